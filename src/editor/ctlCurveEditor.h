@@ -1,0 +1,117 @@
+#pragma once
+
+#include "model/Point.h"
+#include "model/cCurve.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class Graphics;
+class QAction;
+class QPainter;
+
+// The canvas on which a curve is shown and edited. It owns the edited curve and an optional guide
+// curve, paints the whole editor picture at the screen's backing resolution on every paint, lets
+// the user drag the curve's control points with the left mouse button, and keeps the curve's undo
+// and redo history.
+//
+// The frame fields are in backing pixels and are rewritten by every DrawCurve; the mouse code reads
+// what the last paint left there. The layer flags are only ever written by the window that embeds
+// the editor.
+class ctlCurveEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ctlCurveEditor(QWidget *parent = nullptr);
+    ~ctlCurveEditor() override;
+
+    qint64 gridSzX = 0;          // backing pixels per percent of input
+    qint64 gridSzY = 0;          // backing pixels per percent of output
+    bool DrawHDGrid = true;
+    bool DrawSDGrid = true;
+    qint64 edgeBufferTop = 10;   // y of the plot's top edge
+    qint64 edgeBufferLeft = 100; // x of the plot's left edge
+    bool DrawBezier = false;
+    bool DrawEOSCurve = true;
+    // The point being dragged: the curve's own object, never a copy; null while idle.
+    std::shared_ptr<Point> dragPoint;
+    qint64 EdgeBufferRight = 10;
+    qint64 EdgeBufferBottom = 100;
+    bool DrawHandles = false;
+    bool DrawHandlePaths = false;
+    bool DrawAcelDecel = false;
+    bool Draw8BCurve = false;
+    // The edited curve. Never null and never replaced: whoever needs to show another curve loads
+    // it into this object (cCurve::setAsJSON), so dragPoint and the undo history stay valid.
+    const std::shared_ptr<cCurve> curve;
+    std::shared_ptr<cCurve> guideCurve; // null when there is none
+    bool DrawGuideCurve = true;
+    std::vector<UndoStep> undo;         // top = last element
+    std::vector<UndoStep> redo;         // top = last element
+
+    // The canvas's own handlers. Event_Paint draws the whole picture through an off-screen image of
+    // the canvas's size in backing pixels; the mouse handlers take canvas coordinates in points.
+    virtual void Event_Paint(QPainter &g);
+    virtual bool Event_MouseDown(int x, int y);
+    virtual void Event_MouseDrag(int x, int y);
+    virtual void Event_MouseUp(int x, int y);
+    virtual void Event_Open();
+
+    // Menu state of the Edit menu's Undo and Redo items for the current stacks.
+    struct MenuItemState
+    {
+        bool enabled = false;
+        QString caption;
+    };
+    MenuItemState UndoMenuState() const;
+    MenuItemState RedoMenuState() const;
+    // Writes those states into the two items; a null item is skipped.
+    void Event_EnableMenuItems(QAction *editUndo, QAction *editRedo);
+    // The same for the application's items named "EditUndo" and "EditRedo".
+    virtual void Event_EnableMenuItems();
+    // Handlers of "EditUndo" and "EditRedo": true when a step was undone (redone), false when the
+    // stack was empty (then nothing changes).
+    virtual bool _EditUndo_Action();
+    virtual bool _EditRedo_Action();
+
+    // The first active control point whose position lies within 10 backing pixels of (x, y) on
+    // both axes, or null.
+    virtual std::shared_ptr<Point> FindPoint(int x, int y);
+    // Draws the whole editor picture into g, in backing pixels; writes the frame fields first.
+    virtual void DrawCurve(Graphics &g);
+    // Backing pixels per point of the window that holds the editor.
+    virtual double ScaleFactor();
+    // Empties both stacks.
+    virtual void ClearUndoRedo();
+    // Records the curve as it is now under the description, before the caller changes it.
+    virtual void SaveUndoState(const QString &description, bool clearRedo);
+
+    // Backing pixels per point of the canvas itself; what painting and the mouse code use.
+    double BackingScale() const;
+    // Makes BackingScale return `scale` (0 goes back to the screen's); for tests that need a
+    // high-density canvas offscreen.
+    void setBackingScaleForTesting(double scale);
+
+signals:
+    void PointChanged(const std::shared_ptr<Point> &p);
+    void EOSOutputChanged();
+    void UpdateUI();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool restore(std::vector<UndoStep> &from, std::vector<UndoStep> &to);
+
+    double backingScaleOverride_ = 0.0;
+    bool mouseClaimed_ = false;
+    bool opened_ = false;
+};
