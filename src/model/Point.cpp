@@ -1,0 +1,29 @@
+#include "Point.h"
+
+#include <QJsonObject>
+
+Point::Point(double x, double y, qint64 id) : X(x), Y(y), id(id) {}
+
+Json::Object Point::asJSON() const
+{
+    Json::Object o;
+    o.insert(QStringLiteral("x"), X);
+    o.insert(QStringLiteral("y"), Y);
+    return o;
+}
+
+void Point::setAsJSON(const QJsonValue &j)
+{
+    // An array is read like an object without members: it has neither "x" nor "y".
+    if (!j.isObject())
+        return;
+    const QJsonObject o = j.toObject();
+    const QJsonValue x = o.value(QLatin1String("x"));
+    if (!x.isDouble())
+        return;
+    X = x.toDouble();
+    const QJsonValue y = o.value(QLatin1String("y"));
+    if (!y.isDouble())
+        return;
+    Y = y.toDouble();
+}

@@ -1,0 +1,476 @@
+#include "cCurve.h"
+
+#include "JsonWriter.h"
+#include "Numbers.h"
+#include "app/AppCore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Bernstein weights, each formed in exactly this order of operations. The power terms come in as
+// arguments so the sampling can take them from a table while the evaluators call std::pow; both
+// then run the same expressions and give the same bits.
+struct QuarticPowers
+{
+    double u2, u3, u4, t2, t3, t4;
+};
+struct QuinticPowers
+{
+    double u1, u2, u3, u4, u5, t1, t2, t3, t4, t5;
+};
+
+inline QuarticPowers quarticPowers(double t, double u)
+{
+    return {std::pow(u, 2.0), std::pow(u, 3.0), std::pow(u, 4.0),
+            std::pow(t, 2.0), std::pow(t, 3.0), std::pow(t, 4.0)};
+}
+
+inline QuinticPowers quinticPowers(double t, double u)
+{
+    return {std::pow(u, 1.0), std::pow(u, 2.0), std::pow(u, 3.0), std::pow(u, 4.0),
+            std::pow(u, 5.0), std::pow(t, 1.0), std::pow(t, 2.0), std::pow(t, 3.0),
+            std::pow(t, 4.0), std::pow(t, 5.0)};
+}
+
+inline void quadraticWeights(double t, double u, double w[3])
+{
+    w[0] = u * u;
+    w[1] = (u + u) * t;
+    w[2] = t * t;
+}
+
+inline void cubicWeights(double t, double u, double w[4])
+{
+    w[0] = (u * u) * u;
+    w[1] = (u * (3 * u)) * t;
+    w[2] = ((3 * u) * t) * t;
+    w[3] = (t * t) * t;
+}
+
+inline void quarticWeights(double t, double u, const QuarticPowers &p, double w[5])
+{
+    w[0] = p.u4;
+    w[1] = (p.u3 * 4) * t;
+    w[2] = p.t2 * (p.u2 * 6);
+    w[3] = p.t3 * (u * 4);
+    w[4] = p.t4;
+}
+
+inline void quinticWeights(const QuinticPowers &p, double w[6])
+{
+    w[0] = p.u5;
+    w[1] = p.t1 * (p.u4 * 5);
+    w[2] = p.t2 * (p.u3 * 10);
+    w[3] = p.t3 * (p.u2 * 10);
+    w[4] = p.t4 * (p.u1 * 5);
+    w[5] = p.t5;
+}
+
+// Terms added one at a time from the start point to the end point.
+inline double combine(const double *w, const double *p, int count)
+{
+    double s = w[0] * p[0];
+    for (int i = 1; i < count; ++i)
+        s = s + w[i] * p[i];
+    return s;
+}
+
+inline qint64 clampLevel(double v, qint64 resolution)
+{
+    if (std::isnan(v))
+        return 0;
+    const double c = std::max(0.0, std::min(double(resolution), v));
+    return static_cast<qint64>(c);
+}
+
+} // namespace
+
+cCurve::cCurve()
+{
+    controlPoint[0] = std::make_shared<Point>(0.2, 0.5, 0);
+    controlPoint[1] = std::make_shared<Point>(0.4, 0.5, 1);
+    controlPoint[2] = std::make_shared<Point>(0.6, 0.5, 2);
+    controlPoint[3] = std::make_shared<Point>(0.8, 0.5, 3);
+    // Taken as the store gives them: an empty text becomes an empty unit label.
+    if (AppCore *app = App(); app && app->prefs) {
+        unitsTime = app->prefs->stringForKey(QStringLiteral("UnitsTime"));
+        unitsDistance = app->prefs->stringForKey(QStringLiteral("UnitsDistance"));
+    }
+}
+
+cCurve::~cCurve() = default;
+
+void cCurve::GenerateQuadraticCurve(double &x, double &y, double t, double p0x, double p0y,
+                                    double p1x, double p1y, double p2x, double p2y) const
+{
+    const double u = 1.0 - t;
+    double w[3];
+    quadraticWeights(t, u, w);
+    const double px[] = {p0x, p1x, p2x};
+    const double py[] = {p0y, p1y, p2y};
+    x = combine(w, px, 3);
+    y = combine(w, py, 3);
+}
+
+void cCurve::GenerateCubicCurve(double &x, double &y, double t, double p0x, double p0y,
+                                double p1x, double p1y, double p2x, double p2y, double p3x,
+                                double p3y) const
+{
+    const double u = 1.0 - t;
+    double w[4];
+    cubicWeights(t, u, w);
+    const double px[] = {p0x, p1x, p2x, p3x};
+    const double py[] = {p0y, p1y, p2y, p3y};
+    x = combine(w, px, 4);
+    y = combine(w, py, 4);
+}
+
+void cCurve::GenerateQuarticCurve(double &x, double &y, double t, double p0x, double p0y,
+                                  double p1x, double p1y, double p2x, double p2y, double p3x,
+                                  double p3y, double p4x, double p4y) const
+{
+    const double u = 1.0 - t;
+    double w[5];
+    quarticWeights(t, u, quarticPowers(t, u), w);
+    const double px[] = {p0x, p1x, p2x, p3x, p4x};
+    const double py[] = {p0y, p1y, p2y, p3y, p4y};
+    x = combine(w, px, 5);
+    y = combine(w, py, 5);
+}
+
+void cCurve::GenerateQuinticCurve(double &x, double &y, double t, double p0x, double p0y,
+                                  double p1x, double p1y, double p2x, double p2y, double p3x,
+                                  double p3y, double p4x, double p4y, double p5x,
+                                  double p5y) const
+{
+    const double u = 1.0 - t;
+    double w[6];
+    quinticWeights(quinticPowers(t, u), w);
+    const double px[] = {p0x, p1x, p2x, p3x, p4x, p5x};
+    const double py[] = {p0y, p1y, p2y, p3y, p4y, p5y};
+    x = combine(w, px, 6);
+    y = combine(w, py, 6);
+}
+
+int cCurve::SortPointByX(const Point &a, const Point &b) const
+{
+    if (a.X > b.X)
+        return 1;
+    if (a.X < b.X)
+        return -1;
+    return 0;
+}
+
+QList<Point> cCurve::GetRawCurveData(qint64 resolution, qint64 oversampling) const
+{
+    QList<Point> result;
+
+    qint64 lastX = -1;
+    qint64 lastY = -1;
+    double lastRawX = -1.0;
+
+    auto keep = [&](double x, double y) {
+        const double rx = std::round(x);
+        const double ry = std::round(y);
+        if (rx != double(lastX) && ry != double(lastY)) {
+            lastX = clampLevel(rx, resolution);
+            lastY = clampLevel(ry, resolution);
+            lastRawX = x;
+            result.append(Point(double(lastX), double(lastY), -1));
+        } else if (lastRawX >= 0 && lastX >= 0 && rx == double(lastX)
+                   && std::fabs(double(lastX) - lastRawX) > std::fabs(x - rx)) {
+            lastX = clampLevel(rx, resolution);
+            lastY = clampLevel(ry, resolution);
+            lastRawX = x;
+            result.last() = Point(double(lastX), double(lastY), -1);
+        }
+    };
+
+    if (ControlPoints != 0) {
+        qint64 n = 0;
+        if (__builtin_mul_overflow(resolution, oversampling, &n) || n < 0)
+            return result;
+
+        const double r = double(resolution);
+        const int inner = (ControlPoints >= 1 && ControlPoints <= 4) ? int(ControlPoints) : 0;
+        double px[6];
+        double py[6];
+        px[0] = 0;
+        py[0] = 0;
+        for (int k = 0; k < inner; ++k) {
+            px[k + 1] = controlPoint[std::size_t(k)]->X * r;
+            py[k + 1] = controlPoint[std::size_t(k)]->Y * r;
+        }
+        px[inner + 1] = r;
+        py[inner + 1] = r;
+
+        double x = 0;
+        double y = 0;
+        for (qint64 i = 0; i <= n; ++i) {
+            const double t = double(i) / double(n);
+            switch (inner) {
+            case 1:
+                GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]);
+                break;
+            case 2:
+                GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                   py[3]);
+                break;
+            case 3:
+                GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                     py[3], px[4], py[4]);
+                break;
+            case 4:
+                GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                     py[3], px[4], py[4], px[5], py[5]);
+                break;
+            default:
+                break; // no evaluator: the sample before stands, from (0, 0)
+            }
+            keep(x, y);
+            if (i == n)
+                break; // n may be the largest 64-bit value
+        }
+    } else {
+        const double r = double(resolution);
+        for (const Point &p : pointArray)
+            keep(p.X * r, p.Y * r);
+    }
+
+    std::stable_sort(result.begin(), result.end(),
+                     [this](const Point &a, const Point &b) { return SortPointByX(a, b) < 0; });
+    // Of each run of equal X the first stays.
+    result.erase(std::unique(result.begin(), result.end(),
+                             [](const Point &a, const Point &b) { return a.X == b.X; }),
+                 result.end());
+    return result;
+}
+
+void cCurve::CalculatePointArray()
+{
+    pointArray.clear();
+    pointArray.append(Point(0, 0, -1));
+    pointArray.append(Point(1, 1, -1));
+
+    const double A = autoAcel;
+    const double V = autoVelocity;
+    const double E = autoDecel;
+    const double D = autoDistance;
+
+    // Not above 0 (NaN included) or not finite: no profile, the straight line stays.
+    if (!(V > 0) || !(A > 0) || !(E > 0))
+        return;
+    if (!std::isfinite(A) || !std::isfinite(V) || !std::isfinite(E) || !std::isfinite(D))
+        return;
+
+    std::vector<AutomationInterval> profile;
+    // Built from the end of the move backwards, so in reverse order of the finished list.
+    std::vector<AutomationInterval> decelReversed;
+    auto roomForOneMore = [&] {
+        return qint64(profile.size() + decelReversed.size()) < MaxAutomationRecords;
+    };
+
+    double t = 0;
+    double v = 0;
+    double d = 0;
+    profile.emplace_back(0, 0, 0);
+
+    // Acceleration: the velocity may reach V exactly, never pass it.
+    for (;;) {
+        v = v + A;
+        if (v > V)
+            break;
+        if (!roomForOneMore())
+            return;
+        t = t + 1;
+        d = d + v;
+        profile.emplace_back(t, v, d);
+    }
+    if (d > D)
+        return;
+
+    // Deceleration, from the end of the move back to where it begins (b).
+    decelReversed.emplace_back(0, 0, D);
+    double b = D;
+    double s = 0;
+    double k = 0;
+    for (;;) {
+        s = s + E;
+        if (s > V)
+            break;
+        if (!roomForOneMore())
+            return;
+        k = k + 1;
+        b = b - s;
+        decelReversed.emplace_back(k, s, b);
+    }
+    if (b < 0 || d > b)
+        return;
+
+    // Cruise in whole steps; a remaining distance of exactly V is left to the fractional step.
+    for (;;) {
+        const double next = V + d;
+        if (next >= b)
+            break;
+        if (!roomForOneMore())
+            return;
+        t = t + 1;
+        profile.emplace_back(t, V, next);
+        d = next;
+    }
+    if (b > d) {
+        if (!roomForOneMore())
+            return;
+        t = t + (b - d) / V;
+        profile.emplace_back(t, V, d + (b - d));
+    }
+
+    std::vector<AutomationInterval> decel(decelReversed.rbegin(), decelReversed.rend());
+    for (std::size_t i = 0; i < decel.size(); ++i)
+        decel[i].time = double(i) + t;
+    const double m = double(decel.size() - 1);
+    decel.erase(decel.begin()); // its time is t, where the profile already ends
+    const double T = t + m;
+    // A distance of 0 gives a total time of 0; nothing can be divided by it.
+    if (!(T > 0) || !std::isfinite(T))
+        return;
+    profile.insert(profile.end(), decel.begin(), decel.end());
+
+    QList<Point> points;
+    const std::size_t L = profile.size() - 1;
+    for (std::size_t j = 0; j <= L; ++j) {
+        const bool corner = j == 0 || j + 1 >= L
+            || (profile[j].velocity != profile[j - 1].velocity
+                && profile[j].velocity != profile[j + 1].velocity);
+        if (!corner)
+            continue;
+        const Point p(profile[j].time / T, profile[j].distance / D, -1);
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return;
+        points.append(p);
+    }
+    pointArray = points;
+}
+
+Json::Object cCurve::AsJSON() const
+{
+    Json::Object data;
+    if (ControlPoints <= 0) {
+        data.insert(QStringLiteral("mode"), QStringLiteral("aceldecel"));
+        data.insert(QStringLiteral("acel"), autoAcel);
+        data.insert(QStringLiteral("velocity"), autoVelocity);
+        data.insert(QStringLiteral("decel"), autoDecel);
+        data.insert(QStringLiteral("distance"), autoDistance);
+        data.insert(QStringLiteral("unitsDistance"), unitsDistance);
+        data.insert(QStringLiteral("unitsTime"), unitsTime);
+    } else {
+        Json::Array points;
+        const qint64 count = std::min<qint64>(ControlPoints, 4);
+        for (qint64 i = 0; i < count; ++i)
+            points.append(controlPoint[std::size_t(i)]->asJSON());
+        data.insert(QStringLiteral("mode"), QStringLiteral("bezier"));
+        data.insert(QStringLiteral("controlPoints"), points);
+    }
+
+    Json::Object o;
+    o.insert(QStringLiteral("object"), QStringLiteral("FlexigraphCurve"));
+    o.insert(QStringLiteral("version"), 1.0);
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("label"), label);
+    o.insert(QStringLiteral("data"), data);
+    return o;
+}
+
+bool cCurve::CreateFromJSON(const QJsonValue &j)
+{
+    if (!j.isObject())
+        return false;
+    const QJsonObject o = j.toObject();
+
+    const QJsonValue idValue = o.value(QLatin1String("id"));
+    if (!idValue.isDouble())
+        return false;
+    id = saturatingInt64(idValue.toDouble());
+
+    const QJsonValue labelValue = o.value(QLatin1String("label"));
+    if (!labelValue.isString())
+        return false;
+    label = labelValue.toString();
+
+    const QJsonValue dataValue = o.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return false;
+    const QJsonObject data = dataValue.toObject();
+    const QJsonValue mode = data.value(QLatin1String("mode"));
+
+    if (mode.isString() && mode.toString() == QLatin1String("bezier")) {
+        // A Bezier curve needs at least one control point; an empty list or an object in its
+        // place would make the curve an automation curve without a profile.
+        const QJsonValue listValue = data.value(QLatin1String("controlPoints"));
+        if (!listValue.isArray())
+            return false;
+        const QJsonArray list = listValue.toArray();
+        if (list.isEmpty())
+            return false;
+        ControlPoints = std::min<qint64>(list.size(), 4);
+        for (qint64 i = 0; i < ControlPoints; ++i) {
+            const QJsonValue element = list.at(i);
+            if (!element.isObject() && !element.isArray())
+                return false;
+            // The copy passes its numbers through the written number format once more.
+            const std::optional<QByteArray> text = Json::write(element, Json::Format::Compact);
+            if (!text)
+                return false;
+            const QJsonDocument copy = QJsonDocument::fromJson(*text);
+            if (copy.isObject())
+                controlPoint[std::size_t(i)]->setAsJSON(copy.object());
+        }
+        return true;
+    }
+
+    if (mode.isString() && mode.toString() == QLatin1String("aceldecel")) {
+        const char *numbers[] = {"acel", "velocity", "decel", "distance"};
+        double *fields[] = {&autoAcel, &autoVelocity, &autoDecel, &autoDistance};
+        for (int i = 0; i < 4; ++i) {
+            const QJsonValue v = data.value(QLatin1String(numbers[i]));
+            if (!v.isDouble())
+                return false;
+            *fields[i] = v.toDouble();
+        }
+        const QJsonValue ud = data.value(QLatin1String("unitsDistance"));
+        if (!ud.isString())
+            return false;
+        unitsDistance = ud.toString();
+        const QJsonValue ut = data.value(QLatin1String("unitsTime"));
+        if (!ut.isString())
+            return false;
+        unitsTime = ut.toString();
+        ControlPoints = 0;
+        CalculatePointArray();
+        return true;
+    }
+
+    return false;
+}
+
+bool cCurve::CreateFromJSON(const Json::Object &j)
+{
+    return CreateFromJSON(QJsonValue(j.toQt()));
+}
+
+void cCurve::setAsJSON(const QJsonValue &j)
+{
+    CreateFromJSON(j);
+}
+
+void cCurve::setAsJSON(const Json::Object &j)
+{
+    CreateFromJSON(j);
+}
