@@ -1,0 +1,431 @@
+// The motion profile as data: records, end values, corner points and fractions for the inputs
+// that matter, every failure with what it leaves behind, the step bound, and the number <-> text
+// pair of the panel's fields.
+
+#include "automation/MotionProfile.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Rec
+{
+    double time, velocity, distance;
+};
+struct Pt
+{
+    double x, y;
+};
+struct Ends
+{
+    double acelT, acelV, travelT, travelV, decelT, decelV;
+};
+
+using Recs = QList<Rec>;
+using Pts = QList<Pt>;
+
+// Exact comparison: the calculation's order of operations is fixed, so the expected values below
+// are computed with the same operations and must match to the bit.
+bool Same(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (a == b);
+}
+
+QString Num(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Recs)
+Q_DECLARE_METATYPE(Pts)
+Q_DECLARE_METATYPE(Ends)
+Q_DECLARE_METATYPE(CalculationError)
+
+class tst_MotionProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void profiles_data();
+    void profiles();
+    void cornerPointsOfLongerProfiles_data();
+    void cornerPointsOfLongerProfiles();
+    void failures_data();
+    void failures();
+    void failureKeepsEndValuesItDidNotReach();
+    void stepBound_data();
+    void stepBound();
+    void boundIsExact();
+    void numberToText_data();
+    void numberToText();
+    void textToNumber_data();
+    void textToNumber();
+};
+
+void tst_MotionProfile::profiles_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<Recs>("records");   // empty: not checked
+    QTest::addColumn<Ends>("ends");
+    QTest::addColumn<Pts>("points");
+    QTest::addColumn<QList<double>>("fractions");
+    QTest::addColumn<double>("total");
+
+    {
+        Recs r{{0, 0, 0}, {1, 6, 6}, {2, 12, 18}, {3, 18, 36}, {4, 24, 60}};
+        for (int t = 5; t <= 18; ++t)
+            r.append({double(t), 24, 60 + 24.0 * (t - 4)});
+        r.append({19, 24, 420});
+        r += Recs{{20, 18, 444}, {21, 12, 462}, {22, 6, 474}, {23, 0, 480}};
+        QTest::newRow("defaults 6/24/6/480")
+            << 6.0 << 24.0 << 6.0 << 480.0 << r << Ends{4, 24, 19, 24, 23, 0}
+            << Pts{{0, 0}, {1.0 / 23, 0.0125}, {2.0 / 23, 0.0375}, {3.0 / 23, 0.075},
+                   {20.0 / 23, 0.925}, {21.0 / 23, 0.9625}, {22.0 / 23, 0.9875}, {1, 1}}
+            << QList<double>{4.0 / 23, 19.0 / 23, 1.0} << 23.0;
+    }
+    {
+        const double T = 18 + (410.0 - 396.0) / 24;   // 18.58333...
+        Recs r{{0, 0, 0}, {1, 6, 6}, {2, 12, 18}, {3, 18, 36}, {4, 24, 60}};
+        for (int t = 5; t <= 18; ++t)
+            r.append({double(t), 24, 60 + 24.0 * (t - 4)});
+        r.append({T, 24, 410});
+        r += Recs{{T + 1, 18, 434}, {T + 2, 12, 452}, {T + 3, 6, 464}, {T + 4, 0, 470}};
+        const double total = T + 4;
+        QTest::newRow("distance 470: fractional cruise step")
+            << 6.0 << 24.0 << 6.0 << 470.0 << r << Ends{4, 24, T, 24, total, 0}
+            << Pts{{0, 0}, {1 / total, 6.0 / 470}, {2 / total, 18.0 / 470}, {3 / total, 36.0 / 470},
+                   {(T + 1) / total, 434.0 / 470}, {(T + 2) / total, 452.0 / 470},
+                   {(T + 3) / total, 464.0 / 470}, {1, 1}}
+            << QList<double>{4 / total, T / total, 1.0} << total;
+    }
+    QTest::newRow("distance 120: no cruise, every record a point")
+        << 6.0 << 24.0 << 6.0 << 120.0
+        << Recs{{0, 0, 0}, {1, 6, 6}, {2, 12, 18}, {3, 18, 36}, {4, 24, 60},
+                {5, 18, 84}, {6, 12, 102}, {7, 6, 114}, {8, 0, 120}}
+        << Ends{4, 24, 4, 24, 8, 0}
+        << Pts{{0, 0}, {1.0 / 8, 6.0 / 120}, {2.0 / 8, 18.0 / 120}, {3.0 / 8, 36.0 / 120},
+               {4.0 / 8, 60.0 / 120}, {5.0 / 8, 84.0 / 120}, {6.0 / 8, 102.0 / 120},
+               {7.0 / 8, 114.0 / 120}, {1, 1}}
+        << QList<double>{0.5, 0.5, 1.0} << 8.0;
+    {
+        Recs r{{0, 0, 0}};
+        for (int t = 1; t <= 17; ++t)
+            r.append({double(t), 24, 24.0 * t});
+        r.append({17.5, 24, 420});
+        r += Recs{{18.5, 18, 444}, {19.5, 12, 462}, {20.5, 6, 474}, {21.5, 0, 480}};
+        QTest::newRow("acceleration above velocity: starts at cruise")
+            << 30.0 << 24.0 << 6.0 << 480.0 << r << Ends{0, 0, 17.5, 24, 21.5, 0}
+            << Pts{{0, 0}, {18.5 / 21.5, 444.0 / 480}, {19.5 / 21.5, 462.0 / 480},
+                   {20.5 / 21.5, 474.0 / 480}, {1, 1}}
+            << QList<double>{0.0, 17.5 / 21.5, 1.0} << 21.5;
+    }
+    QTest::newRow("deceleration above velocity: ends at cruise")
+        << 6.0 << 24.0 << 30.0 << 480.0 << Recs{} << Ends{4, 24, 21.5, 24, 21.5, 24}
+        << Pts{{0, 0}, {1 / 21.5, 0.0125}, {2 / 21.5, 0.0375}, {3 / 21.5, 0.075},
+               {21 / 21.5, 0.975}, {1, 1}}
+        << QList<double>{4 / 21.5, 1.0, 1.0} << 21.5;
+    QTest::newRow("acceleration 30, distance 60: first step covers 24")
+        << 30.0 << 24.0 << 6.0 << 60.0
+        << Recs{{0, 0, 0}, {1, 18, 24}, {2, 12, 42}, {3, 6, 54}, {4, 0, 60}}
+        << Ends{0, 0, 0, 24, 4, 0}
+        << Pts{{0, 0}, {0.25, 0.4}, {0.5, 0.7}, {0.75, 0.9}, {1, 1}}
+        << QList<double>{0.0, 0.0, 1.0} << 4.0;
+    {
+        Recs r{{0, 0, 0}};
+        for (int t = 1; t <= 19; ++t)
+            r.append({double(t), 24, 24.0 * t});
+        r.append({20, 0, 480});
+        QTest::newRow("all three 24")
+            << 24.0 << 24.0 << 24.0 << 480.0 << r << Ends{1, 24, 19, 24, 20, 0}
+            << Pts{{0, 0}, {0.95, 0.95}, {1, 1}} << QList<double>{1.0 / 20, 19.0 / 20, 1.0}
+            << 20.0;
+    }
+    QTest::newRow("ramp velocities short of the cruise velocity")
+        << 5.0 << 12.0 << 6.0 << 480.0 << Recs{}
+        << Ends{2, 10, 0, 12, 0, 0}
+        << Pts{} << QList<double>{} << 0.0;
+    QTest::newRow("one fractional cruise step")
+        << 30.0 << 24.0 << 30.0 << 10.0 << Recs{{0, 0, 0}, {10.0 / 24, 24, 10}}
+        << Ends{0, 0, 10.0 / 24, 24, 10.0 / 24, 24}
+        << Pts{{0, 0}, {1, 1}} << QList<double>{0.0, 1.0, 1.0} << 10.0 / 24;
+}
+
+void tst_MotionProfile::profiles()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+    QFETCH(Recs, records);
+    QFETCH(Ends, ends);
+    QFETCH(Pts, points);
+    QFETCH(QList<double>, fractions);
+    QFETCH(double, total);
+
+    MotionProfile p;
+    const auto report = CalculateMotionProfile(p, acel, velocity, decel, distance);
+    QVERIFY(report.has_value());
+    QCOMPARE(p.error, CalculationError::None);
+
+    if (!records.isEmpty()) {
+        QCOMPARE(p.output.size(), records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const AutomationInterval &got = p.output.at(i);
+            QVERIFY2(Same(got.time, records[i].time) && Same(got.velocity, records[i].velocity)
+                         && Same(got.distance, records[i].distance),
+                     qPrintable(QStringLiteral("record %1: (%2, %3, %4)").arg(i).arg(Num(got.time),
+                                Num(got.velocity), Num(got.distance))));
+        }
+    }
+
+    QVERIFY2(Same(p.endAcelT, ends.acelT), qPrintable(Num(p.endAcelT)));
+    QVERIFY2(Same(p.endAcelV, ends.acelV), qPrintable(Num(p.endAcelV)));
+    QVERIFY2(Same(p.endTravelV, ends.travelV), qPrintable(Num(p.endTravelV)));
+    if (ends.decelT != 0) {   // the row that only checks the ramp leaves these out
+        QVERIFY2(Same(p.endTravelT, ends.travelT), qPrintable(Num(p.endTravelT)));
+        QVERIFY2(Same(p.endDecelT, ends.decelT), qPrintable(Num(p.endDecelT)));
+        QVERIFY2(Same(p.endDecelV, ends.decelV), qPrintable(Num(p.endDecelV)));
+        QVERIFY2(Same(report->totalTime, total), qPrintable(Num(report->totalTime)));
+        QVERIFY(Same(p.endDecelT, report->totalTime));
+    }
+
+    if (!points.isEmpty()) {
+        QCOMPARE(report->points.size(), points.size());
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const Point &got = report->points.at(i);
+            QVERIFY2(Same(got.X, points[i].x) && Same(got.Y, points[i].y),
+                     qPrintable(QStringLiteral("point %1: (%2, %3)").arg(i).arg(Num(got.X), Num(got.Y))));
+            QCOMPARE(got.id, qint64(-1));
+        }
+    }
+    if (!fractions.isEmpty()) {
+        QVERIFY2(Same(report->acelEnd, fractions[0]), qPrintable(Num(report->acelEnd)));
+        QVERIFY2(Same(report->travelEnd, fractions[1]), qPrintable(Num(report->travelEnd)));
+        QVERIFY(Same(report->decelEnd, fractions[2]));
+    }
+}
+
+// Profiles whose points are checked against the plain fractions to within rounding: the
+// calculation divides by a total time that is itself a sum of fractions.
+void tst_MotionProfile::cornerPointsOfLongerProfiles_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<Pts>("points");
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("5/24/7/300: the end of the cruise is no corner")
+        << 5.0 << 24.0 << 7.0 << 300.0
+        << Pts{{0, 0}, {3.0 / 47, 1.0 / 60}, {6.0 / 47, 1.0 / 20}, {9.0 / 47, 1.0 / 10},
+               {12.0 / 47, 1.0 / 6}, {41.0 / 47, 0.93}, {44.0 / 47, 293.0 / 300}, {1, 1}}
+        << 47.0 / 3;
+}
+
+void tst_MotionProfile::cornerPointsOfLongerProfiles()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+    QFETCH(Pts, points);
+    QFETCH(double, total);
+
+    MotionProfile p;
+    const auto report = CalculateMotionProfile(p, acel, velocity, decel, distance);
+    QVERIFY(report.has_value());
+    QVERIFY(std::abs(report->totalTime - total) < 1e-12);
+    QCOMPARE(report->points.size(), points.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        QVERIFY2(std::abs(report->points[i].X - points[i].x) < 1e-12
+                     && std::abs(report->points[i].Y - points[i].y) < 1e-12,
+                 qPrintable(QStringLiteral("point %1").arg(i)));
+    }
+    QCOMPARE(report->points.constLast().X, 1.0);
+}
+
+void tst_MotionProfile::failures_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<CalculationError>("error");
+    QTest::addColumn<int>("outputSize");   // what is left in output
+
+    using E = CalculationError;
+    QTest::newRow("acel 0") << 0.0 << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("acel negative") << -6.0 << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("all three 0: acel first") << 0.0 << 0.0 << 0.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("velocity and decel 0: decel before velocity")
+        << 6.0 << 0.0 << 0.0 << 480.0 << E::DecelNotPositive << 0;
+    QTest::newRow("decel negative") << 6.0 << 24.0 << -1.0 << 480.0 << E::DecelNotPositive << 0;
+    QTest::newRow("velocity 0") << 6.0 << 0.0 << 6.0 << 480.0 << E::VelocityNotPositive << 0;
+    QTest::newRow("distance 119: overlap") << 6.0 << 24.0 << 6.0 << 119.0 << E::AcelDecelOverlap << 5;
+    QTest::newRow("distance 60: overlap") << 6.0 << 24.0 << 6.0 << 60.0 << E::AcelDecelOverlap << 5;
+    QTest::newRow("distance 100: overlap") << 6.0 << 24.0 << 6.0 << 100.0 << E::AcelDecelOverlap << 5;
+    QTest::newRow("distance 59: too much acel") << 6.0 << 24.0 << 6.0 << 59.0 << E::TooMuchAcel << 5;
+    QTest::newRow("negative distance") << 30.0 << 24.0 << 30.0 << -1.0 << E::TooMuchAcel << 1;
+    QTest::newRow("distance 0 with an acel step") << 6.0 << 24.0 << 30.0 << 0.0 << E::TooMuchAcel << 5;
+    QTest::newRow("distance 0, decel steps only") << 30.0 << 24.0 << 6.0 << 0.0 << E::TooMuchDecel << 1;
+    QTest::newRow("decel ramp longer than the distance")
+        << 30.0 << 24.0 << 6.0 << 59.0 << E::TooMuchDecel << 1;
+    QTest::newRow("distance 0, no steps: no time") << 30.0 << 24.0 << 30.0 << 0.0 << E::ZeroTotalTime << 1;
+}
+
+void tst_MotionProfile::failures()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+    QFETCH(CalculationError, error);
+    QFETCH(int, outputSize);
+
+    MotionProfile p;
+    QVERIFY(!CalculateMotionProfile(p, acel, velocity, decel, distance).has_value());
+    QCOMPARE(p.error, error);
+    QCOMPARE(p.output.size(), qsizetype(outputSize));
+    if (outputSize > 0) {
+        QCOMPARE(p.output.first().time, 0.0);
+        QCOMPARE(p.output.first().distance, 0.0);
+        QCOMPARE(p.endAcelT, double(outputSize - 1));
+    }
+}
+
+// A failure leaves the end values it did not reach as the run before left them, and the next
+// good run starts afresh.
+void tst_MotionProfile::failureKeepsEndValuesItDidNotReach()
+{
+    MotionProfile p;
+    QVERIFY(CalculateMotionProfile(p, 6, 24, 6, 480));
+
+    QVERIFY(!CalculateMotionProfile(p, 0, 24, 6, 480));
+    QVERIFY(p.output.isEmpty());
+    QCOMPARE(p.endAcelT, 4.0);
+    QCOMPARE(p.endAcelV, 24.0);
+    QCOMPARE(p.endTravelT, 19.0);
+    QCOMPARE(p.endDecelT, 23.0);
+
+    QVERIFY(!CalculateMotionProfile(p, 5, 12, 6, 16));   // ramp 5, 10 covers 15; decel 6, 12 needs 18
+    QCOMPARE(p.error, CalculationError::TooMuchDecel);
+    QCOMPARE(p.endAcelT, 2.0);
+    QCOMPARE(p.endAcelV, 10.0);
+    QCOMPARE(p.endTravelT, 19.0);
+    QCOMPARE(p.endTravelV, 24.0);
+    QCOMPARE(p.endDecelT, 23.0);
+    QCOMPARE(p.endDecelV, 0.0);
+
+    QVERIFY(CalculateMotionProfile(p, 6, 24, 6, 120));
+    QCOMPARE(p.error, CalculationError::None);
+    QCOMPARE(p.output.size(), qsizetype(9));
+}
+
+void tst_MotionProfile::stepBound_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("tiny acel, large velocity") << 1e-8 << 99999.0 << 6.0 << 1e12;
+    QTest::newRow("tiny decel, large velocity") << 6.0 << 99999.0 << 1e-8 << 1e12;
+    QTest::newRow("tiny velocity, large distance") << 1e-8 << 1e-8 << 1e-8 << 99999.99999999;
+    QTest::newRow("velocity lost against the distance") << 1e300 << 1.0 << 1e300 << 1e300;
+    QTest::newRow("infinite velocity") << 6.0 << inf << 6.0 << 480.0;
+    QTest::newRow("infinite distance") << 6.0 << 24.0 << 6.0 << inf;
+    QTest::newRow("NaN acel") << nan << 24.0 << 6.0 << 480.0;
+    QTest::newRow("NaN velocity") << 6.0 << nan << 6.0 << 480.0;
+}
+
+void tst_MotionProfile::stepBound()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+
+    MotionProfile p;
+    QVERIFY(!CalculateMotionProfile(p, acel, velocity, decel, distance).has_value());
+    QCOMPARE(p.error, CalculationError::TooManySteps);
+    QVERIFY(p.output.isEmpty());
+}
+
+// The defaults hold 20 records in the profile and 5 in the deceleration ramp at their fullest.
+void tst_MotionProfile::boundIsExact()
+{
+    MotionProfile p;
+    QVERIFY(CalculateMotionProfile(p, 6, 24, 6, 480, 25).has_value());
+    QCOMPARE(p.output.size(), qsizetype(24));
+    QVERIFY(!CalculateMotionProfile(p, 6, 24, 6, 480, 24).has_value());
+    QCOMPARE(p.error, CalculationError::TooManySteps);
+
+    // Just inside the default bound: the start, 999 997 cruise steps and a fractional one in the
+    // profile, and the end of the move in the (stepless) deceleration ramp.
+    QVERIFY(CalculateMotionProfile(p, 30, 1, 30, 999998).has_value());
+    QCOMPARE(p.output.size(), qsizetype(999999));
+    QVERIFY(!CalculateMotionProfile(p, 30, 1, 30, 999999).has_value());
+    QCOMPARE(p.error, CalculationError::TooManySteps);
+}
+
+void tst_MotionProfile::numberToText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 23.0 << "23";
+    QTest::newRow("480") << 480.0 << "480";
+    QTest::newRow("fraction") << 21.5 << "21.5";
+    QTest::newRow("shortest round trip") << 22.583333333333332 << "22.583333333333332";
+    QTest::newRow("0.1") << 0.1 << "0.1";
+    QTest::newRow("no exponent, small") << 1e-8 << "0.00000001";
+    QTest::newRow("no exponent, large") << 1e21 << "1000000000000000000000";
+    QTest::newRow("negative") << -1.0 << "-1";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("field maximum") << 99999.99999999 << "99999.99999999";
+}
+
+void tst_MotionProfile::numberToText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberToFieldText(value), text);
+    QVERIFY(Same(FieldTextToNumber(text), value));
+}
+
+void tst_MotionProfile::textToNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("point only") << "." << 0.0;
+    QTest::newRow("trailing point") << "5." << 5.0;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("leading zeros") << "00012.5" << 12.5;
+    QTest::newRow("not a number") << "abc" << 0.0;
+    QTest::newRow("nan") << "nan" << 0.0;
+    QTest::newRow("negative") << "-1" << -1.0;
+    QTest::newRow("every digit") << "12345.12345678" << 12345.12345678;
+}
+
+void tst_MotionProfile::textToNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QVERIFY2(Same(FieldTextToNumber(text), value), qPrintable(Num(FieldTextToNumber(text))));
+}
+
+QTEST_GUILESS_MAIN(tst_MotionProfile)
+#include "tst_motionprofile.moc"
