@@ -1,0 +1,57 @@
+#include "OSCMethodDelegate.h"
+
+#include "OSCContainer.h"
+#include "OSCErrors.h"
+#include "OSCSocket.h"
+
+#include <QRegularExpression>
+
+namespace PelkoOSC {
+
+void OSCMethodDelegate::Invoke(const QList<OSCParameter>& arguments)
+{
+    if (Invoked)
+        Invoked(arguments);
+}
+
+bool OSCMethodDelegate::MatchesAddressPattern(const QString& pattern) const
+{
+    const QStringList patternFields = pattern.split(QLatin1Char('/'));
+    const QStringList nameFields = Name.split(QLatin1Char('/'));
+    if (patternFields.size() != nameFields.size())
+        return false;
+    // The text before the first "/" is never compared.
+    for (qsizetype i = 1; i < patternFields.size(); ++i) {
+        QString field = patternFields.at(i);
+        // Characters written in the pattern are escaped first, so the full stops, bars and
+        // parentheses inserted afterwards keep their regular-expression meaning.
+        field.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+        field.replace(QLatin1String("."), QLatin1String("\\."));
+        field.replace(QLatin1String("^"), QLatin1String("\\^"));
+        field.replace(QLatin1String("("), QLatin1String("\\("));
+        field.replace(QLatin1String(")"), QLatin1String("\\)"));
+        field.replace(QLatin1String("|"), QLatin1String("\\|"));
+        field.replace(QLatin1String("?"), QLatin1String("."));
+        field.replace(QLatin1String("*"), QLatin1String(".*"));
+        field.replace(QLatin1String("[!"), QLatin1String("[^"));
+        field.replace(QLatin1String("{"), QLatin1String("("));
+        field.replace(QLatin1String(","), QLatin1String("|"));
+        field.replace(QLatin1String("}"), QLatin1String(")"));
+        const QRegularExpression re(QLatin1Char('^') + field + QLatin1Char('$'));
+        if (!re.isValid())
+            throw OSCPatternError("invalid address pattern field: " + patternFields.at(i).toStdString());
+        if (!re.match(nameFields.at(i)).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+void SendOSCMethod(OSCSocket* endpoint, const QString& address, const QList<OSCParameter>& arguments)
+{
+    if (!endpoint)
+        throw NilObjectException("no endpoint to send through");
+    const OSCMethod message(address, arguments);
+    endpoint->Send(&message);
+}
+
+} // namespace PelkoOSC

@@ -1,0 +1,223 @@
+#include "OSCTCPSocket.h"
+
+#include "OSCDecode.h"
+#include "OSCErrors.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHostAddress>
+#include <QMessageBox>
+#include <QtEndian>
+
+namespace PelkoOSC {
+
+namespace {
+
+void defaultHelloNotice(const QString& text)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("PelkoOSC"), text, QMessageBox::Ok);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    } else {
+        qInfo().noquote() << text;
+    }
+}
+
+} // namespace
+
+OSCTCPSocket::OSCTCPSocket(QObject* parent) : QTcpSocket(parent), HelloNotice(defaultHelloNotice)
+{
+    m_receiver.Packet = [this](const QByteArray& packet) {
+        if (!DispatchReceivedPacket(*this, packet))
+            emit ReceivedNonOSCPacket(packet);
+    };
+    m_receiver.Questionable = [this](const QByteArray& packet) {
+        return ReceivedQuestionablePacket ? ReceivedQuestionablePacket(packet) : false;
+    };
+    connect(this, &QTcpSocket::readyRead, this, &OSCTCPSocket::Event_DataAvailable);
+    connect(this, &QTcpSocket::connected, this, &OSCTCPSocket::linkUp);
+    connect(this, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+            m_linkEndReported = false;
+    });
+    // A failure and an ending both reach the one end-of-link report, once per link.
+    connect(this, &QTcpSocket::errorOccurred, this, &OSCTCPSocket::linkEnded);
+    connect(this, &QTcpSocket::disconnected, this, &OSCTCPSocket::linkEnded);
+}
+
+OSCTCPSocket::~OSCTCPSocket()
+{
+    // Closing now must not reach handlers of a half-destroyed endpoint.
+    disconnect(this, nullptr, this, nullptr);
+}
+
+void OSCTCPSocket::linkUp()
+{
+    m_linkEndReported = false;
+    m_faultText.clear();
+    m_receiver.Reset();
+    emit Connected();
+}
+
+void OSCTCPSocket::linkEnded()
+{
+    m_receiver.Reset();
+    if (m_linkEndReported)
+        return;
+    m_linkEndReported = true;
+    if (!m_faultText.isEmpty()) {
+        setSocketError(QAbstractSocket::UnknownSocketError);
+        setErrorString(m_faultText);
+    }
+    emit Error();
+}
+
+void OSCTCPSocket::framingFault(const QString& text)
+{
+    m_faultText = text;
+    // An accepted socket never passed through the connecting states, so make sure the fault is
+    // reported even when the ending itself raises nothing.
+    const bool wasReported = m_linkEndReported;
+    m_linkEndReported = false;
+    abort();
+    if (!wasReported)
+        linkEnded();
+    m_linkEndReported = true;
+}
+
+void OSCTCPSocket::Event_DataAvailable()
+{
+    // A handler that spins a nested event loop must not start a second pass over the same bytes:
+    // new bytes stay in the socket and the outer pass reads them when it is done.
+    if (m_inDataEvent)
+        return;
+    m_inDataEvent = true;
+    const bool slip = UseSLIP;
+    if (slip != m_lastSlip) {
+        m_receiver.ResetSlipFrame();
+        m_lastSlip = slip;
+    }
+    try {
+        for (;;) {
+            m_receiver.Append(readAll());
+            const OSCStreamReceiver::Result result = m_receiver.Feed(slip);
+            if (result == OSCStreamReceiver::Result::Fault) {
+                framingFault(m_receiver.FaultText());
+                break;
+            }
+            if (result == OSCStreamReceiver::Result::Stopped || bytesAvailable() == 0)
+                break;
+        }
+    } catch (const std::exception& e) {
+        // Nothing thrown may cross the event loop. The packet being handled is lost; later bytes
+        // stay buffered for the next data event.
+        qWarning().noquote() << "OSC: a handler failed while a packet was dispatched:" << e.what();
+    }
+    m_inDataEvent = false;
+}
+
+void OSCTCPSocket::AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate>& delegate)
+{
+    if (delegate)
+        MethodDelegates.append(delegate);
+}
+
+std::shared_ptr<OSCMethodDelegate> OSCTCPSocket::AddMethodDelegate(const QString& name)
+{
+    auto delegate = std::make_shared<OSCMethodDelegate>(name);
+    MethodDelegates.append(delegate);
+    return delegate;
+}
+
+void OSCTCPSocket::RemoveMethodDelegate(const QString& pattern)
+{
+    qsizetype i = 0;
+    while (i < MethodDelegates.size()) {
+        const std::shared_ptr<OSCMethodDelegate> d = MethodDelegates.at(i);
+        if (!d)
+            throw NilObjectException("an absent method delegate is registered");
+        if (d->MatchesAddressPattern(pattern))
+            MethodDelegates.removeAt(i);
+        else
+            ++i;
+    }
+}
+
+void OSCTCPSocket::Send(const OSCContainer* container)
+{
+    if (!container)
+        return;
+    const bool slip = UseSLIP;
+    QByteArray frame;
+    if (slip) {
+        AppendSlipFrame(frame, container->OSCData());
+    } else {
+        // Lay the packet out right behind room for its length, then fill the length in.
+        frame.append(4, '\0');
+        container->AppendOSCData(frame);
+        const auto n = static_cast<quint32>(frame.size() - 4);
+        qToBigEndian(n, frame.data());
+    }
+    write(frame);
+}
+
+void OSCTCPSocket::InvokeMethod(const QString& address, const QList<OSCParameter>& arguments)
+{
+    if (address == QLatin1String("/PelkoOSC/Hello")) {
+        if (HelloNotice)
+            HelloNotice(QStringLiteral("Hello from %1").arg(peerAddress().toString()));
+        return;
+    }
+    if (address == QLatin1String("/PelkoOSC/Version")) {
+        SendOSCMethod(this, QStringLiteral("/PelkoOSC/Version"), {OSCParameter(OSCParameterType::Float, 4.0)});
+        return;
+    }
+
+    bool invoked = false;
+    // The list is read afresh on every pass: a handler may add or remove delegates meanwhile.
+    for (qsizetype i = 0; i < MethodDelegates.size(); ++i) {
+        const std::shared_ptr<OSCMethodDelegate> d = MethodDelegates.at(i);
+        if (!d)
+            throw NilObjectException("an absent method delegate is registered");
+        if (!d->MatchesAddressPattern(address))
+            continue;
+        if (MethodDelegateInvoking && MethodDelegateInvoking(address, arguments, d))
+            return;
+        d->Invoke(arguments);
+        invoked = true;
+        if (MethodDelegateInvoked && MethodDelegateInvoked(address, arguments, d))
+            return;
+    }
+    if (!invoked)
+        emit MethodInvoked(address, arguments);
+}
+
+void OSCTCPSocket::RaiseBrokenBundleEvent(const QByteArray& data)
+{
+    emit ReceivedBrokenBundle(data);
+}
+
+bool OSCTCPSocket::RaiseBundleArrivedLateEvent(const QByteArray& data, const OSCTimeTag& tag, double lateness)
+{
+    return BundleArrivedLate ? BundleArrivedLate(data, tag, lateness) : false;
+}
+
+bool OSCTCPSocket::RaiseBundleOutOfOrderEvent(const QByteArray& data, const OSCTimeTag& tag, const OSCTimeTag& enclosing)
+{
+    return BundleOutOfOrder ? BundleOutOfOrder(data, tag, enclosing) : false;
+}
+
+bool OSCTCPSocket::RaiseIgnoredMissingTypeTagEvent(const QString& address)
+{
+    return IgnoredMissingTypeTag ? IgnoredMissingTypeTag(address) : false;
+}
+
+std::optional<OSCParameter> OSCTCPSocket::RaiseGetNonstandardTypeEvent(const QString& address, const QString& typeTag, qint32 value)
+{
+    return GetNonstandardType ? GetNonstandardType(address, typeTag, value) : std::nullopt;
+}
+
+} // namespace PelkoOSC
