@@ -1,11 +1,24 @@
+#include "app/AppCore.h"
+#include "app/UserDefaults.h"
+#include "editor/EditorScratchWindow.h"
+
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Flexigraph"));
     QApplication::setOrganizationName(QStringLiteral("Flexigraph"));
-    std::fputs("Flexigraph: the curve model is built; there is no window to show yet.\n", stdout);
-    return 0;
+
+    // The preference store and its defaults come before the first curve, which reads its units
+    // from it.
+    AppCore core;
+    AppCore::Register(&core);
+    core.SetUpPreferences(UserDefaults::standardUserDefaults());
+
+    EditorScratchWindow window;
+    window.show();
+    const int result = app.exec();
+    AppCore::Register(nullptr);
+    return result;
 }

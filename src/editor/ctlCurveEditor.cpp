@@ -1,0 +1,274 @@
+#include "ctlCurveEditor.h"
+
+#include "Graphics.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// Off-screen pictures measure 1 to 32767 pixels a side; outside that there is nothing to paint.
+constexpr double kMaxPictureSide = 32767.0;
+
+// The application's menu item of that name: the actions are shared by every window's menu bar
+// and carry the item's name as their object name.
+QAction *findMenuItem(const QString &name)
+{
+    if (auto *a = qApp->findChild<QAction *>(name))
+        return a;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (auto *a = w->findChild<QAction *>(name))
+            return a;
+    }
+    return nullptr;
+}
+
+int mouseCoordinate(double v)
+{
+    return int(std::floor(v));
+}
+
+} // namespace
+
+ctlCurveEditor::ctlCurveEditor(QWidget *parent)
+    : QWidget(parent)
+    , curve(std::make_shared<cCurve>())
+{
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+ctlCurveEditor::~ctlCurveEditor() = default;
+
+double ctlCurveEditor::BackingScale() const
+{
+    return backingScaleOverride_ > 0.0 ? backingScaleOverride_ : devicePixelRatioF();
+}
+
+void ctlCurveEditor::setBackingScaleForTesting(double scale)
+{
+    backingScaleOverride_ = scale;
+}
+
+double ctlCurveEditor::ScaleFactor()
+{
+    return window()->devicePixelRatioF();
+}
+
+void ctlCurveEditor::Event_Open()
+{
+}
+
+void ctlCurveEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        Event_Open();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paint
+
+void ctlCurveEditor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    try {
+        Event_Paint(painter);
+    } catch (const std::exception &) {
+        // A picture that failed half way is not shown; the next paint starts afresh.
+    }
+}
+
+void ctlCurveEditor::Event_Paint(QPainter &g)
+{
+    const double s = BackingScale();
+    const int W = width();
+    const int H = height();
+    const double pw = std::trunc(W * s);
+    const double ph = std::trunc(H * s);
+    if (!(pw >= 1.0 && pw <= kMaxPictureSide && ph >= 1.0 && ph <= kMaxPictureSide))
+        return;
+
+    // Every paint draws the whole picture afresh at the backing resolution, then scales it by 1/s
+    // so that each picture pixel falls on one device pixel.
+    QImage picture(int(pw), int(ph), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        PainterGraphics pg(&picture);
+        DrawCurve(pg);
+        pg.End();
+    }
+    const QRect source(0, 0, int(std::trunc(W * s)), int(std::trunc(H * s)));
+    g.drawImage(QRect(0, 0, W, H), picture, source);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void ctlCurveEditor::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPointF p = event->position();
+    mouseClaimed_ = Event_MouseDown(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
+}
+
+void ctlCurveEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!mouseClaimed_) {
+        event->ignore();
+        return;
+    }
+    const QPointF p = event->position();
+    Event_MouseDrag(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
+}
+
+void ctlCurveEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !mouseClaimed_) {
+        event->ignore();
+        return;
+    }
+    mouseClaimed_ = false;
+    const QPointF p = event->position();
+    Event_MouseUp(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
+}
+
+std::shared_ptr<Point> ctlCurveEditor::FindPoint(int x, int y)
+{
+    const double s = BackingScale();
+    const double mx = x * s;
+    const double my = y * s;
+    // The count is read again before each pass; the array never holds more than four points.
+    for (qint64 i = 0; i <= curve->ControlPoints - 1 && i < qint64(curve->controlPoint.size()); ++i) {
+        const std::shared_ptr<Point> &P = curve->controlPoint[size_t(i)];
+        if (!P)
+            continue;
+        const qint64 N = 100 * gridSzX;
+        const qint64 M = 100 * gridSzY;
+        const qint64 B = edgeBufferTop + M;
+        const double px = edgeBufferLeft + N * P->X;
+        const double py = B - M * P->Y;
+        // Inclusive on all four sides; a NaN anywhere makes every comparison false: a miss.
+        if (px - 10 <= mx && mx <= px + 10 && py - 10 <= my && my <= py + 10)
+            return P;
+    }
+    return nullptr;
+}
+
+bool ctlCurveEditor::Event_MouseDown(int x, int y)
+{
+    setFocus(Qt::MouseFocusReason);
+    dragPoint = FindPoint(x, y);
+    if (dragPoint) {
+        static const char *const names[] = {"Move Point A", "Move Point B", "Move Point C", "Move Point D"};
+        if (dragPoint->id >= 0 && dragPoint->id <= 3)
+            SaveUndoState(QString::fromLatin1(names[dragPoint->id]), true);
+    }
+    update();
+    return dragPoint != nullptr;
+}
+
+void ctlCurveEditor::Event_MouseDrag(int x, int y)
+{
+    if (!dragPoint)
+        return;
+    // Before the first paint (or on a canvas too small for one percent cell) there is no plot to
+    // map the mouse into: dividing by a zero grid would store infinities no file can hold.
+    if (gridSzX == 0 || gridSzY == 0)
+        return;
+    const double s = BackingScale();
+    dragPoint->X = ((double(x) - double(edgeBufferLeft) / s) / double(gridSzX * 100)) * s;
+    dragPoint->Y = 1.0 - ((double(y) - double(edgeBufferTop) / s) / double(gridSzY * 100)) * s;
+    const std::shared_ptr<Point> p = dragPoint;
+    emit PointChanged(p);
+    update();
+}
+
+void ctlCurveEditor::Event_MouseUp(int, int)
+{
+    dragPoint.reset();
+    emit EOSOutputChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+void ctlCurveEditor::SaveUndoState(const QString &description, bool clearRedo)
+{
+    undo.emplace_back(std::make_shared<Json::Object>(curve->AsJSON()), description);
+    if (clearRedo)
+        redo.clear();
+}
+
+void ctlCurveEditor::ClearUndoRedo()
+{
+    undo.clear();
+    redo.clear();
+}
+
+bool ctlCurveEditor::restore(std::vector<UndoStep> &from, std::vector<UndoStep> &to)
+{
+    if (from.empty())
+        return false;
+    const UndoStep step = from.back();
+    from.pop_back();
+    to.emplace_back(std::make_shared<Json::Object>(curve->AsJSON()), step.description);
+    curve->setAsJSON(*step.json);
+    update();
+    emit UpdateUI();
+    return true;
+}
+
+bool ctlCurveEditor::_EditUndo_Action()
+{
+    return restore(undo, redo);
+}
+
+bool ctlCurveEditor::_EditRedo_Action()
+{
+    return restore(redo, undo);
+}
+
+ctlCurveEditor::MenuItemState ctlCurveEditor::UndoMenuState() const
+{
+    if (undo.empty())
+        return {false, QStringLiteral("Undo")};
+    return {true, QStringLiteral("Undo ") + undo.back().description};
+}
+
+ctlCurveEditor::MenuItemState ctlCurveEditor::RedoMenuState() const
+{
+    if (redo.empty())
+        return {false, QStringLiteral("Redo")};
+    return {true, QStringLiteral("Redo ") + redo.back().description};
+}
+
+void ctlCurveEditor::Event_EnableMenuItems(QAction *editUndo, QAction *editRedo)
+{
+    if (editUndo) {
+        const MenuItemState st = UndoMenuState();
+        editUndo->setEnabled(st.enabled);
+        editUndo->setText(st.caption);
+    }
+    if (editRedo) {
+        const MenuItemState st = RedoMenuState();
+        editRedo->setEnabled(st.enabled);
+        editRedo->setText(st.caption);
+    }
+}
+
+void ctlCurveEditor::Event_EnableMenuItems()
+{
+    Event_EnableMenuItems(findMenuItem(QStringLiteral("EditUndo")), findMenuItem(QStringLiteral("EditRedo")));
+}

@@ -1,0 +1,126 @@
+// The editor with its panels in the plain window the program opens: drags show in the panels,
+// typing moves the point, the view options switch the editor's layers.
+
+#include "EditorScratchWindow.h"
+#include "ccControlPoint.h"
+#include "ccViewOptions.h"
+#include "ctlCurveEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+class TestPanelsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void openState();
+    void dragShowsInPanel();
+    void typingMovesPoint();
+    void viewOptionsSetFlags();
+    void undoThroughMenuRefreshesPanels();
+
+private:
+    EditorScratchWindow *w = nullptr;
+};
+
+void TestPanelsWindow::init()
+{
+    w = new EditorScratchWindow;
+    w->editor->setBackingScaleForTesting(1.0);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->editor->repaint();
+    QVERIFY(w->editor->gridSzX > 0);
+}
+
+void TestPanelsWindow::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestPanelsWindow::openState()
+{
+    ctlCurveEditor *e = w->editor;
+    QVERIFY(e->DrawHDGrid && e->DrawSDGrid && e->DrawBezier && e->DrawEOSCurve && e->DrawHandles
+            && e->DrawHandlePaths && e->DrawAcelDecel && e->DrawGuideCurve);
+    QVERIFY(!e->Draw8BCurve);
+    QCOMPARE(w->controlPoints[0]->Title(), QStringLiteral("CONTROL POINT A"));
+    QCOMPARE(w->controlPoints[0]->P(), Point(0.2, 0.5, -1));
+    QCOMPARE(w->controlPoints[0]->id, qint64(0));
+    QCOMPARE(w->controlPoints[3]->id, qint64(3));
+    QVERIFY(e->undo.empty());
+    QVERIFY(!w->editUndo->isEnabled());
+}
+
+void TestPanelsWindow::dragShowsInPanel()
+{
+    ctlCurveEditor *e = w->editor;
+    const std::shared_ptr<Point> A = e->curve->controlPoint[0];
+    const QPoint onA(int(e->edgeBufferLeft + 100 * e->gridSzX * A->X),
+                     int(e->edgeBufferTop + 100 * e->gridSzY * (1 - A->Y)));
+    QTest::mousePress(e, Qt::LeftButton, {}, onA);
+    QTest::mouseMove(e, onA + QPoint(37, -23));
+    QCOMPARE(w->controlPoints[0]->X(), A->X);
+    QCOMPARE(w->controlPoints[0]->Y(), A->Y);
+    QCOMPARE(w->controlPoints[0]->tfX()->text(), ccControlPoint::NumberToText(A->X));
+    QTest::mouseRelease(e, Qt::LeftButton, {}, onA + QPoint(37, -23));
+    // The panel's echo of the drag records nothing of its own.
+    QCOMPARE(e->undo.size(), size_t(1));
+    QCOMPARE(e->undo.back().description, QStringLiteral("Move Point A"));
+    QVERIFY(w->editUndo->isEnabled());
+    QCOMPARE(w->editUndo->text(), QStringLiteral("Undo Move Point A"));
+}
+
+void TestPanelsWindow::typingMovesPoint()
+{
+    ctlCurveEditor *e = w->editor;
+    QLineEdit *y = w->controlPoints[0]->tfY();
+    y->setFocus();
+    y->selectAll();
+    QTest::keyClicks(y, QStringLiteral("0.9"));
+    QCOMPARE(e->curve->controlPoint[0]->Y, 0.9);
+    QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
+    QCOMPARE(e->curve->controlPoint[0]->id, qint64(0));
+    QVERIFY(!e->undo.empty());
+    QCOMPARE(e->undo.back().description, QStringLiteral("Change Point A.y"));
+}
+
+void TestPanelsWindow::viewOptionsSetFlags()
+{
+    ctlCurveEditor *e = w->editor;
+    ccViewOptions *v = w->viewOpts;
+    QTest::mouseClick(v->cbHDGrid(), Qt::LeftButton, {}, QPoint(8, 10));
+    QVERIFY(!e->DrawHDGrid);
+    QTest::mouseClick(v->cb8BitResolution(), Qt::LeftButton, {}, QPoint(8, 10));
+    QVERIFY(e->Draw8BCurve);
+    QTest::mouseClick(v->cbBezierHandles(), Qt::LeftButton, {}, QPoint(8, 10));
+    QVERIFY(!e->DrawHandles);
+    QVERIFY(e->DrawHandlePaths);
+    QVERIFY(!v->cbHandlePaths()->isEnabled());
+    v->setFullResBezier(false);
+    QVERIFY(!e->DrawBezier);
+    v->setEOSResolution(false);
+    QVERIFY(!e->DrawEOSCurve);
+}
+
+void TestPanelsWindow::undoThroughMenuRefreshesPanels()
+{
+    ctlCurveEditor *e = w->editor;
+    w->controlPoints[0]->tfX()->setText(QStringLiteral("0.7"));
+    QCOMPARE(e->curve->controlPoint[0]->X, 0.7);
+    w->RefreshEditMenu();
+    QVERIFY(w->editUndo->isEnabled());
+    w->editUndo->trigger();
+    QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
+    QCOMPARE(w->controlPoints[0]->X(), 0.2);
+    QCOMPARE(w->editRedo->text(), QStringLiteral("Redo Change Point A.x"));
+}
+
+QTEST_MAIN(TestPanelsWindow)
+#include "tst_panels_window.moc"
