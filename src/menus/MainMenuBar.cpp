@@ -1,0 +1,544 @@
+#include "menus/MainMenuBar.h"
+
+#include "menus/MenuShortcut.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <QWindow>
+#include <QtDebug>
+
+#include <exception>
+#include <stdexcept>
+
+// One row of a menu table, in build order.
+struct MainMenuBar::Row
+{
+    enum Kind {
+        Item,            // a command
+        Separator,       // caption "-"
+        Submenu,         // later rows name it as their parent
+        ApplicationItem, // a command (or, captioned "-", a separator) of the application menu on macOS
+        PreferencesItem,
+        QuitItem,
+    };
+
+    const char *name;
+    const char *caption;
+    const char *shortcut; // nullptr where the row has no shortcut step at all; "" for none
+    bool autoEnable;
+    Kind kind;
+    const char *parent;
+};
+
+struct MainMenuBar::Entry
+{
+    QString name;
+    QAction *action = nullptr;
+    bool autoEnable = true;
+    bool command = false;  // a chosen item runs a command (not a title, submenu or separator)
+    bool served = false;   // a handler of the current context takes it (as of the last refresh)
+    bool enabled = true;   // the enabled state last written by the hooks or by anyone else
+};
+
+MainMenuBar::MainMenuBar(QObject *parent)
+    : QObject(parent)
+{
+    Untitled0();
+    Untitled1();
+    Untitled2();
+    Untitled3();
+    Untitled4();
+    refresh();
+
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // Focus and activation decide the context; the update is queued so that it never runs
+        // hooks of a window that is in the middle of being destroyed.
+        connect(app, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRefresh(); });
+    }
+}
+
+MainMenuBar::~MainMenuBar() = default;
+
+void MainMenuBar::Untitled0()
+{
+    using R = Row;
+    static const Row rows[] = {
+        {"FileNewCurve", "New Curve", "Cmd+N", true, R::Item, "FileMenu"},
+        {"FileOpenCurve", "Open Curve", "Cmd+O", true, R::Item, "FileMenu"},
+        {"FileSave", "Save Curve", "Cmd+S", true, R::Item, "FileMenu"},
+        {"FileSaveAs", "Save Curve As...", "Cmd+Shift+S", true, R::Item, "FileMenu"},
+        {"FileSaveInto", "Save Curve Into...", "Cmd+Option+S", true, R::Item, "FileMenu"},
+        {"UntitledSeparator14", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileCombineCurveFiles", "Combine Curve Files...", "", true, R::Item, "FileMenu"},
+        {"UntitledSeparator7", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileCloseWindow", "Close Window", "Cmd+W", true, R::Item, "FileMenu"},
+        {"UntitledSeparator4", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileDuplicateCurve", "Duplicate Curve", "Cmd+D", true, R::Item, "FileMenu"},
+        {"UntitledSeparator2", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileImport", "Import Guide Curve", "Cmd+I", true, R::Item, "FileMenu"},
+        {"UntitledSeparator9", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileExportCurveViaASCII", "Export Curve as ASCII...", "Cmd+E", true, R::Item, "FileMenu"},
+        {"FileExportCurveJSON", "Export Curve as JSON", "Cmd+Control+E", true, R::Item, "FileMenu"},
+        {"FileExportCurveViaOSC", "Export Curve via OSC...", "Cmd+Option+E", true, R::Item, "FileMenu"},
+        {"UntitledSeparator3", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"AboutFlexigraph", "About Flexigraph", "", true, R::ApplicationItem, "FileMenu"},
+        {"CheckForUpdates", "Check For Updates...", "", false, R::ApplicationItem, "FileMenu"},
+        {"UntitledSeparator10", "-", nullptr, true, R::ApplicationItem, "FileMenu"},
+        {"FilePreferences", "Flexigraph Preferences", "Cmd+,", true, R::PreferencesItem, "FileMenu"},
+        {"UntitledSeparator8", "-", nullptr, true, R::Separator, "FileMenu"},
+        {"FileQuit", "&Quit", "Cmd+Q", true, R::QuitItem, "FileMenu"},
+    };
+    addHeader("FileMenu", "&File");
+    for (const Row &row : rows)
+        addRow(row);
+}
+
+void MainMenuBar::Untitled1()
+{
+    using R = Row;
+    static const Row rows[] = {
+        {"EditUndo", "&Undo", "Cmd+Z", true, R::Item, "EditMenu"},
+        {"EditRedo", "Redo", "Cmd+Y", true, R::Item, "EditMenu"},
+        {"EditSeparator1", "-", nullptr, true, R::Separator, "EditMenu"},
+        {"EditCut", "Cu&t", "Cmd+X", true, R::Item, "EditMenu"},
+        {"EditCopy", "&Copy", "Cmd+C", true, R::Item, "EditMenu"},
+        {"EditPaste", "&Paste", "Cmd+V", true, R::Item, "EditMenu"},
+        {"EditClear", "&Delete", "", true, R::Item, "EditMenu"},
+        {"UntitledSeparator11", "-", nullptr, true, R::Separator, "EditMenu"},
+        {"EditPasteCurveasGuide", "Paste Curve as Guide", "Cmd+Shift+V", false, R::Item, "EditMenu"},
+        {"EditClearGuideCurve", "Clear Guide Curve", "Cmd+Esc", false, R::Item, "EditMenu"},
+        {"EditSeparator2", "-", nullptr, true, R::Separator, "EditMenu"},
+        {"EditSelectAll", "Select &All", "Cmd+A", true, R::Item, "EditMenu"},
+    };
+    addHeader("EditMenu", "&Edit");
+    for (const Row &row : rows)
+        addRow(row);
+}
+
+void MainMenuBar::Untitled2()
+{
+    using R = Row;
+    static const Row rows[] = {
+        {"ViewDrawHDGrid", "Draw HD Grid", "Cmd+0", true, R::Item, "ViewMenu"},
+        {"UntitledSeparator1", "-", nullptr, true, R::Separator, "ViewMenu"},
+        {"ViewDrawBezier", "Draw Bezier", "Cmd+1", true, R::Item, "ViewMenu"},
+        {"ViewDrawEOSCurve", "Draw EOS Curve (0-100)", "Cmd+2", true, R::Item, "ViewMenu"},
+        {"ViewDraw8BitCurve", "Draw 8 Bit Curve (0-255)", "Cmd+3", true, R::Item, "ViewMenu"},
+        {"UntitledSeparator6", "-", nullptr, true, R::Separator, "ViewMenu"},
+        {"ViewDrawAcelDecel", "Draw Acel/Decel Overlay", "Cmd+4", true, R::Item, "ViewMenu"},
+        {"UntitledSeparator", "-", nullptr, true, R::Separator, "ViewMenu"},
+        {"ViewDrawBezierHandles", "Draw Bezier Handles", "Cmd+8", true, R::Item, "ViewMenu"},
+        {"ViewDrawBezierHandlePaths", "Draw Bezier Handle Paths", "Cmd+9", true, R::Item, "ViewMenu"},
+        {"UntitledSeparator0", "-", nullptr, true, R::Separator, "ViewMenu"},
+        {"ViewVelocityUnits", "Distance Units", nullptr, true, R::Submenu, "ViewMenu"},
+        {"DistanceUnitsMM", "Millimeters (mm)", "", true, R::Item, "ViewVelocityUnits"},
+        {"DistanceUnitsCM", "Centimeters (cm)", "", true, R::Item, "ViewVelocityUnits"},
+        {"DistanceUnitsIN", "Inches (in)", "", true, R::Item, "ViewVelocityUnits"},
+        {"DistanceUnitsFT", "Feet (ft)", "", true, R::Item, "ViewVelocityUnits"},
+        {"DistanceUnitsM", "Meters (m)", "", true, R::Item, "ViewVelocityUnits"},
+        {"DistanceUnitsPC", "Parsecs (pc)", "", true, R::Item, "ViewVelocityUnits"},
+        {"ViewTimeUnits", "Time Units", nullptr, true, R::Submenu, "ViewMenu"},
+        {"TimeUnitsS", "Second (s)", "", true, R::Item, "ViewTimeUnits"},
+        {"TimeUnitsM", "Minute (m)", "", true, R::Item, "ViewTimeUnits"},
+        {"TimeUnitsH", "Hour (h)", "", true, R::Item, "ViewTimeUnits"},
+    };
+    addHeader("ViewMenu", "View");
+    for (const Row &row : rows)
+        addRow(row);
+}
+
+void MainMenuBar::Untitled3()
+{
+    using R = Row;
+    static const Row rows[] = {
+        {"ConsoleConnectToConsole", "Connect to Console...", "Cmd+K", true, R::Item, "ConsoleMenu"},
+        {"ConsoleDisconnect", "Disconnect", "Cmd+]", false, R::Item, "ConsoleMenu"},
+        {"UntitledSeparator5", "-", nullptr, true, R::Separator, "ConsoleMenu"},
+        {"RecentConsoles", "Recent Consoles", nullptr, true, R::Item, "ConsoleMenu"},
+    };
+    addHeader("ConsoleMenu", "Console");
+    for (const Row &row : rows)
+        addRow(row);
+}
+
+void MainMenuBar::Untitled4()
+{
+    using R = Row;
+    static const Row rows[] = {
+        {"HelpDocs", "Flexigraph Documentation", "Cmd+/", true, R::Item, "HelpMenu"},
+    };
+    addHeader("HelpMenu", "Help");
+    for (const Row &row : rows)
+        addRow(row);
+}
+
+void MainMenuBar::addHeader(const char *name, const char *caption)
+{
+    auto menu = std::make_unique<QMenu>(QString::fromUtf8(caption));
+    menu->setObjectName(QString::fromUtf8(name));
+    QAction *action = menu->menuAction();
+    action->setObjectName(menu->objectName());
+    action->setMenuRole(QAction::NoRole);
+    connect(menu.get(), &QMenu::aboutToShow, this, &MainMenuBar::refresh);
+
+    auto e = std::make_unique<Entry>();
+    e->name = menu->objectName();
+    e->action = action;
+    m_byName.insert(e->name, e.get());
+    m_entries.push_back(std::move(e));
+    m_topMenus.append(menu.get());
+    m_menus.push_back(std::move(menu));
+}
+
+void MainMenuBar::addRow(const Row &row)
+{
+    const QString name = QString::fromUtf8(row.name);
+    const QString caption = QString::fromUtf8(row.caption);
+    Q_ASSERT(!m_byName.contains(name));
+
+    // Every row finds its parent by name; a table naming a parent that is not built yet is a
+    // programming error, not something a user can cause.
+    QMenu *parentMenu = menu(QString::fromUtf8(row.parent));
+    if (!parentMenu)
+        throw std::logic_error("menu item " + std::string(row.name) + " has no parent " + row.parent);
+
+    auto e = std::make_unique<Entry>();
+    e->name = name;
+    e->autoEnable = row.autoEnable;
+    // An item that is not enabled automatically waits for its owner's hook to offer it.
+    e->enabled = row.autoEnable;
+
+    if (row.kind == Row::Submenu) {
+        auto sub = std::make_unique<QMenu>(caption);
+        sub->setObjectName(name);
+        e->action = sub->menuAction();
+        connect(sub.get(), &QMenu::aboutToShow, this, &MainMenuBar::refresh);
+        parentMenu->addMenu(sub.get());
+        m_menus.push_back(std::move(sub));
+    } else {
+        e->action = new QAction(caption, this);
+        e->action->setSeparator(caption == QLatin1String("-"));
+        e->command = !e->action->isSeparator();
+        parentMenu->addAction(e->action);
+    }
+
+    QAction *action = e->action;
+    action->setObjectName(name);
+    switch (row.kind) {
+    case Row::ApplicationItem: action->setMenuRole(QAction::ApplicationSpecificRole); break;
+    case Row::PreferencesItem: action->setMenuRole(QAction::PreferencesRole); break;
+    case Row::QuitItem: action->setMenuRole(QAction::QuitRole); break;
+    default: action->setMenuRole(QAction::NoRole); break;
+    }
+
+    if (row.shortcut) {
+        QKeySequence keys = shortcutFromLiteral(QString::fromUtf8(row.shortcut));
+        // Cmd+Control and Cmd+Option both become Ctrl+Alt here; an ambiguous shortcut would
+        // trigger neither item, so the later item of such a pair takes Shift as well.
+        if (!keys.isEmpty()) {
+            for (const auto &other : m_entries) {
+                if (other->command && other->action->shortcut() == keys) {
+                    keys = QKeySequence(QKeyCombination(keys[0].keyboardModifiers() | Qt::ShiftModifier, keys[0].key()));
+                    break;
+                }
+            }
+        }
+        action->setShortcut(keys);
+    }
+
+    if (e->command) {
+        // The drawing layers and the units carry check marks; a checkable action is the only
+        // kind on which Qt shows one.
+        const QString parentName = QString::fromUtf8(row.parent);
+        action->setCheckable(parentName == QLatin1String("ViewMenu") || parentName == QLatin1String("ViewVelocityUnits")
+                             || parentName == QLatin1String("ViewTimeUnits"));
+        Entry *raw = e.get();
+        connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
+        connect(action, &QAction::enabledChanged, this, [this, raw](bool enabled) { noteEnabledWritten(*raw, enabled); });
+    }
+
+    m_byName.insert(name, e.get());
+    m_entries.push_back(std::move(e));
+}
+
+MainMenuBar::Entry *MainMenuBar::entry(const QString &name)
+{
+    return m_byName.value(name, nullptr);
+}
+
+const MainMenuBar::Entry *MainMenuBar::entry(const QString &name) const
+{
+    return m_byName.value(name, nullptr);
+}
+
+QAction *MainMenuBar::item(const QString &name) const
+{
+    const Entry *e = entry(name);
+    return e ? e->action : nullptr;
+}
+
+QMenu *MainMenuBar::menu(const QString &name) const
+{
+    for (const auto &m : m_menus) {
+        if (m->objectName() == name)
+            return m.get();
+    }
+    return nullptr;
+}
+
+QList<QMenu *> MainMenuBar::menus() const
+{
+    return m_topMenus;
+}
+
+QStringList MainMenuBar::itemNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_entries.size()));
+    for (const auto &e : m_entries)
+        names.append(e->name);
+    return names;
+}
+
+bool MainMenuBar::autoEnable(const QString &name) const
+{
+    const Entry *e = entry(name);
+    return e && e->autoEnable;
+}
+
+QMenuBar *MainMenuBar::createMenuBar(QWidget *parent) const
+{
+    auto *bar = new QMenuBar(parent);
+    for (QMenu *m : m_topMenus)
+        bar->addMenu(m);
+    return bar;
+}
+
+MenuHandlerTarget &MainMenuBar::applicationHandlers()
+{
+    // Handlers are usually bound right here; the items they serve must follow.
+    scheduleRefresh();
+    return m_application;
+}
+
+MenuHandlerTarget &MainMenuBar::handlersOf(QObject *owner)
+{
+    Q_ASSERT(owner);
+    scheduleRefresh();
+    auto it = m_targets.find(owner);
+    if (it != m_targets.end())
+        return *it->second;
+    connect(owner, &QObject::destroyed, this, [this](QObject *gone) {
+        m_targets.erase(gone);
+        scheduleRefresh();
+    });
+    return *m_targets.emplace(owner, std::make_unique<MenuHandlerTarget>()).first->second;
+}
+
+std::vector<MainMenuBar::Link> MainMenuBar::context() const
+{
+    std::vector<Link> chain;
+    if (QWidget *front = QApplication::activeWindow()) {
+        QWidget *w = QApplication::focusWidget();
+        if (w && w->window() == front) {
+            for (; w && w != front; w = w->parentWidget()) {
+                if (m_targets.count(w))
+                    chain.push_back({w, false});
+            }
+        }
+        if (m_targets.count(front))
+            chain.push_back({front, false});
+    }
+    chain.push_back({nullptr, true});
+    return chain;
+}
+
+const MenuHandlerTarget *MainMenuBar::target(const Link &link) const
+{
+    if (link.isApplication)
+        return &m_application;
+    if (!link.owner)
+        return nullptr;
+    const auto it = m_targets.find(link.owner.data());
+    return it == m_targets.end() ? nullptr : it->second.get();
+}
+
+bool MainMenuBar::isServed(const std::vector<Link> &chain, const Entry &e) const
+{
+    if (e.action->menuRole() == QAction::QuitRole)
+        return true; // the quit item has an action of its own
+    for (const Link &link : chain) {
+        const MenuHandlerTarget *t = target(link);
+        if (t && t->hasMenuHandler(e.name))
+            return true;
+    }
+    return false;
+}
+
+bool MainMenuBar::dispatch(const QString &itemName)
+{
+    Entry *e = entry(itemName);
+    if (!e || !e->command)
+        return false;
+
+    bool handled = false;
+    for (const Link &link : context()) {
+        const MenuHandlerTarget *t = target(link);
+        // A copy, so a handler that closes and destroys its own window runs to its end.
+        const MenuHandlerTarget::Handler handler = t ? t->menuHandler(itemName) : MenuHandlerTarget::Handler();
+        if (!handler)
+            continue;
+        try {
+            handled = handler();
+        } catch (const std::exception &ex) {
+            qWarning("Menu command %s failed: %s", qPrintable(itemName), ex.what());
+            handled = true; // it ran; offering it to anyone else would do the command twice
+        } catch (...) {
+            qWarning("Menu command %s failed", qPrintable(itemName));
+            handled = true;
+        }
+        if (handled)
+            break;
+    }
+
+    if (!handled && e->action->menuRole() == QAction::QuitRole) {
+        closeAllWindowsAndQuit();
+        handled = true;
+    }
+
+    // A command is the usual way state changes; shortcuts must see the result at once.
+    refresh();
+    return handled;
+}
+
+void MainMenuBar::setShownEnabled(Entry &e, bool enabled)
+{
+    m_showing = true;
+    e.action->setEnabled(enabled);
+    m_showing = false;
+}
+
+void MainMenuBar::showEnabled(Entry &e)
+{
+    setShownEnabled(e, e.enabled && e.served);
+}
+
+void MainMenuBar::noteEnabledWritten(Entry &e, bool enabled)
+{
+    if (m_showing)
+        return;
+    e.enabled = enabled;
+    // Outside an update the written state shows at once, still never on an item nobody serves.
+    // (Writing false to such an item is a no-op for QAction and so goes unnoticed here; the
+    // item shows disabled either way.)
+    if (!m_refreshing)
+        showEnabled(e);
+}
+
+void MainMenuBar::refresh()
+{
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+
+    // A hook that asks for another update gets one more pass, never an endless loop.
+    for (int pass = 0; pass < 3; ++pass) {
+        m_refreshAgain = false;
+        const std::vector<Link> chain = context();
+
+        for (const auto &e : m_entries) {
+            if (!e->command)
+                continue;
+            e->served = isServed(chain, *e);
+            if (e->autoEnable)
+                e->enabled = e->served;
+            // The hooks start from what was last written, not from what was shown.
+            setShownEnabled(*e, e->enabled);
+        }
+
+        // Application first, then the front window, then its controls from the outside in.
+        std::vector<MenuHandlerTarget::EnableHook> hooks;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const MenuHandlerTarget *t = target(*it);
+            if (t && t->enableMenuItems())
+                hooks.push_back(t->enableMenuItems());
+        }
+        for (const auto &hook : hooks) {
+            try {
+                hook(*this);
+            } catch (const std::exception &ex) {
+                qWarning("Updating the menus failed: %s", ex.what());
+            } catch (...) {
+                qWarning("Updating the menus failed");
+            }
+        }
+
+        for (const auto &e : m_entries) {
+            if (e->command)
+                showEnabled(*e);
+        }
+        if (!m_refreshAgain)
+            break;
+    }
+
+    m_refreshing = false;
+}
+
+void MainMenuBar::scheduleRefresh()
+{
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshScheduled = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+QString MainMenuBar::escapedCaption(const QString &caption)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
+void MainMenuBar::setCaption(QAction *item, const QString &caption)
+{
+    if (item)
+        item->setText(escapedCaption(caption));
+}
+
+bool MainMenuBar::closeAllWindowsAndQuit()
+{
+    const auto isUserWindow = [](const QWidget *w) {
+        const Qt::WindowType type = w->windowType();
+        return w->isWindow() && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+    };
+
+    QList<QPointer<QWidget>> windows;
+    QWidget *front = QApplication::activeWindow();
+    if (front && isUserWindow(front))
+        windows.append(front);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != front && isUserWindow(w))
+            windows.append(w);
+    }
+
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w || !w->isVisible())
+            continue; // went with a window closed before it
+        if (!w->close())
+            return false;
+    }
+    QCoreApplication::quit();
+    return true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "menus/MenuHandlerTarget.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The application's one set of menus: File, Edit, View, Console and Help with every item.
+// The application owns one MainMenuBar; every document window shows its menus in a
+// QMenuBar of its own made by createMenuBar(), so the actions and menus exist once.
+//
+// Every item, menu titles, submenus and separators included, is a QAction whose objectName
+// is the item's name ("FileSaveAs", "ViewDrawHDGrid", "DistanceUnitsMM"); item() finds it by
+// that name at any depth. Menu titles and submenus are the menuAction() of their QMenu, and
+// menu() returns the QMenu itself.
+//
+// Commands: a chosen item (menu or shortcut) is offered, in this order, to the targets of
+// the current context that bound a handler to its name: the controls on the way from the
+// keyboard focus up to the front window (innermost first), the front window, then the
+// application; the first handler that returns true ends the search. The quit item, when no
+// handler took it, closes every window and quits (closeAllWindowsAndQuit()).
+//
+// Enabling: refresh() brings the items up to date for the current context. It runs before
+// any menu shows, after every command, when the keyboard focus or the active window changes,
+// and whenever a window calls it because its state changed, so shortcuts always see current
+// state. Each run starts the auto-enabled command items from whether a handler of the current
+// context serves them, then runs the enabling hooks of the application, the front window and
+// the focused controls (outermost first). Check marks and captions keep whatever a hook last
+// wrote; an item without auto-enable keeps the enabled state last written to it. Whatever the
+// hooks write, a command item that no handler of the current context serves is shown
+// disabled, so nothing in the menus does nothing.
+//
+// The front window is the active window (QApplication::activeWindow()).
+class MainMenuBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MainMenuBar(QObject *parent = nullptr);
+    ~MainMenuBar() override;
+
+    MainMenuBar(const MainMenuBar &) = delete;
+    MainMenuBar &operator=(const MainMenuBar &) = delete;
+
+    // The item of that exact name anywhere in the menus, or nullptr.
+    QAction *item(const QString &name) const;
+    // The menu of a menu title ("FileMenu") or submenu ("ViewTimeUnits"), or nullptr.
+    QMenu *menu(const QString &name) const;
+    // The five menus in the order they stand on the bar.
+    QList<QMenu *> menus() const;
+    // Every item name in build order: each menu title followed by its items, a submenu by
+    // its own items.
+    QStringList itemNames() const;
+    // Whether the item is enabled automatically when a handler serves it; false for the few
+    // items whose enabling only their owners' hooks decide. False for unknown names.
+    bool autoEnable(const QString &name) const;
+
+    // A new menu bar for a window, showing this object's menus; the caller places it
+    // (QMainWindow::setMenuBar or a layout's setMenuBar). The menus stay owned here.
+    QMenuBar *createMenuBar(QWidget *parent) const;
+
+    // The handlers and enabling hook of the application.
+    MenuHandlerTarget &applicationHandlers();
+    // The handlers and enabling hook of a window or of a control inside one; made on first
+    // request and dropped when owner is destroyed.
+    MenuHandlerTarget &handlersOf(QObject *owner);
+
+    // Offers the named command to the current context as described above; true when a
+    // handler (or the quit item's own action) carried it out.
+    bool dispatch(const QString &itemName);
+
+    // Brings enabled states, check marks and captions up to date for the current context.
+    void refresh();
+
+    // Caption text for a caption made at run time: a literal "&" is doubled, so the menu
+    // shows it instead of taking it as a mnemonic mark.
+    static QString escapedCaption(const QString &caption);
+    // Sets the caption of item to caption, shown exactly as written ("Undo Move Point A").
+    static void setCaption(QAction *item, const QString &caption);
+
+    // The quit item's own action: closes every visible window through its own close handling
+    // (the front window first) and quits only when all of them closed. Returns whether it quit.
+    static bool closeAllWindowsAndQuit();
+
+private:
+    struct Entry;
+    struct Row;
+    struct Link
+    {
+        QPointer<QObject> owner; // null with isApplication for the application's target
+        bool isApplication = false;
+    };
+
+    void Untitled0(); // File menu
+    void Untitled1(); // Edit menu
+    void Untitled2(); // View menu
+    void Untitled3(); // Console menu
+    void Untitled4(); // Help menu
+
+    void addHeader(const char *name, const char *caption);
+    void addRow(const Row &row);
+
+    Entry *entry(const QString &name);
+    const Entry *entry(const QString &name) const;
+    std::vector<Link> context() const;
+    const MenuHandlerTarget *target(const Link &link) const;
+    bool isServed(const std::vector<Link> &chain, const Entry &e) const;
+    void setShownEnabled(Entry &e, bool enabled);
+    void showEnabled(Entry &e);
+    void noteEnabledWritten(Entry &e, bool enabled);
+    void scheduleRefresh();
+
+    std::vector<std::unique_ptr<QMenu>> m_menus; // titles and submenus, in build order
+    std::vector<std::unique_ptr<Entry>> m_entries; // every item, in build order
+    QHash<QString, Entry *> m_byName;
+    QList<QMenu *> m_topMenus;
+
+    MenuHandlerTarget m_application;
+    std::unordered_map<QObject *, std::unique_ptr<MenuHandlerTarget>> m_targets;
+
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+    bool m_refreshScheduled = false;
+    bool m_showing = false; // set while this object writes an item's shown enabled state
+};
