@@ -31,6 +31,9 @@ void ccViewOptions::Layout()
     setFixedSize(150, 180);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xBB, 0xBB, 0xBB));
+    // The style's greyed text is about as light as the panel and would vanish on it.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     setPalette(pal);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
