@@ -40,7 +40,9 @@ OSCTCPSocket::OSCTCPSocket(QObject* parent) : QTcpSocket(parent), HelloNotice(de
     connect(this, &QTcpSocket::readyRead, this, &OSCTCPSocket::Event_DataAvailable);
     connect(this, &QTcpSocket::connected, this, &OSCTCPSocket::linkUp);
     connect(this, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+        // A link begins when a connection is being made or an accepted one is taken over.
+        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState
+            || state == QAbstractSocket::ConnectedState)
             m_linkEndReported = false;
     });
     // A failure and an ending both reach the one end-of-link report, once per link.
@@ -78,14 +80,9 @@ void OSCTCPSocket::linkEnded()
 void OSCTCPSocket::framingFault(const QString& text)
 {
     m_faultText = text;
-    // An accepted socket never passed through the connecting states, so make sure the fault is
-    // reported even when the ending itself raises nothing.
-    const bool wasReported = m_linkEndReported;
-    m_linkEndReported = false;
     abort();
-    if (!wasReported)
-        linkEnded();
-    m_linkEndReported = true;
+    // Reports the fault unless the ending already did.
+    linkEnded();
 }
 
 void OSCTCPSocket::Event_DataAvailable()

@@ -94,7 +94,7 @@ private:
     OSCStreamReceiver m_receiver;
     bool m_lastSlip = false;
     bool m_inDataEvent = false;
-    bool m_linkEndReported = true;
+    bool m_linkEndReported = false;
     QString m_faultText;
 };
 
