@@ -61,7 +61,18 @@ MainMenuBar::MainMenuBar(QObject *parent)
     }
 }
 
-MainMenuBar::~MainMenuBar() = default;
+MainMenuBar::~MainMenuBar()
+{
+    // The actions' connections point at entries that are about to go; end them first, before
+    // the menus and entries are taken apart.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        disconnect(app, nullptr, this, nullptr);
+    for (const auto &e : m_entries) {
+        if (e->command)
+            delete e->action;
+    }
+    m_menus.clear();
+}
 
 void MainMenuBar::Untitled0()
 {
@@ -220,9 +231,12 @@ void MainMenuBar::addRow(const Row &row)
         parentMenu->addMenu(sub.get());
         m_menus.push_back(std::move(sub));
     } else {
-        e->action = new QAction(caption, this);
-        e->action->setSeparator(caption == QLatin1String("-"));
-        e->command = !e->action->isSeparator();
+        // The tables mark a separator with the caption "-"; Qt draws a separator's text as a
+        // section title, so a real separator carries none.
+        const bool separator = caption == QLatin1String("-");
+        e->action = new QAction(separator ? QString() : caption, this);
+        e->action->setSeparator(separator);
+        e->command = !separator;
         parentMenu->addAction(e->action);
     }
 

@@ -151,7 +151,8 @@ void TestMainMenuBar::items()
     QAction *a = m_bar.item(name);
     QVERIFY(a);
     QCOMPARE(a->objectName(), name);
-    QCOMPARE(a->text(), caption);
+    // A separator is a real one and carries no text.
+    QCOMPARE(a->text(), kind == Separator ? QString() : caption);
     QCOMPARE(a->shortcut().toString(QKeySequence::PortableText), keys);
     QCOMPARE(m_bar.autoEnable(name), autoEnable);
     QCOMPARE(int(a->menuRole()), role);
