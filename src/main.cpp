@@ -1,6 +1,7 @@
 #include "app/AppCore.h"
 #include "app/UserDefaults.h"
 #include "editor/EditorScratchWindow.h"
+#include "menus/MainMenuBar.h"
 
 #include <QApplication>
 
@@ -16,7 +17,8 @@ int main(int argc, char *argv[])
     AppCore::Register(&core);
     core.SetUpPreferences(UserDefaults::standardUserDefaults());
 
-    EditorScratchWindow window;
+    MainMenuBar menus;
+    EditorScratchWindow window(menus);
     window.show();
     const int result = app.exec();
     AppCore::Register(nullptr);

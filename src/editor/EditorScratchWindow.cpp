@@ -4,11 +4,10 @@
 #include "ccViewOptions.h"
 #include "ctlCurveEditor.h"
 
-#include <QAction>
+#include "menus/MainMenuBar.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,8 +17,9 @@ const quint32 kPanelColours[] = {0x660000, 0x005D18, 0x000077, 0x860086};
 
 } // namespace
 
-EditorScratchWindow::EditorScratchWindow(QWidget *parent)
+EditorScratchWindow::EditorScratchWindow(MainMenuBar &bar, QWidget *parent)
     : QMainWindow(parent)
+    , bar_(bar)
 {
     setWindowTitle(QStringLiteral("Flexigraph"));
     auto *central = new QWidget(this);
@@ -41,16 +41,8 @@ EditorScratchWindow::EditorScratchWindow(QWidget *parent)
     row->addLayout(sidebar);
     setCentralWidget(central);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    editUndo = edit->addAction(QStringLiteral("&Undo"));
-    editUndo->setObjectName(QStringLiteral("EditUndo"));
-    editUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    editRedo = edit->addAction(QStringLiteral("Redo"));
-    editRedo->setObjectName(QStringLiteral("EditRedo"));
-    editRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    connect(edit, &QMenu::aboutToShow, this, &EditorScratchWindow::RefreshEditMenu);
-    connect(editUndo, &QAction::triggered, this, [this] { editor->_EditUndo_Action(); });
-    connect(editRedo, &QAction::triggered, this, [this] { editor->_EditRedo_Action(); });
+    setMenuBar(bar_.createMenuBar(this));
+    editor->BindMenuHandlers(bar_);
 
     // Events, bound after the controls exist, as the document window binds them.
     connect(editor, &ctlCurveEditor::PointChanged, this,
@@ -127,7 +119,7 @@ void EditorScratchWindow::UpdateUIFromCurve()
 
 void EditorScratchWindow::RefreshEditMenu()
 {
-    editor->Event_EnableMenuItems(editUndo, editRedo);
+    bar_.refresh();
 }
 
 void EditorScratchWindow::editorPointChanged(const Point &p)

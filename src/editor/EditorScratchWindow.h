@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QAction;
+class MainMenuBar;
 class ccControlPoint;
 class ccViewOptions;
 class ctlCurveEditor;
@@ -18,22 +18,22 @@ class EditorScratchWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit EditorScratchWindow(QWidget *parent = nullptr);
+    // Shows the menus of `bar` and binds the editor's Undo and Redo to it.
+    explicit EditorScratchWindow(MainMenuBar &bar, QWidget *parent = nullptr);
 
     ctlCurveEditor *editor = nullptr;
     std::array<ccControlPoint *, 4> controlPoints{};
     ccViewOptions *viewOpts = nullptr;
-    QAction *editUndo = nullptr;
-    QAction *editRedo = nullptr;
 
     // Copies the curve into the panels without recording anything.
     void UpdateUIFromCurve();
-    // Brings the Edit menu's Undo and Redo items up to date.
+    // Brings the menus up to date after a change of the editor's history.
     void RefreshEditMenu();
 
 private:
     void editorPointChanged(const Point &p);
     void panelPointChanged(int index, const Point &p);
 
+    MainMenuBar &bar_;
     bool skipInvalidate_ = false;
 };

@@ -2,8 +2,9 @@
 
 #include "Graphics.h"
 
+#include "menus/MainMenuBar.h"
+
 #include <QAction>
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,20 +16,6 @@ namespace {
 
 // Off-screen pictures measure 1 to 32767 pixels a side; outside that there is nothing to paint.
 constexpr double kMaxPictureSide = 32767.0;
-
-// The application's menu item of that name: the actions are shared by every window's menu bar
-// and carry the item's name as their object name.
-QAction *findMenuItem(const QString &name)
-{
-    if (auto *a = qApp->findChild<QAction *>(name))
-        return a;
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (auto *a = w->findChild<QAction *>(name))
-            return a;
-    }
-    return nullptr;
-}
 
 int mouseCoordinate(double v)
 {
@@ -259,16 +246,24 @@ void ctlCurveEditor::Event_EnableMenuItems(QAction *editUndo, QAction *editRedo)
     if (editUndo) {
         const MenuItemState st = UndoMenuState();
         editUndo->setEnabled(st.enabled);
-        editUndo->setText(st.caption);
+        MainMenuBar::setCaption(editUndo, st.caption);
     }
     if (editRedo) {
         const MenuItemState st = RedoMenuState();
         editRedo->setEnabled(st.enabled);
-        editRedo->setText(st.caption);
+        MainMenuBar::setCaption(editRedo, st.caption);
     }
 }
 
-void ctlCurveEditor::Event_EnableMenuItems()
+void ctlCurveEditor::Event_EnableMenuItems(MainMenuBar &bar)
 {
-    Event_EnableMenuItems(findMenuItem(QStringLiteral("EditUndo")), findMenuItem(QStringLiteral("EditRedo")));
+    Event_EnableMenuItems(bar.item(QStringLiteral("EditUndo")), bar.item(QStringLiteral("EditRedo")));
+}
+
+void ctlCurveEditor::BindMenuHandlers(MainMenuBar &bar)
+{
+    MenuHandlerTarget &target = bar.handlersOf(this);
+    target.addMenuHandler(QStringLiteral("EditUndo"), [this] { return _EditUndo_Action(); });
+    target.addMenuHandler(QStringLiteral("EditRedo"), [this] { return _EditRedo_Action(); });
+    target.setEnableMenuItems([this](MainMenuBar &b) { Event_EnableMenuItems(b); });
 }

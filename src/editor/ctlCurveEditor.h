@@ -10,6 +10,7 @@
 #include <vector>
 
 class Graphics;
+class MainMenuBar;
 class QAction;
 class QPainter;
 
@@ -71,12 +72,17 @@ public:
     MenuItemState RedoMenuState() const;
     // Writes those states into the two items; a null item is skipped.
     void Event_EnableMenuItems(QAction *editUndo, QAction *editRedo);
-    // The same for the application's items named "EditUndo" and "EditRedo".
-    virtual void Event_EnableMenuItems();
+    // The same for the menu bar's items named "EditUndo" and "EditRedo"; the editor's enabling
+    // hook once BindMenuHandlers has run.
+    virtual void Event_EnableMenuItems(MainMenuBar &bar);
     // Handlers of "EditUndo" and "EditRedo": true when a step was undone (redone), false when the
     // stack was empty (then nothing changes).
     virtual bool _EditUndo_Action();
     virtual bool _EditRedo_Action();
+    // For the window that embeds the editor: binds "EditUndo" and "EditRedo" to the two handlers
+    // above and the editor's enabling hook, on the editor itself, so the commands reach it while
+    // it holds the keyboard focus.
+    void BindMenuHandlers(MainMenuBar &bar);
 
     // The first active control point whose position lies within 10 backing pixels of (x, y) on
     // both axes, or null.

@@ -3,10 +3,12 @@
 
 #include "Graphics.h"
 #include "ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,7 +102,7 @@ private slots:
     void emptyStacksChangeNothing();
     void clearAndNoClearRedo();
     void thousandStepsUndoNewestFirst();
-    void enableMenuItemsFindsItemsByName();
+    void menuBarReachesFocusedEditor();
 };
 
 void TestEditorControl::newEditor()
@@ -610,21 +612,50 @@ void TestEditorControl::thousandStepsUndoNewestFirst()
     QCOMPARE(e.redo.size(), size_t(1000));
 }
 
-void TestEditorControl::enableMenuItemsFindsItemsByName()
+void TestEditorControl::menuBarReachesFocusedEditor()
 {
-    ctlCurveEditor e;
-    auto *undoItem = new QAction(QStringLiteral("&Undo"), qApp);
-    undoItem->setObjectName(QStringLiteral("EditUndo"));
-    auto *redoItem = new QAction(QStringLiteral("Redo"), qApp);
-    redoItem->setObjectName(QStringLiteral("EditRedo"));
-    e.SaveUndoState(QStringLiteral("Paste Curve"), true);
-    e.Event_EnableMenuItems();
+    MainMenuBar bar;
+    QWidget window;
+    auto *e = new ctlCurveEditor(&window);
+    e->setGeometry(0, 0, 300, 200);
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 210, 100, 20);
+    e->BindMenuHandlers(bar);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    e->setFocus();
+
+    QAction *undoItem = bar.item(QStringLiteral("EditUndo"));
+    QAction *redoItem = bar.item(QStringLiteral("EditRedo"));
+    QVERIFY(undoItem && redoItem);
+    bar.refresh();
+    QVERIFY(!undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo"));
+    QVERIFY(!redoItem->isEnabled());
+
+    e->SaveUndoState(QStringLiteral("Paste Curve"), true);
+    e->curve->label = QStringLiteral("Pasted");
+    bar.refresh();
     QVERIFY(undoItem->isEnabled());
     QCOMPARE(undoItem->text(), QStringLiteral("Undo Paste Curve"));
+
+    QVERIFY(bar.dispatch(QStringLiteral("EditUndo")));
+    QCOMPARE(e->curve->label, QStringLiteral("Untitled Curve"));
+    QVERIFY(!undoItem->isEnabled());
+    QVERIFY(redoItem->isEnabled());
+    QCOMPARE(redoItem->text(), QStringLiteral("Redo Paste Curve"));
+
+    // Undo and Redo go to the editor only while it holds the focus.
+    other->setFocus();
+    bar.refresh();
     QVERIFY(!redoItem->isEnabled());
-    QCOMPARE(redoItem->text(), QStringLiteral("Redo"));
-    delete undoItem;
-    delete redoItem;
+    QVERIFY(!bar.dispatch(QStringLiteral("EditRedo")));
+    QCOMPARE(e->curve->label, QStringLiteral("Untitled Curve"));
+
+    e->setFocus();
+    QVERIFY(bar.dispatch(QStringLiteral("EditRedo")));
+    QCOMPARE(e->curve->label, QStringLiteral("Pasted"));
 }
 
 QTEST_MAIN(TestEditorControl)

@@ -5,6 +5,7 @@
 #include "ccControlPoint.h"
 #include "ccViewOptions.h"
 #include "ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,15 +26,20 @@ private slots:
     void undoThroughMenuRefreshesPanels();
 
 private:
+    QAction *item(const char *name) { return bar->item(QString::fromLatin1(name)); }
+
+    MainMenuBar *bar = nullptr;
     EditorScratchWindow *w = nullptr;
 };
 
 void TestPanelsWindow::init()
 {
-    w = new EditorScratchWindow;
+    bar = new MainMenuBar;
+    w = new EditorScratchWindow(*bar);
     w->editor->setBackingScaleForTesting(1.0);
     w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     w->editor->repaint();
     QVERIFY(w->editor->gridSzX > 0);
 }
@@ -42,6 +48,8 @@ void TestPanelsWindow::cleanup()
 {
     delete w;
     w = nullptr;
+    delete bar;
+    bar = nullptr;
 }
 
 void TestPanelsWindow::openState()
@@ -55,7 +63,7 @@ void TestPanelsWindow::openState()
     QCOMPARE(w->controlPoints[0]->id, qint64(0));
     QCOMPARE(w->controlPoints[3]->id, qint64(3));
     QVERIFY(e->undo.empty());
-    QVERIFY(!w->editUndo->isEnabled());
+    QVERIFY(!item("EditUndo")->isEnabled());
 }
 
 void TestPanelsWindow::dragShowsInPanel()
@@ -73,8 +81,8 @@ void TestPanelsWindow::dragShowsInPanel()
     // The panel's echo of the drag records nothing of its own.
     QCOMPARE(e->undo.size(), size_t(1));
     QCOMPARE(e->undo.back().description, QStringLiteral("Move Point A"));
-    QVERIFY(w->editUndo->isEnabled());
-    QCOMPARE(w->editUndo->text(), QStringLiteral("Undo Move Point A"));
+    QVERIFY(item("EditUndo")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
 }
 
 void TestPanelsWindow::typingMovesPoint()
@@ -114,12 +122,13 @@ void TestPanelsWindow::undoThroughMenuRefreshesPanels()
     ctlCurveEditor *e = w->editor;
     w->controlPoints[0]->tfX()->setText(QStringLiteral("0.7"));
     QCOMPARE(e->curve->controlPoint[0]->X, 0.7);
+    e->setFocus(); // Undo reaches the editor while it holds the focus
     w->RefreshEditMenu();
-    QVERIFY(w->editUndo->isEnabled());
-    w->editUndo->trigger();
+    QVERIFY(item("EditUndo")->isEnabled());
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
     QCOMPARE(w->controlPoints[0]->X(), 0.2);
-    QCOMPARE(w->editRedo->text(), QStringLiteral("Redo Change Point A.x"));
+    QCOMPARE(item("EditRedo")->text(), QStringLiteral("Redo Change Point A.x"));
 }
 
 QTEST_MAIN(TestPanelsWindow)
