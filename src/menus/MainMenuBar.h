@@ -39,11 +39,15 @@ class QWidget;
 // state. Each run starts the auto-enabled command items from whether a handler of the current
 // context serves them, then runs the enabling hooks of the application, the front window and
 // the focused controls (outermost first). Check marks and captions keep whatever a hook last
-// wrote; an item without auto-enable keeps the enabled state last written to it. Whatever the
-// hooks write, a command item that no handler of the current context serves is shown
-// disabled, so nothing in the menus does nothing.
+// wrote; an item without auto-enable starts disabled and keeps the enabled state last written
+// to it. Whatever the hooks write, a command item that no handler of the current context
+// serves is shown disabled, so nothing in the menus does nothing.
 //
-// The front window is the active window (QApplication::activeWindow()).
+// The front window is the active window (QApplication::activeWindow()), whatever its kind; a
+// control's handlers and hook count only while the keyboard focus is on it or inside it.
+// Separators are real separators without text. Only the drawing and unit items of the View
+// menu are checkable, since only they show check marks; choosing one toggles Qt's check
+// until the update that follows the command writes the owner's state back.
 class MainMenuBar : public QObject
 {
     Q_OBJECT
