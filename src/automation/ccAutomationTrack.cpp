@@ -216,13 +216,16 @@ void ccAutomationTrack::RecalculatePointArray()
     if (report) {
         emit PointArrayUpdated(report->points, report->acelEnd, report->travelEnd,
                                report->decelEnd);
-        emit VelocityValuesUpdated(acel, velocity, decel, distance);
     } else {
         // A list of the receiver's own: whatever it does with it leaves LamePoints alone.
         QList<Point> line(LamePoints.cbegin(), LamePoints.cend());
         emit PointArrayUpdated(line, 0, 0, 0);
-        emit VelocityValuesUpdated(-1, -1, -1, -1);
     }
+    // The values as read, also after a failure: the owner stores them into its curve, and a curve
+    // saved, copied or recorded for undo while one field is wrong must keep the user's other
+    // values. The straight line and the zero phase ends already mark the profile as failed, and
+    // loading the values again shows the same error.
+    emit VelocityValuesUpdated(acel, velocity, decel, distance);
 }
 
 void ccAutomationTrack::UpdateFromCurve(const cCurve *curve)

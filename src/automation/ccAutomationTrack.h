@@ -79,8 +79,8 @@ signals:
     // failed calculation: the points of LamePoints and 0, 0, 0.
     void PointArrayUpdated(const QList<Point> &points, double acelEnd, double travelEnd,
                            double decelEnd);
-    // The acceleration, velocity, deceleration and distance the profile rests on; -1 four times
-    // after a failed calculation.
+    // The acceleration, velocity, deceleration and distance as read from the fields, after a
+    // failed calculation too (the point list tells a failure).
     void VelocityValuesUpdated(double acel, double velocity, double decel, double distance);
 
 private:

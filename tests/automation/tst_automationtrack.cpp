@@ -341,8 +341,8 @@ void tst_AutomationTrack::typingRecalculatesPerKeystroke()
     QTest::keyClicks(panel.tfDistance(), QStringLiteral("480"));
     // Empty, "4", "48", "480": each a calculation; only the last gives a profile.
     QCOMPARE(window.log,
-             (QStringList{"points", "values -1 -1 -1 -1", "points", "values -1 -1 -1 -1", "points",
-                          "values -1 -1 -1 -1", "points", "values 6 24 6 480"}));
+             (QStringList{"points", "values 6 24 6 0", "points", "values 6 24 6 4", "points",
+                          "values 6 24 6 48", "points", "values 6 24 6 480"}));
     QCOMPARE(panel.tfTime()->text(), QStringLiteral("23"));
 }
 
@@ -369,22 +369,32 @@ void tst_AutomationTrack::failedCalculation_data()
 {
     QTest::addColumn<QStringList>("texts");   // acel, velocity, decel, distance
     QTest::addColumn<CalculationError>("error");
+    QTest::addColumn<QString>("reported");
 
     using E = CalculationError;
-    QTest::newRow("empty acel") << QStringList{"", "24", "6", "480"} << E::AcelNotPositive;
-    QTest::newRow("zero velocity") << QStringList{"6", "0", "6", "480"} << E::VelocityNotPositive;
-    QTest::newRow("point-only decel") << QStringList{"6", "24", ".", "480"} << E::DecelNotPositive;
-    QTest::newRow("empty distance") << QStringList{"6", "24", "6", ""} << E::TooMuchAcel;
-    QTest::newRow("too much decel") << QStringList{"30", "24", "6", "59"} << E::TooMuchDecel;
-    QTest::newRow("overlap") << QStringList{"6", "24", "6", "119"} << E::AcelDecelOverlap;
-    QTest::newRow("too many steps") << QStringList{"0.00000001", "99999", "6", "480"} << E::TooManySteps;
-    QTest::newRow("no time") << QStringList{"30", "24", "30", "0"} << E::ZeroTotalTime;
+    QTest::newRow("empty acel") << QStringList{"", "24", "6", "480"} << E::AcelNotPositive
+                                << "values 0 24 6 480";
+    QTest::newRow("zero velocity") << QStringList{"6", "0", "6", "480"} << E::VelocityNotPositive
+                                   << "values 6 0 6 480";
+    QTest::newRow("point-only decel") << QStringList{"6", "24", ".", "480"} << E::DecelNotPositive
+                                      << "values 6 24 0 480";
+    QTest::newRow("empty distance") << QStringList{"6", "24", "6", ""} << E::TooMuchAcel
+                                    << "values 6 24 6 0";
+    QTest::newRow("too much decel") << QStringList{"30", "24", "6", "59"} << E::TooMuchDecel
+                                    << "values 30 24 6 59";
+    QTest::newRow("overlap") << QStringList{"6", "24", "6", "119"} << E::AcelDecelOverlap
+                             << "values 6 24 6 119";
+    QTest::newRow("too many steps") << QStringList{"0.00000001", "99999", "6", "480"}
+                                    << E::TooManySteps << "values 1e-08 99999 6 480";
+    QTest::newRow("no time") << QStringList{"30", "24", "30", "0"} << E::ZeroTotalTime
+                             << "values 30 24 30 0";
 }
 
 void tst_AutomationTrack::failedCalculation()
 {
     QFETCH(QStringList, texts);
     QFETCH(CalculationError, error);
+    QFETCH(QString, reported);
 
     ccAutomationTrack panel;
     panel.disableCalculation = true;
@@ -398,7 +408,8 @@ void tst_AutomationTrack::failedCalculation()
 
     QCOMPARE(panel.error, error);
     QCOMPARE(panel.tfTime()->text(), QString());
-    QCOMPARE(window.log, (QStringList{"points", "values -1 -1 -1 -1"}));
+    // The straight line and zero phase ends mark the failure; the values stay the user's.
+    QCOMPARE(window.log, (QStringList{"points", reported}));
     QCOMPARE(window.curve.pointArray, Line());
     QCOMPARE(window.curve.timeAcel, 0.0);
     QCOMPARE(window.curve.timeTravel, 0.0);
@@ -417,13 +428,14 @@ void tst_AutomationTrack::failureAndRecovery()
     window.log.clear();
 
     panel.tfDistance()->setText(QStringLiteral("48"));
-    QCOMPARE(window.log, (QStringList{"points", "values -1 -1 -1 -1"}));
+    QCOMPARE(window.log, (QStringList{"points", "values 6 24 6 48"}));
     QCOMPARE(panel.error, CalculationError::TooMuchAcel);
-    QCOMPARE(window.curve.autoAcel, -1.0);
-    QCOMPARE(window.curve.autoVelocity, -1.0);
-    QCOMPARE(window.curve.autoDecel, -1.0);
-    QCOMPARE(window.curve.autoDistance, -1.0);
+    QCOMPARE(window.curve.autoAcel, 6.0);
+    QCOMPARE(window.curve.autoVelocity, 24.0);
+    QCOMPARE(window.curve.autoDecel, 6.0);
+    QCOMPARE(window.curve.autoDistance, 48.0);
     QCOMPARE(window.curve.pointArray, Line());
+    QCOMPARE(window.curve.timeTravel, 0.0);
 
     panel.tfDistance()->setText(QStringLiteral("480"));
     QCOMPARE(window.log.last(), QStringLiteral("values 6 24 6 480"));
@@ -499,7 +511,7 @@ void tst_AutomationTrack::updateFromCurve_data()
         << QList<double>{0.1, 2.5, 0.3, 1234.56789} << QStringList{"0.1", "2.5", "0.3", "1234.56789"}
         << "values 0.1 2.5 0.3 1234.57" << "509.507156";
     QTest::newRow("zero acel fails") << QList<double>{0, 24, 6, 480} << QStringList{"0", "24", "6", "480"}
-                                     << "values -1 -1 -1 -1" << "";
+                                     << "values 0 24 6 480" << "";
     QTest::newRow("a failed curve's -1") << QList<double>{-1, -1, -1, -1}
                                          << QStringList{"-1", "-1", "-1", "-1"}
                                          << "values -1 -1 -1 -1" << "";
@@ -538,13 +550,11 @@ void tst_AutomationTrack::updateFromCurve()
     QCOMPARE(window.log, (QStringList{"points", reported}));
     QCOMPARE(panel.disableCalculation, false);
     QCOMPARE(panel.tfTime()->text(), time);
-    if (!reported.endsWith(QLatin1String("-1"))) {
-        // Exactly, not to within rounding: the values passed through the fields' texts.
-        QVERIFY(window.curve.autoAcel == values[0]);
-        QVERIFY(window.curve.autoVelocity == values[1]);
-        QVERIFY(window.curve.autoDecel == values[2]);
-        QVERIFY(window.curve.autoDistance == values[3]);
-    }
+    // Exactly, not to within rounding: the values passed through the fields' texts.
+    QVERIFY(window.curve.autoAcel == values[0]);
+    QVERIFY(window.curve.autoVelocity == values[1]);
+    QVERIFY(window.curve.autoDecel == values[2]);
+    QVERIFY(window.curve.autoDistance == values[3]);
 
     // Typing recalculates again afterwards.
     window.log.clear();
@@ -578,6 +588,17 @@ void tst_AutomationTrack::updateWritesBackIntoTheSameCurve()
     window.log.clear();
     panel.UpdateFromCurve(&window.curve);
     QCOMPARE(window.log.size(), 2);
+
+    // A curve saved while its distance was too short comes back with all four of its values.
+    window.curve.autoAcel = 6;
+    window.curve.autoVelocity = 24;
+    window.curve.autoDecel = 6;
+    window.curve.autoDistance = 48;
+    window.log.clear();
+    panel.UpdateFromCurve(&window.curve);
+    QCOMPARE(panel.error, CalculationError::TooMuchAcel);
+    QCOMPARE(window.log, (QStringList{"points", "values 6 24 6 48"}));
+    QCOMPARE(window.curve.pointArray, Line());
 }
 
 void tst_AutomationTrack::graphRepaintsAfterEachCalculation()
