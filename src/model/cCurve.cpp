@@ -82,6 +82,62 @@ inline double combine(const double *w, const double *p, int count)
     return s;
 }
 
+// The powers of u and t at every sample t = i / n. They depend on n alone, and the quartic and
+// quintic weights need ten calls of std::pow per sample, most of a sampling's time; so the table
+// of each recent n is kept. The values are those std::pow returns, so the results are the same.
+struct SamplePowers
+{
+    double u1, u2, u3, u4, u5, t1, t2, t3, t4, t5;
+    QuarticPowers quartic() const { return {u2, u3, u4, t2, t3, t4}; }
+    QuinticPowers quintic() const { return {u1, u2, u3, u4, u5, t1, t2, t3, t4, t5}; }
+};
+
+const SamplePowers *samplePowers(qint64 n)
+{
+    // Large enough for every sampling the program does (n = 1000 and 2550), small enough that
+    // the tables stay a few hundred kilobytes.
+    constexpr qint64 largestTabled = 10000;
+    constexpr std::size_t tablesKept = 4;
+    if (n < 1 || n > largestTabled)
+        return nullptr;
+
+    struct Table
+    {
+        qint64 n;
+        std::vector<SamplePowers> powers;
+    };
+    thread_local std::vector<Table> tables;
+    for (const Table &t : tables) {
+        if (t.n == n)
+            return t.powers.data();
+    }
+    if (tables.size() == tablesKept)
+        tables.erase(tables.begin());
+
+    std::vector<SamplePowers> powers(std::size_t(n) + 1);
+    for (qint64 i = 0; i <= n; ++i) {
+        const double t = double(i) / double(n);
+        const double u = 1.0 - t;
+        const QuinticPowers p = quinticPowers(t, u);
+        powers[std::size_t(i)] = {p.u1, p.u2, p.u3, p.u4, p.u5, p.t1, p.t2, p.t3, p.t4, p.t5};
+    }
+    tables.push_back(Table{n, std::move(powers)});
+    return tables.back().powers.data();
+}
+
+// std::round (half away from zero) without the library call: the sampling rounds two values per
+// sample. x - trunc(x) is exact, so the result is the same for every double.
+inline double roundHalfAwayFromZero(double x)
+{
+    const double whole = std::trunc(x);
+    const double fraction = x - whole;
+    if (fraction >= 0.5)
+        return whole + 1.0;
+    if (fraction <= -0.5)
+        return whole - 1.0;
+    return whole;
+}
+
 inline qint64 clampLevel(double v, qint64 resolution)
 {
     if (std::isnan(v))
@@ -171,14 +227,16 @@ int cCurve::SortPointByX(const Point &a, const Point &b) const
 QList<Point> cCurve::GetRawCurveData(qint64 resolution, qint64 oversampling) const
 {
     QList<Point> result;
+    if (resolution > 0 && resolution <= 100000)
+        result.reserve(resolution + 1);
 
     qint64 lastX = -1;
     qint64 lastY = -1;
     double lastRawX = -1.0;
 
     auto keep = [&](double x, double y) {
-        const double rx = std::round(x);
-        const double ry = std::round(y);
+        const double rx = roundHalfAwayFromZero(x);
+        const double ry = roundHalfAwayFromZero(y);
         if (rx != double(lastX) && ry != double(lastY)) {
             lastX = clampLevel(rx, resolution);
             lastY = clampLevel(ry, resolution);
@@ -210,29 +268,34 @@ QList<Point> cCurve::GetRawCurveData(qint64 resolution, qint64 oversampling) con
         }
         px[inner + 1] = r;
         py[inner + 1] = r;
+        const int count = inner + 2;
+        const SamplePowers *table = inner >= 3 ? samplePowers(n) : nullptr;
 
         double x = 0;
         double y = 0;
+        double w[6];
         for (qint64 i = 0; i <= n; ++i) {
             const double t = double(i) / double(n);
+            const double u = 1.0 - t;
             switch (inner) {
             case 1:
-                GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]);
+                quadraticWeights(t, u, w);
                 break;
             case 2:
-                GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                   py[3]);
+                cubicWeights(t, u, w);
                 break;
             case 3:
-                GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                     py[3], px[4], py[4]);
+                quarticWeights(t, u, table ? table[i].quartic() : quarticPowers(t, u), w);
                 break;
             case 4:
-                GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                     py[3], px[4], py[4], px[5], py[5]);
+                quinticWeights(table ? table[i].quintic() : quinticPowers(t, u), w);
                 break;
             default:
                 break; // no evaluator: the sample before stands, from (0, 0)
+            }
+            if (inner != 0) {
+                x = combine(w, px, count);
+                y = combine(w, py, count);
             }
             keep(x, y);
             if (i == n)

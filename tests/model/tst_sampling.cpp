@@ -182,6 +182,67 @@ private slots:
         QCOMPARE(c.GetRawCurveData(-100, -10).size(), 1); // a positive product samples
     }
 
+    void samplesComeFromTheEvaluators()
+    {
+        // The sampling reuses the powers of t between calls; its result must stay that of the
+        // public evaluators, sampled and kept by the rule written out plainly here.
+        QRandomGenerator rng(99);
+        for (int round = 0; round < 200; ++round) {
+            cCurve c;
+            c.ControlPoints = 1 + round % 4;
+            for (auto &p : c.controlPoint) {
+                p->X = rng.generateDouble() * 1.6 - 0.3;
+                p->Y = rng.generateDouble() * 1.6 - 0.3;
+            }
+            const qint64 resolution = round % 3 ? 255 : 100;
+            const qint64 n = resolution * 10;
+            const double r = double(resolution);
+            QList<QPointF> pts = {{0, 0}};
+            for (int k = 0; k < c.ControlPoints; ++k)
+                pts.append(QPointF(c.controlPoint[k]->X * r, c.controlPoint[k]->Y * r));
+            pts.append(QPointF(r, r));
+
+            QList<Point> expected;
+            double lastX = -1, lastY = -1, lastRawX = -1;
+            auto clamp = [&](double v) { return std::max(0.0, std::min(r, v)); };
+            for (qint64 i = 0; i <= n; ++i) {
+                const double t = double(i) / double(n);
+                double x = 0, y = 0;
+                const auto &p = pts;
+                switch (c.ControlPoints) {
+                case 1: c.GenerateQuadraticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y()); break;
+                case 2: c.GenerateCubicCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y()); break;
+                case 3: c.GenerateQuarticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(), p[4].y()); break;
+                default: c.GenerateQuinticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(), p[4].y(), p[5].x(), p[5].y()); break;
+                }
+                const double rx = std::round(x), ry = std::round(y);
+                if (rx != lastX && ry != lastY) {
+                    expected.append(Point(clamp(rx), clamp(ry), -1));
+                } else if (lastRawX >= 0 && lastX >= 0 && rx == lastX
+                           && std::fabs(lastX - lastRawX) > std::fabs(x - rx)) {
+                    expected.removeLast();
+                    expected.append(Point(clamp(rx), clamp(ry), -1));
+                } else {
+                    continue;
+                }
+                lastX = expected.last().X;
+                lastY = expected.last().Y;
+                lastRawX = x;
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const Point &a, const Point &b) { return a.X < b.X; });
+            for (qsizetype i = 1; i < expected.size();) {
+                if (expected[i].X == expected[i - 1].X)
+                    expected.removeAt(i);
+                else
+                    ++i;
+            }
+            // Twice: the second call runs on the powers kept from the first.
+            QCOMPARE(c.GetRawCurveData(resolution, 10), expected);
+            QCOMPARE(c.GetRawCurveData(resolution, 10), expected);
+        }
+    }
+
     void randomCurvesKeepTheInvariants()
     {
         // Control points well outside the unit square, every kind, both resolutions.
