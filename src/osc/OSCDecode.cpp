@@ -182,15 +182,19 @@ bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
                 return false;
         }
         if (!decoded) {
-            // A letter this decoder does not know takes four bytes and is offered to the
-            // endpoint; with fewer than four left the message is refused.
-            if (p + 4 > size)
+            // A letter this decoder does not decode is offered to the endpoint with the first
+            // four bytes at its place. It takes four bytes, except the OSC types known to be
+            // eight bytes wide (time tag, and 64-bit integer and double while nonstandard types
+            // are off): taking four of those would shift every argument after it. With fewer
+            // bytes left than it takes the message is refused.
+            const qsizetype width = (letter == 't' || letter == 'h' || letter == 'd') ? 8 : 4;
+            if (p + width > size)
                 return false;
             const qint32 value = qFromBigEndian<qint32>(data + p);
             std::optional<OSCParameter> given =
                 socket.RaiseGetNonstandardTypeEvent(address, QString(QLatin1Char(letter)), value);
             arguments.append(given ? std::move(*given) : OSCParameter(OSCParameterType::Nil));
-            p += 4;
+            p += width;
         }
     }
     socket.InvokeMethod(address, arguments);

@@ -292,10 +292,16 @@ void TestOscCodec::decodeMessage_data()
     row("character", s4 + QByteArray(",c\0\0", 4) + hex("41000000"), true, "/ab", {"c:41000000"});
     row("character keeps first byte only", s4 + QByteArray(",c\0\0", 4) + hex("41424344"), true, "/ab", {"c:41000000"});
     row("symbol", s4 + QByteArray(",S\0\0", 4) + QByteArray("xy\0\0", 4), true, "/ab", {"S:78790000"});
+    // Undecoded 8-byte types keep their width, so the arguments after them stay in place.
     row("nonstandard off: h then i", s4 + QByteArray(",hi\0", 4) + hex("00000001 00000002 00000003"), true, "/ab",
-        {"N", "i:00000002"}, true, false, false);
-    row("time tag and midi are undecoded", s4 + QByteArray(",tmi\0\0\0\0", 8) + hex("00000001 00000002 00000003"), true,
-        "/ab", {"N", "N", "i:00000003"});
+        {"N", "i:00000003"}, true, false, false);
+    row("nonstandard off: d of 7 bytes", s4 + QByteArray(",d\0\0", 4) + hex("00000001 000000"), false, "", {}, true, false,
+        false);
+    row("nonstandard off: c, r, T take 4 each", s4 + QByteArray(",crT\0\0\0\0", 8) + hex("41000000 10203040 00000001"), true,
+        "/ab", {"N", "N", "N"}, true, false, false);
+    row("time tag and midi are undecoded", s4 + QByteArray(",tmi\0\0\0\0", 8) + hex("00000001 00000002 00000003 00000004"),
+        true, "/ab", {"N", "N", "i:00000004"});
+    row("time tag cut to 4 bytes", s4 + QByteArray(",t\0\0", 4) + hex("00000001"), false);
     row("undecoded letter cut short", s4 + QByteArray(",x\0\0", 4) + hex("000000"), false);
     row("no comma", s4 + QByteArray("i\0\0\0", 4) + hex("00000001"), false);
     row("trailing bytes ignored", s4 + QByteArray(",i\0\0", 4) + hex("00000001 DEADBEEF"), true, "/ab", {"i:00000001"});
@@ -342,6 +348,7 @@ void TestOscCodec::decodeMessageCallOrder()
     QVERIFY(ProcessMethod(socket, p));
     QCOMPARE(socket.calls, (QStringList {"ShouldProcessNonstandardTypes", "RaiseGetNonstandardTypeEvent /ab h 1",
                                          "InvokeMethod /ab"}));
+    QCOMPARE(describe(socket.invoked.first().arguments), (QStringList {"N", "i:00000003"}));
 
     // An argument given by the event takes the letter's place; the policy is asked per letter.
     RecordingSocket given;

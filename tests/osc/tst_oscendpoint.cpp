@@ -273,13 +273,13 @@ void TestOscEndpoint::policiesAndAnsweringEvents()
     const QByteArray outer = QByteArray("#bundle\0", 8) + OSCTimeTag::FromTotalSeconds(OSCTimeTag().TotalSeconds - 60).BundleValue()
                              + be32(inner.size()) + inner;
     link.deliver(FramePacket(msg("/no"), false) + FramePacket(msg("/yes"), false)
-                 + FramePacket(QByteArray("/h\0\0,hT\0", 8) + hex("00000021 00000000"), false) + FramePacket(outer, false));
+                 + FramePacket(QByteArray("/h\0\0,hT\0", 8) + hex("00000021 00000000 00000000"), false) + FramePacket(outer, false));
     QCOMPARE(ignored, (QStringList {"/no", "/yes"}));
     QCOMPARE(link.addresses(), (QStringList {"/yes", "/h", "/late"}));
     QCOMPARE(link.nonOSC, QList<QByteArray> {msg("/no")});
     QCOMPARE(link.received.at(1).arguments.size(), 2);
     QCOMPARE(link.received.at(1).arguments.at(0).Int32Value(), 0x42);
-    QCOMPARE(link.received.at(1).arguments.at(1).Type(), OSCParameterType::Nil); // "T" undecoded, no answer
+    QCOMPARE(link.received.at(1).arguments.at(1).Type(), OSCParameterType::Nil); // "T" undecoded: 4 bytes, no answer
     QCOMPARE(lateness.size(), 1);
     QVERIFY(lateness.first() > 59 && lateness.first() < 120);
 }
