@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -44,6 +45,18 @@ constexpr double kSafeExtent = 1 << 20;
 bool WithinSafeBox(double x, double y)
 {
     return std::abs(x) <= kSafeExtent && std::abs(y) <= kSafeExtent;
+}
+
+// Qt's own premultiplied byte multiply: every channel of x times a / 255, rounded.
+inline quint32 ByteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
 }
 
 bool WithinSafeBox(const QRectF &r)
@@ -213,8 +226,10 @@ void PainterGraphics::Flush()
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
     } else {
+        // Round ends; mitred joins, which a traced curve of a thousand one-pixel segments cannot
+        // tell from round ones and which cost a fraction to stroke.
         pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setJoinStyle(Qt::MiterJoin);
     }
     painter_->setPen(pen);
     painter_->setBrush(Qt::NoBrush);
@@ -241,7 +256,15 @@ void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
         return;
     }
     Pending &p = *pending_;
-    if (!p.points.isEmpty() && p.last == QPoint(x1, y1)) {
+    const bool joined = !p.points.isEmpty() && p.last == QPoint(x1, y1);
+    if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
+        // A one-pixel line along a pixel row or column covers exactly the pixels from its first
+        // to its last point.
+        Flush();
+        BlendRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+        return;
+    }
+    if (joined) {
         if (x1 == x2 && y1 == y2)
             return;
         p.points << b;
@@ -347,15 +370,52 @@ void PainterGraphics::FillHugeOval(const QRectF &outer, const QRectF &inner)
     painter_->setRenderHint(QPainter::Antialiasing, aa);
 }
 
+// Thin pixel-aligned fills are blended straight into the picture's memory (the raster engine draws
+// synchronously into the same buffer, so the order of operations is kept). QPainter hands every
+// blend of more than a few dozen rows to its thread pool, which makes a one-pixel vertical line
+// cost more in thread wake-ups than in pixels; a grid is two hundred of them.
+void PainterGraphics::BlendRect(const QRect &area)
+{
+    const QRect r = area.intersected(QRect(0, 0, Width(), Height()));
+    if (r.isEmpty())
+        return;
+    const QImage::Format format = image_->format();
+    // Large areas are QPainter's again: one hand-off to its threads pays for itself there.
+    const bool thin = r.width() <= 8 || r.height() <= 8;
+    if (!thin || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
+        painter_->fillRect(r, PaintColor(foreColor_));
+        return;
+    }
+    const quint32 src = qPremultiply(PaintColor(foreColor_).rgba());
+    const quint32 keep = 255 - qAlpha(src);
+    if (qAlpha(src) == 0)
+        return;
+    const qsizetype stride = image_->bytesPerLine();
+    uchar *bits = image_->bits();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+        if (keep == 0) {
+            std::fill(row + r.left(), row + r.right() + 1, src);
+        } else {
+            for (int x = r.left(); x <= r.right(); ++x)
+                row[x] = src + ByteMul(row[x], keep);
+        }
+    }
+}
+
 void PainterGraphics::FillRect(int x, int y, int w, int h)
 {
     if (!painter_ || w <= 0 || h <= 0)
         return;
     Flush();
-    const QRectF r = QRectF(x, y, w, h).intersected(QRectF(0, 0, Width(), Height()));
-    if (r.isEmpty())
+    // In 64 bits: a left edge plus a width may pass the int range.
+    const qint64 right = std::min<qint64>(qint64(x) + w, Width());
+    const qint64 bottom = std::min<qint64>(qint64(y) + h, Height());
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    if (right <= left || bottom <= top)
         return;
-    painter_->fillRect(r, PaintColor(foreColor_));
+    BlendRect(QRect(left, top, int(right - left), int(bottom - top)));
 }
 
 void PainterGraphics::DrawRect(int x, int y, int w, int h)

@@ -141,6 +141,7 @@ private:
 
     void Flush();
     void FillHugeOval(const QRectF &outer, const QRectF &inner);
+    void BlendRect(const QRect &area);
     QColor PaintColor(quint32 argb) const;
     QFont CurrentFont() const;
     bool Active() const;

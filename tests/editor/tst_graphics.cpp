@@ -42,6 +42,8 @@ private slots:
     void saturatingTrunc();
     void fillColourAndTransparency_data();
     void fillColourAndTransparency();
+    void thinAndWideFillsBlendAlike_data();
+    void thinAndWideFillsBlendAlike();
     void emptyBoxesDrawNothing_data();
     void emptyBoxesDrawNothing();
     void onePixelLineCoversItsPixels();
@@ -115,6 +117,64 @@ void tst_Graphics::fillColourAndTransparency()
     QCOMPARE(img.pixel(3, 8), 0u);
     if (alpha > 0)
         QCOMPARE(Ink(img), QRect(2, 3, 4, 5));
+}
+
+void tst_Graphics::thinAndWideFillsBlendAlike_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<double>("transparency");
+    QTest::newRow("premultiplied, half") << QImage::Format_ARGB32_Premultiplied << 0x00336699u << 50.0;
+    QTest::newRow("premultiplied, colour alpha") << QImage::Format_ARGB32_Premultiplied << 0xBBBBBBBBu << 0.0;
+    QTest::newRow("premultiplied, opaque") << QImage::Format_ARGB32_Premultiplied << 0x00FF6600u << 0.0;
+    QTest::newRow("rgb32, half") << QImage::Format_RGB32 << 0x00336699u << 50.0;
+    QTest::newRow("argb32, half") << QImage::Format_ARGB32 << 0x00336699u << 50.0;
+    QTest::newRow("rgb888, half") << QImage::Format_RGB888 << 0x00336699u << 75.0;
+}
+
+void tst_Graphics::thinAndWideFillsBlendAlike()
+{
+    // Thin fills and one-pixel lines take a path of their own; they must look like the wide
+    // fills QPainter does, over an opaque and over a half-transparent background.
+    QFETCH(QImage::Format, format);
+    QFETCH(uint, colour);
+    QFETCH(double, transparency);
+    for (const QRgb background : {qRgba(200, 100, 50, 255), qRgba(40, 40, 40, 128)}) {
+        QImage img(60, 40, format);
+        img.fill(QColor::fromRgba(background));
+        {
+            PainterGraphics g(&img);
+            g.SetTransparency(transparency);
+            g.SetForeColor(colour);
+            g.FillRect(0, 0, 3, 40);       // thin
+            g.DrawLine(5, 0, 5, 39);       // a one-pixel column
+            g.DrawLine(7, 38, 11, 38);     // a one-pixel row
+            g.FillRect(20, 0, 30, 30);     // wide
+        }
+        const QRgb wide = img.pixel(30, 10);
+        for (const QPoint p : {QPoint(1, 10), QPoint(5, 10), QPoint(5, 39), QPoint(9, 38)}) {
+            const QRgb thin = img.pixel(p);
+            QVERIFY2(qAbs(qRed(thin) - qRed(wide)) <= 1 && qAbs(qGreen(thin) - qGreen(wide)) <= 1
+                         && qAbs(qBlue(thin) - qBlue(wide)) <= 1 && qAbs(qAlpha(thin) - qAlpha(wide)) <= 1,
+                     qPrintable(QStringLiteral("%1 vs %2 at %3,%4").arg(thin, 8, 16).arg(wide, 8, 16).arg(p.x()).arg(p.y())));
+        }
+        QCOMPARE(img.pixel(4, 10), img.pixel(55, 35));   // untouched between them
+    }
+
+    // A copy of the picture held elsewhere keeps its pixels; the painted one gets both kinds.
+    QImage shared(20, 20, format);
+    shared.fill(Qt::white);
+    const QImage copy = shared;
+    {
+        PainterGraphics g(&shared);
+        g.SetForeColor(0x000000);
+        g.FillRect(0, 0, 2, 20);
+        g.FillRect(10, 0, 10, 20);
+    }
+    QCOMPARE(copy.pixel(0, 5), qRgb(255, 255, 255));
+    QCOMPARE(copy.pixel(15, 5), qRgb(255, 255, 255));
+    QCOMPARE(shared.pixel(0, 5), qRgb(0, 0, 0));
+    QCOMPARE(shared.pixel(15, 5), qRgb(0, 0, 0));
 }
 
 void tst_Graphics::emptyBoxesDrawNothing_data()
