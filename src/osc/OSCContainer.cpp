@@ -17,6 +17,36 @@ void appendAligned(QByteArray& out, const char* data, qsizetype size)
     out.append((terminated ? 0 : 1) + (4 - used % 4) % 4, '\0');
 }
 
+// Appends the UTF-8 form of text: addresses are nearly always ASCII, written without a
+// temporary.
+void appendUtf8(QByteArray& out, const QString& text)
+{
+    const qsizetype n = text.size();
+    const ushort* u = text.utf16();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = u[i] < 0x80;
+    if (!ascii) {
+        out.append(text.toUtf8());
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* w = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        w[i] = static_cast<char>(u[i]);
+}
+
+void appendAlignedText(QByteArray& out, const QString& text)
+{
+    const qsizetype start = out.size();
+    appendUtf8(out, text);
+    const qsizetype size = out.size() - start;
+    const bool terminated = size > 0 && out.back() == '\0';
+    const qsizetype used = size + (terminated ? 0 : 1);
+    out.append((terminated ? 0 : 1) + (4 - used % 4) % 4, '\0');
+}
+
 } // namespace
 
 QByteArray OSCContainer::OSCData() const
@@ -42,10 +72,9 @@ void OSCMethod::AddParameter(OSCParameterType type, const QVariant& value)
 
 void OSCMethod::AppendOSCData(QByteArray& out, int) const
 {
-    const QByteArray address = Name.toUtf8();
     if (Parameters.isEmpty()) {
-        out.reserve(out.size() + address.size() + 4);
-        appendAligned(out, address.constData(), address.size());
+        out.reserve(out.size() + Name.size() + 4);
+        appendAlignedText(out, Name);
         return;
     }
 
@@ -56,8 +85,8 @@ void OSCMethod::AppendOSCData(QByteArray& out, int) const
             dataSize += p.RawData->size();
         customTags = customTags || p.tagLetter() == 0;
     }
-    out.reserve(out.size() + address.size() + 4 + Parameters.size() + 5 + dataSize + 3);
-    appendAligned(out, address.constData(), address.size());
+    out.reserve(out.size() + Name.size() + 4 + Parameters.size() + 5 + dataSize + 3);
+    appendAlignedText(out, Name);
 
     if (!customTags) {
         // The usual road: one letter per argument, written straight into the packet.

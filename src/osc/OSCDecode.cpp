@@ -2,7 +2,9 @@
 
 #include "OSCAlign.h"
 
+#include <QHashFunctions>
 #include <QtEndian>
+#include <array>
 #include <cstring>
 
 namespace PelkoOSC {
@@ -18,29 +20,28 @@ qsizetype terminatedLength(const char* data, qsizetype size, qsizetype pos)
     return nul ? static_cast<const char*>(nul) - (data + pos) : -1;
 }
 
-bool startsWithBundleHeader(const QByteArray& data)
+bool isBundleText(const char* data, qsizetype size)
 {
-    // The bytes before the first NUL must be exactly "#bundle", so byte 7 is that NUL.
-    return data.size() >= 8 && std::memcmp(data.constData(), "#bundle", 8) == 0;
+    // The bytes before the first NUL must be exactly "#bundle": byte 7 is that NUL, or, with no
+    // NUL at all, the data is the seven bytes alone.
+    if (size >= 8)
+        return std::memcmp(data, "#bundle", 8) == 0;
+    return size == 7 && std::memcmp(data, "#bundle", 7) == 0;
 }
 
-bool isBundleText(const QByteArray& data)
-{
-    // With no NUL at all the whole data is compared, and "#bundle" alone would have none.
-    if (startsWithBundleHeader(data))
-        return true;
-    return data.size() == 7 && std::memcmp(data.constData(), "#bundle", 7) == 0;
-}
+bool processMethod(OSCSocket& socket, const char* data, qsizetype size);
 
-void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const QByteArray& data, int depth)
+// Decodes the bytes in place; copies are made only for what is handed to an event.
+void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const char* data, qsizetype size, int depth)
 {
-    if (!data.isEmpty() && data.at(0) == '/') {
-        if (!ProcessMethod(socket, data))
-            socket.RaiseBrokenBundleEvent(data);
+    auto broken = [&] { socket.RaiseBrokenBundleEvent(QByteArray(data, size)); };
+    if (size > 0 && data[0] == '/') {
+        if (!processMethod(socket, data, size))
+            broken();
         return;
     }
-    if (!isBundleText(data) || data.size() < 20 || depth >= kMaxBundleDepth) {
-        socket.RaiseBrokenBundleEvent(data);
+    if (!isBundleText(data, size) || size < 20 || depth >= kMaxBundleDepth) {
+        broken();
         return;
     }
 
@@ -48,50 +49,78 @@ void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const QByte
         const OSCTimeTag now;
         const double tolerance = socket.GetLateBundleTolerance();
         const double lateness = now.TotalSeconds - enclosing->TotalSeconds;
-        if (lateness > tolerance && !socket.RaiseBundleArrivedLateEvent(data, *enclosing, lateness))
+        if (lateness > tolerance && !socket.RaiseBundleArrivedLateEvent(QByteArray(data, size), *enclosing, lateness))
             return;
     }
 
-    const OSCTimeTag own(data.mid(8, 8));
+    const OSCTimeTag own(QByteArray(data + 8, 8));
     if (enclosing && socket.ShouldEnforceBundleTimeTagOrder()) {
-        if (own.TotalSeconds < enclosing->TotalSeconds && !socket.RaiseBundleOutOfOrderEvent(data, own, *enclosing))
+        if (own.TotalSeconds < enclosing->TotalSeconds
+            && !socket.RaiseBundleOutOfOrderEvent(QByteArray(data, size), own, *enclosing))
             return;
     }
 
-    const qsizetype size = data.size();
     qsizetype pos = 16;
     while (pos < size) {
         // A size field cut short, a negative size or an element running past the end leaves the
         // rest of the bundle undecodable: it is reported once, with the bundle's bytes.
         if (size - pos < 4) {
-            socket.RaiseBrokenBundleEvent(data);
+            broken();
             return;
         }
-        const qint32 n = qFromBigEndian<qint32>(data.constData() + pos);
+        const qint32 n = qFromBigEndian<qint32>(data + pos);
         if (n < 0 || n > size - pos - 4) {
-            socket.RaiseBrokenBundleEvent(data);
+            broken();
             return;
         }
-        const QByteArray element = data.mid(pos + 4, n);
+        const char* element = data + pos + 4;
         pos += 4 + static_cast<qsizetype>(n);
-        processBundleAt(socket, &own, element, depth + 1);
+        processBundleAt(socket, &own, element, n, depth + 1);
     }
 }
 
-} // namespace
-
-bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
+// A string field: the bytes, one NUL, NULs to a multiple of 4, in one allocation. Padding that
+// arrived holding other bytes is written as zeros.
+QByteArray stringField(const char* bytes, qsizetype length)
 {
-    const char* data = packet.constData();
-    const qsizetype size = packet.size();
+    const qsizetype field = length + 1 + Pad32Bit(length, 1);
+    QByteArray out(field, Qt::Uninitialized);
+    std::memcpy(out.data(), bytes, static_cast<size_t>(length));
+    std::memset(out.data() + length, 0, static_cast<size_t>(field - length));
+    return out;
+}
 
+// The text of an address. A peer repeats a small set of addresses over and over, so the texts
+// of recent ones are kept and shared instead of being converted anew for every message.
+QString addressText(const char* data, qsizetype size)
+{
+    struct Entry
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    constexpr size_t kEntries = 64;
+    constexpr qsizetype kLongest = 128;
+    if (size > kLongest)
+        return QString::fromUtf8(data, size);
+    thread_local std::array<Entry, kEntries> recent;
+    Entry& e = recent[qHashBits(data, static_cast<size_t>(size)) % kEntries];
+    if (e.bytes.size() != size || std::memcmp(e.bytes.constData(), data, static_cast<size_t>(size)) != 0) {
+        e.bytes = QByteArray(data, size);
+        e.text = QString::fromUtf8(data, size);
+    }
+    return e.text;
+}
+
+bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
+{
     const qsizetype addressLength = terminatedLength(data, size, 0);
     if (addressLength < 0)
         return false;
     const qsizetype e = addressLength + 1 + Pad32Bit(addressLength, 1);
     if (e > size)
         return false;
-    const QString address = QString::fromUtf8(data, addressLength);
+    const QString address = addressText(data, addressLength);
 
     if (e == size) {
         if (socket.ShouldAcceptMissingTypeTag() || socket.RaiseIgnoredMissingTypeTagEvent(address)) {
@@ -137,7 +166,7 @@ bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
             const qsizetype l = terminatedLength(data, size, p);
             if (l < 0)
                 return false;
-            arguments.append(MakeWireParameter(type, Align32Bit(QByteArray(data + p, l), true)));
+            arguments.append(MakeWireParameter(type, stringField(data + p, l)));
             p += l + 1 + Pad32Bit(l, 1);
             return true;
         };
@@ -154,8 +183,11 @@ bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
                 const qint32 n = qFromBigEndian<qint32>(data + p);
                 if (n < 0 || p + 4 + n > size)
                     return false;
-                arguments.append(MakeWireParameter(OSCParameterType::Blob,
-                                                   QByteArray(data + p, 4 + n).append(Pad32Bit(n, 0), '\0')));
+                const qsizetype field = 4 + n + Pad32Bit(n, 0);
+                QByteArray blob(field, Qt::Uninitialized);
+                std::memcpy(blob.data(), data + p, static_cast<size_t>(4 + n));
+                std::memset(blob.data() + 4 + n, 0, static_cast<size_t>(field - 4 - n));
+                arguments.append(MakeWireParameter(OSCParameterType::Blob, std::move(blob)));
                 p += 4 + n + Pad32Bit(n, 0);
                 break;
             }
@@ -201,20 +233,32 @@ bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
     return true;
 }
 
+} // namespace
+
+bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
+{
+    return processMethod(socket, packet.constData(), packet.size());
+}
+
 void ProcessBundle(OSCSocket& socket, const OSCTimeTag* enclosing, const QByteArray& data)
 {
-    processBundleAt(socket, enclosing, data, 0);
+    processBundleAt(socket, enclosing, data.constData(), data.size(), 0);
+}
+
+bool DispatchReceivedPacket(OSCSocket& socket, const char* data, qsizetype size)
+{
+    if (size > 0 && data[0] == '/')
+        return processMethod(socket, data, size);
+    if (isBundleText(data, size)) {
+        processBundleAt(socket, nullptr, data, size, 0);
+        return true;
+    }
+    return false;
 }
 
 bool DispatchReceivedPacket(OSCSocket& socket, const QByteArray& packet)
 {
-    if (!packet.isEmpty() && packet.at(0) == '/')
-        return ProcessMethod(socket, packet);
-    if (isBundleText(packet)) {
-        ProcessBundle(socket, nullptr, packet);
-        return true;
-    }
-    return false;
+    return DispatchReceivedPacket(socket, packet.constData(), packet.size());
 }
 
 } // namespace PelkoOSC

@@ -26,5 +26,7 @@ void ProcessBundle(OSCSocket& socket, const OSCTimeTag* enclosing, const QByteAr
 // Hands one complete received packet to the decoder it belongs to. Returns false when it is
 // neither a message the decoder accepts nor a bundle: the caller reports it as a non-OSC packet.
 bool DispatchReceivedPacket(OSCSocket& socket, const QByteArray& packet);
+// The same over bytes that stay valid for the call.
+bool DispatchReceivedPacket(OSCSocket& socket, const char* data, qsizetype size);
 
 } // namespace PelkoOSC

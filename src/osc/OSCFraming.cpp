@@ -1,5 +1,7 @@
 #include "OSCFraming.h"
 
+#include "OSCContainer.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -56,8 +58,36 @@ QByteArray FramePacket(const QByteArray& packet, bool slip)
     return out;
 }
 
+QByteArray FrameContainer(const OSCContainer& container, bool slip)
+{
+    QByteArray frame;
+    if (slip) {
+        // The packet is laid out in a buffer kept from call to call, then escaped into the frame.
+        thread_local QByteArray scratch;
+        scratch.resize(0);
+        container.AppendOSCData(scratch);
+        AppendSlipFrame(frame, scratch);
+    } else {
+        // Lay the packet out right behind room for its length, then fill the length in.
+        frame.append(4, '\0');
+        container.AppendOSCData(frame);
+        qToBigEndian(static_cast<quint32>(frame.size() - 4), frame.data());
+    }
+    return frame;
+}
+
 void OSCStreamReceiver::Append(const QByteArray& bytes)
 {
+    if (m_delivering) {
+        m_deferred.append(bytes);
+        return;
+    }
+    if (m_pos >= m_buffer.size()) {
+        // Everything before was taken apart: share the new bytes rather than copy them.
+        m_buffer = bytes;
+        m_pos = 0;
+        return;
+    }
     if (m_pos > 0) {
         m_buffer.remove(0, m_pos);
         m_pos = 0;
@@ -67,19 +97,58 @@ void OSCStreamReceiver::Append(const QByteArray& bytes)
 
 void OSCStreamReceiver::Reset()
 {
+    if (m_delivering) {
+        m_resetPending = true;
+        return;
+    }
     m_buffer.clear();
     m_pos = 0;
+    m_deferred.clear();
     ResetSlipFrame();
 }
 
 void OSCStreamReceiver::ResetSlipFrame()
 {
+    if (m_delivering) {
+        m_resetPending = true;
+        return;
+    }
     m_slipPacket.clear();
     m_slipEscape = false;
 }
 
+bool OSCStreamReceiver::deliver(const char* data, qsizetype size)
+{
+    struct Guard
+    {
+        OSCStreamReceiver& r;
+        ~Guard()
+        {
+            r.m_delivering = false;
+            if (r.m_resetPending) {
+                r.m_resetPending = false;
+                r.Reset();
+            }
+        }
+    };
+    if (!Packet)
+        return true;
+    m_delivering = true;
+    {
+        Guard guard {*this};
+        Packet(data, size);
+        if (m_resetPending)
+            return false;
+    }
+    return true;
+}
+
 OSCStreamReceiver::Result OSCStreamReceiver::Feed(bool slip)
 {
+    if (!m_deferred.isEmpty()) {
+        const QByteArray deferred = std::exchange(m_deferred, QByteArray());
+        Append(deferred);
+    }
     return slip ? feedSlip() : feedLengthPrefix();
 }
 
@@ -98,44 +167,57 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedLengthPrefix()
             return fault(QStringLiteral("OSC packet of %1 bytes exceeds the limit of %2 bytes").arg(n).arg(kMaxPacketSize));
         if (m_buffer.size() - m_pos - 4 < n)
             break; // wait for the whole packet
-        QByteArray packet = m_buffer.mid(m_pos + 4, static_cast<qsizetype>(n));
+        const qsizetype at = m_pos + 4;
         m_pos += 4 + static_cast<qsizetype>(n);
-        if (n % 4 != 0 && !(Questionable && Questionable(packet)))
+        if (n % 4 != 0 && !(Questionable && Questionable(m_buffer.mid(at, static_cast<qsizetype>(n)))))
             return Result::Stopped;
-        if (Packet)
-            Packet(packet);
+        if (!deliver(m_buffer.constData() + at, static_cast<qsizetype>(n)))
+            return Result::Drained;
     }
     return Result::Drained;
 }
 
 OSCStreamReceiver::Result OSCStreamReceiver::feedSlip()
 {
-    const char* data = m_buffer.constData();
-    qsizetype size = m_buffer.size();
+    const qsizetype size = m_buffer.size();
     while (m_pos < size) {
-        const char c = data[m_pos++];
+        const char* data = m_buffer.constData();
         if (m_slipEscape) {
+            const char c = data[m_pos++];
             m_slipEscape = false;
             // An unknown byte after ESC, END included, stands for itself.
             m_slipPacket.append(c == SlipESCEND ? SlipEND : c == SlipESCESC ? SlipESC : c);
-        } else if (c == SlipEND) {
-            if (m_slipPacket.isEmpty())
-                continue; // the empty frame between two frames
-            QByteArray packet;
-            packet.swap(m_slipPacket);
-            if (Packet)
-                Packet(packet);
-            // A handler may have ended the link, which empties the buffer.
-            data = m_buffer.constData();
-            size = m_buffer.size();
             continue;
-        } else if (c == SlipESC) {
-            m_slipEscape = true;
-        } else {
-            m_slipPacket.append(c);
         }
-        if (m_slipPacket.size() > kMaxPacketSize)
-            return fault(QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
+        // Take the run of plain bytes up to the next END or ESC in one piece.
+        qsizetype run = m_pos;
+        while (run < size && data[run] != SlipEND && data[run] != SlipESC)
+            ++run;
+        if (run > m_pos) {
+            m_slipPacket.append(data + m_pos, run - m_pos);
+            m_pos = run;
+            if (m_slipPacket.size() > kMaxPacketSize)
+                return fault(QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
+            continue;
+        }
+        const char c = data[m_pos++];
+        if (c == SlipESC) {
+            m_slipEscape = true;
+            continue;
+        }
+        // END: an empty frame lies between two frames and is no packet.
+        if (m_slipPacket.isEmpty())
+            continue;
+        bool kept = false;
+        try {
+            kept = deliver(m_slipPacket.constData(), m_slipPacket.size());
+        } catch (...) {
+            m_slipPacket.resize(0); // the failed packet is consumed all the same
+            throw;
+        }
+        if (!kept)
+            return Result::Drained;
+        m_slipPacket.resize(0); // keeps its room for the next frame
     }
     return Result::Drained;
 }

@@ -23,6 +23,10 @@ void AppendLengthPrefixFrame(QByteArray& out, const QByteArray& packet);
 void AppendSlipFrame(QByteArray& out, const QByteArray& packet);
 QByteArray FramePacket(const QByteArray& packet, bool slip);
 
+class OSCContainer;
+// The frame of a container's packet, laid out in one buffer: what an endpoint writes for it.
+QByteArray FrameContainer(const OSCContainer& container, bool slip);
+
 // Cuts a received byte stream into packets. Bytes are appended as they arrive; Feed hands on
 // every complete packet. What is not complete yet is kept for the next Feed, in both framings:
 // a SLIP frame split across reads, even between an ESC and its partner, is handed on once its
@@ -36,9 +40,10 @@ public:
         Fault,    // the stream broke the framing (FaultText tells how); nothing more can be read
     };
 
-    // One complete packet, as taken out of its frame. May throw: the packet is then consumed and
-    // later bytes stay for the next Feed.
-    std::function<void(const QByteArray& packet)> Packet;
+    // One complete packet, as taken out of its frame; the bytes are valid for the call only. May
+    // throw: the packet is then consumed and later bytes stay for the next Feed. The handler may
+    // call Append and Reset; they take effect once it returns.
+    std::function<void(const char* data, qsizetype size)> Packet;
     // A length-prefixed packet whose length is not a multiple of 4: true processes it anyway.
     // Without a handler it is refused.
     std::function<bool(const QByteArray& packet)> Questionable;
@@ -50,19 +55,25 @@ public:
     // Forgets a SLIP frame being gathered (the framing changed mid-stream).
     void ResetSlipFrame();
 
-    qint64 BufferedBytes() const { return m_buffer.size() - m_pos + m_slipPacket.size(); }
+    qint64 BufferedBytes() const { return m_buffer.size() - m_pos + m_slipPacket.size() + m_deferred.size(); }
     QString FaultText() const { return m_fault; }
 
 private:
     Result feedLengthPrefix();
     Result feedSlip();
     Result fault(const QString& text);
+    // Hands a packet on; false when the handler asked for a reset meanwhile.
+    bool deliver(const char* data, qsizetype size);
 
     QByteArray m_buffer;   // received bytes not yet taken apart, from m_pos on
     qsizetype m_pos = 0;
     QByteArray m_slipPacket; // the SLIP packet gathered so far
     bool m_slipEscape = false; // the last byte was an ESC whose partner has not arrived yet
     QString m_fault;
+    // While a packet is handed on, its bytes live in the buffers above: changes wait until then.
+    bool m_delivering = false;
+    bool m_resetPending = false;
+    QByteArray m_deferred;
 };
 
 } // namespace PelkoOSC

@@ -30,9 +30,9 @@ void defaultHelloNotice(const QString& text)
 
 OSCTCPSocket::OSCTCPSocket(QObject* parent) : QTcpSocket(parent), HelloNotice(defaultHelloNotice)
 {
-    m_receiver.Packet = [this](const QByteArray& packet) {
-        if (!DispatchReceivedPacket(*this, packet))
-            emit ReceivedNonOSCPacket(packet);
+    m_receiver.Packet = [this](const char* data, qsizetype size) {
+        if (!DispatchReceivedPacket(*this, data, size))
+            emit ReceivedNonOSCPacket(QByteArray(data, size));
     };
     m_receiver.Questionable = [this](const QByteArray& packet) {
         return ReceivedQuestionablePacket ? ReceivedQuestionablePacket(packet) : false;
@@ -147,17 +147,7 @@ void OSCTCPSocket::Send(const OSCContainer* container)
 {
     if (!container)
         return;
-    const bool slip = UseSLIP;
-    QByteArray frame;
-    if (slip) {
-        AppendSlipFrame(frame, container->OSCData());
-    } else {
-        // Lay the packet out right behind room for its length, then fill the length in.
-        frame.append(4, '\0');
-        container->AppendOSCData(frame);
-        const auto n = static_cast<quint32>(frame.size() - 4);
-        qToBigEndian(n, frame.data());
-    }
+    const QByteArray frame = FrameContainer(*container, UseSLIP);
     write(frame);
 }
 

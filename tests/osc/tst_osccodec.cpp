@@ -95,6 +95,8 @@ private slots:
     void slipReceive();
     void lengthPrefixReceive();
     void receiveBounds();
+    void handlerChangesReceiverMidPacket_data();
+    void handlerChangesReceiverMidPacket();
     void streamRoundTripAnyChunking_data();
     void streamRoundTripAnyChunking();
 };
@@ -645,7 +647,7 @@ void TestOscCodec::slipReceive()
     QFETCH(QList<QByteArray>, packets);
     OSCStreamReceiver r;
     QList<QByteArray> got;
-    r.Packet = [&](const QByteArray& p) { got << p; };
+    r.Packet = [&](const char* d, qsizetype n) { got << QByteArray(d, n); };
     for (const QByteArray& c : chunks) {
         r.Append(c);
         QCOMPARE(r.Feed(true), OSCStreamReceiver::Result::Drained);
@@ -658,7 +660,7 @@ void TestOscCodec::lengthPrefixReceive()
     OSCStreamReceiver r;
     QList<QByteArray> got;
     QList<QByteArray> questionable;
-    r.Packet = [&](const QByteArray& p) { got << p; };
+    r.Packet = [&](const char* d, qsizetype n) { got << QByteArray(d, n); };
 
     r.Append(hex("000000"));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
@@ -700,7 +702,8 @@ void TestOscCodec::lengthPrefixReceive()
     // A throwing handler loses its packet; the bytes behind it wait for the next Feed.
     got.clear();
     int calls = 0;
-    r.Packet = [&](const QByteArray& p) {
+    r.Packet = [&](const char* d, qsizetype n) {
+        const QByteArray p(d, n);
         if (calls++ == 0)
             throw std::runtime_error("handler failed");
         got << p;
@@ -715,7 +718,7 @@ void TestOscCodec::receiveBounds()
 {
     OSCStreamReceiver r;
     int packets = 0;
-    r.Packet = [&](const QByteArray&) { ++packets; };
+    r.Packet = [&](const char*, qsizetype) { ++packets; };
 
     r.Append(be32(kMaxPacketSize));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained); // at the limit: waits for the bytes
@@ -750,6 +753,48 @@ void TestOscCodec::receiveBounds()
     QCOMPARE(packets, 2);
 }
 
+void TestOscCodec::handlerChangesReceiverMidPacket_data()
+{
+    QTest::addColumn<bool>("slip");
+    QTest::newRow("length prefix") << false;
+    QTest::newRow("slip") << true;
+}
+
+void TestOscCodec::handlerChangesReceiverMidPacket()
+{
+    // A handler that ends the link (Reset) or gets new bytes (Append) while its packet is being
+    // decoded must not pull the bytes away under the decoder; the sanitizer build watches this.
+    QFETCH(bool, slip);
+    OSCStreamReceiver r;
+    RecordingSocket socket;
+    int calls = 0;
+    r.Packet = [&](const char* d, qsizetype n) {
+        ++calls;
+        r.Append(QByteArray(4096, 'x'));
+        r.Reset();
+        QVERIFY(DispatchReceivedPacket(socket, d, n));
+    };
+    r.Append(FramePacket(message("/first", {OSCParameter(OSCParameterType::String, QString(200, 'a'))}), slip)
+             + FramePacket(message("/second"), slip));
+    QCOMPARE(r.Feed(slip), OSCStreamReceiver::Result::Drained);
+    QCOMPARE(calls, 1);
+    QCOMPARE(socket.invokedAddresses(), QStringList {"/first"});
+    QCOMPARE(r.BufferedBytes(), 0);
+
+    // A handler that throws loses its packet, in SLIP too; the next frame stands on its own.
+    OSCStreamReceiver t;
+    QList<QByteArray> got;
+    t.Packet = [&](const char* d, qsizetype n) {
+        if (QByteArray(d, n) == message("/boom"))
+            throw std::runtime_error("handler failed");
+        got << QByteArray(d, n);
+    };
+    t.Append(FramePacket(message("/boom"), slip) + FramePacket(message("/next"), slip));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, t.Feed(slip));
+    QCOMPARE(t.Feed(slip), OSCStreamReceiver::Result::Drained);
+    QCOMPARE(got, QList<QByteArray> {message("/next")});
+}
+
 void TestOscCodec::streamRoundTripAnyChunking_data()
 {
     QTest::addColumn<bool>("slip");
@@ -773,7 +818,7 @@ void TestOscCodec::streamRoundTripAnyChunking()
     auto run = [&](const QList<qsizetype>& cuts) {
         RecordingSocket socket;
         OSCStreamReceiver r;
-        r.Packet = [&](const QByteArray& p) { QVERIFY(DispatchReceivedPacket(socket, p)); };
+        r.Packet = [&](const char* d, qsizetype n) { QVERIFY(DispatchReceivedPacket(socket, QByteArray(d, n))); };
         qsizetype from = 0;
         for (qsizetype cut : cuts) {
             r.Append(stream.mid(from, cut - from));
