@@ -3,10 +3,16 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <vector>
 #include <numbers>
 
 int SaturatingTrunc(double v)
@@ -108,175 +114,6 @@ bool ClipSegment(QPointF &p0, QPointF &p1, const QRectF &r)
 
 } // namespace
 
-struct PainterGraphics::Pending
-{
-    QPolygonF points;   // pixel centres
-    QPoint last;        // integer end of the last segment
-};
-
-PainterGraphics::PainterGraphics(QImage *image)
-    : image_(image), pending_(std::make_unique<Pending>())
-{
-    if (image_ && !image_->isNull()) {
-        painter_ = std::make_unique<QPainter>(image_);
-        if (!painter_->isActive()) {
-            painter_.reset();
-            return;
-        }
-        painter_->setRenderHint(QPainter::Antialiasing, antiAlias_);
-        painter_->setRenderHint(QPainter::TextAntialiasing, true);
-    }
-}
-
-PainterGraphics::~PainterGraphics()
-{
-    End();
-}
-
-void PainterGraphics::End()
-{
-    if (!painter_)
-        return;
-    Flush();
-    painter_->end();
-    painter_.reset();
-}
-
-bool PainterGraphics::Active() const
-{
-    return painter_ != nullptr;
-}
-
-int PainterGraphics::Width() const
-{
-    return image_ ? image_->width() : 0;
-}
-
-int PainterGraphics::Height() const
-{
-    return image_ ? image_->height() : 0;
-}
-
-void PainterGraphics::SetTransparency(double percent)
-{
-    if (percent != transparency_)
-        Flush();
-    Graphics::SetTransparency(percent);
-}
-
-void PainterGraphics::SetForeColor(quint32 argb)
-{
-    if (argb != foreColor_)
-        Flush();
-    Graphics::SetForeColor(argb);
-}
-
-void PainterGraphics::SetPenWidth(int width)
-{
-    if (width != penWidth_)
-        Flush();
-    Graphics::SetPenWidth(width);
-}
-
-void PainterGraphics::SetTextFont(const QString &family) { Graphics::SetTextFont(family); }
-void PainterGraphics::SetTextSize(float pixels) { Graphics::SetTextSize(pixels); }
-void PainterGraphics::SetBold(bool bold) { Graphics::SetBold(bold); }
-
-void PainterGraphics::SetAntiAlias(bool on)
-{
-    if (on != antiAlias_)
-        Flush();
-    Graphics::SetAntiAlias(on);
-    if (painter_)
-        painter_->setRenderHint(QPainter::Antialiasing, on);
-}
-
-QColor PainterGraphics::PaintColor(quint32 argb) const
-{
-    double t = transparency_;
-    if (!(t > 0.0))   // NaN counts as opaque
-        t = 0.0;
-    if (t > 100.0)
-        t = 100.0;
-    const int a = static_cast<int>((argb >> 24) & 0xFF);
-    QColor c(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-             static_cast<int>(argb & 0xFF));
-    c.setAlphaF(static_cast<float>((255 - a) / 255.0 * (1.0 - t / 100.0)));
-    return c;
-}
-
-QFont PainterGraphics::CurrentFont() const
-{
-    QFont f = textFont_.isEmpty() ? QFont() : QFont(textFont_);
-    const int px = SaturatingTrunc(textSize_);
-    f.setPixelSize(px > 0 ? px : 12);
-    f.setBold(bold_);
-    return f;
-}
-
-void PainterGraphics::Flush()
-{
-    if (!painter_ || pending_->points.isEmpty())
-        return;
-    QPen pen(PaintColor(foreColor_));
-    const int w = penWidth_ > 0 ? penWidth_ : 1;
-    pen.setWidth(w);
-    if (w <= 1) {
-        // A one-pixel line covers exactly the pixels from its first to its last point.
-        pen.setCapStyle(Qt::SquareCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-    } else {
-        // Round ends; mitred joins, which a traced curve of a thousand one-pixel segments cannot
-        // tell from round ones and which cost a fraction to stroke.
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-    }
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    if (pending_->points.size() == 1)
-        painter_->drawPoint(pending_->points.first());
-    else
-        painter_->drawPolyline(pending_->points);
-    pending_->points.clear();
-}
-
-void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
-{
-    if (!painter_)
-        return;
-    QPointF a(x1 + 0.5, y1 + 0.5);
-    QPointF b(x2 + 0.5, y2 + 0.5);
-    if (!WithinSafeBox(a.x(), a.y()) || !WithinSafeBox(b.x(), b.y())) {
-        // Keep only what can reach the picture; the cut ends lie outside it, beyond the pen.
-        Flush();
-        if (!ClipSegment(a, b, ClipBounds(Width(), Height(), penWidth_)))
-            return;
-        pending_->points << a << b;
-        Flush();
-        return;
-    }
-    Pending &p = *pending_;
-    const bool joined = !p.points.isEmpty() && p.last == QPoint(x1, y1);
-    if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
-        // A one-pixel line along a pixel row or column covers exactly the pixels from its first
-        // to its last point.
-        Flush();
-        BlendRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
-        return;
-    }
-    if (joined) {
-        if (x1 == x2 && y1 == y2)
-            return;
-        p.points << b;
-    } else {
-        Flush();
-        p.points << a;
-        if (x1 != x2 || y1 != y2)
-            p.points << b;
-    }
-    p.last = QPoint(x2, y2);
-}
-
 namespace {
 
 // Sutherland-Hodgman: the part of a closed polygon inside r.
@@ -337,61 +174,84 @@ double EllipseHalfSpan(double a, double b, double cy, double y)
     return d >= 1.0 || d <= -1.0 ? 0.0 : a * std::sqrt(1.0 - d * d);
 }
 
-} // namespace
 
-// Ovals far larger than the picture are filled row by row from the ellipse equation; QPainter
-// would have to flatten a curve millions of pixels long and lose precision doing it.
-void PainterGraphics::FillHugeOval(const QRectF &outer, const QRectF &inner)
+// Douglas-Peucker: the points of the polyline without those that lie within tolerance of the
+// chord between their kept neighbours. A thick stroke through a thousand points a pixel apart
+// costs the stroker a join per point; the picture cannot show the difference.
+QPolygonF Simplify(const QPolygonF &in, double tolerance)
 {
-    const double cx = outer.center().x();
-    const double cy = outer.center().y();
-    const QColor c = PaintColor(foreColor_);
-    const bool aa = painter_->testRenderHint(QPainter::Antialiasing);
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    for (int row = 0; row < Height(); ++row) {
-        const double y = row + 0.5;
-        const double ho = EllipseHalfSpan(outer.width() / 2, outer.height() / 2, cy, y);
-        if (ho <= 0.0)
-            continue;
-        const double hi = inner.isEmpty() ? 0.0 : EllipseHalfSpan(inner.width() / 2, inner.height() / 2, cy, y);
-        const auto span = [&](double from, double to) {
-            const double l = std::max(from, 0.0);
-            const double r = std::min(to, static_cast<double>(Width()));
-            if (r > l)
-                painter_->fillRect(QRectF(std::floor(l + 0.5), row, std::floor(r + 0.5) - std::floor(l + 0.5), 1), c);
-        };
-        if (hi <= 0.0) {
-            span(cx - ho, cx + ho);
-        } else {
-            span(cx - ho, cx - hi);
-            span(cx + hi, cx + ho);
+    const qsizetype n = in.size();
+    if (n < 3)
+        return in;
+    std::vector<bool> keep(static_cast<size_t>(n), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<qsizetype, qsizetype>> stack{{0, n - 1}};
+    const double tol2 = tolerance * tolerance;
+    while (!stack.empty()) {
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        const QPointF a = in[first];
+        const QPointF d = in[last] - a;
+        const double len2 = d.x() * d.x() + d.y() * d.y();
+        double worst = -1.0;
+        qsizetype at = -1;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const QPointF v = in[i] - a;
+            double dist2;
+            if (len2 == 0.0) {
+                dist2 = v.x() * v.x() + v.y() * v.y();
+            } else {
+                const double cross = v.x() * d.y() - v.y() * d.x();
+                dist2 = cross * cross / len2;
+                // Beyond either end of the chord counts by the distance to that end.
+                const double t = (v.x() * d.x() + v.y() * d.y()) / len2;
+                if (t < 0.0)
+                    dist2 = v.x() * v.x() + v.y() * v.y();
+                else if (t > 1.0) {
+                    const QPointF w = in[i] - in[last];
+                    dist2 = w.x() * w.x() + w.y() * w.y();
+                }
+            }
+            if (dist2 > worst) {
+                worst = dist2;
+                at = i;
+            }
+        }
+        if (at >= 0 && worst > tol2) {
+            keep[static_cast<size_t>(at)] = true;
+            stack.push_back({first, at});
+            stack.push_back({at, last});
         }
     }
-    painter_->setRenderHint(QPainter::Antialiasing, aa);
+    QPolygonF out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[static_cast<size_t>(i)])
+            out << in[i];
+    return out;
 }
 
-// Thin pixel-aligned fills are blended straight into the picture's memory (the raster engine draws
-// synchronously into the same buffer, so the order of operations is kept). QPainter hands every
-// blend of more than a few dozen rows to its thread pool, which makes a one-pixel vertical line
-// cost more in thread wake-ups than in pixels; a grid is two hundred of them.
-void PainterGraphics::BlendRect(const QRect &area)
+// Premultiplied source-over of one colour over pixel-aligned area. Thin areas are blended
+// straight into the picture's memory (the raster engine draws synchronously into the same
+// buffer, so the order of operations is kept): a one-pixel column is otherwise hundreds of
+// one-pixel spans for the raster engine.
+void BlendRectInto(QPainter &p, QImage &img, const QRect &area, const QColor &colour)
 {
-    const QRect r = area.intersected(QRect(0, 0, Width(), Height()));
+    const QRect r = area.intersected(QRect(0, 0, img.width(), img.height()));
     if (r.isEmpty())
         return;
-    const QImage::Format format = image_->format();
-    // Large areas are QPainter's again: one hand-off to its threads pays for itself there.
+    const QImage::Format format = img.format();
     const bool thin = r.width() <= 8 || r.height() <= 8;
     if (!thin || (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)) {
-        painter_->fillRect(r, PaintColor(foreColor_));
+        p.fillRect(r, colour);
         return;
     }
-    const quint32 src = qPremultiply(PaintColor(foreColor_).rgba());
-    const quint32 keep = 255 - qAlpha(src);
+    const quint32 src = qPremultiply(colour.rgba());
     if (qAlpha(src) == 0)
         return;
-    const qsizetype stride = image_->bytesPerLine();
-    uchar *bits = image_->bits();
+    const quint32 keep = 255 - qAlpha(src);
+    const qsizetype stride = img.bytesPerLine();
+    uchar *bits = img.bits();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
         if (keep == 0) {
@@ -403,9 +263,260 @@ void PainterGraphics::BlendRect(const QRect &area)
     }
 }
 
+// Ovals far larger than the picture are filled row by row from the ellipse equation; QPainter
+// would have to flatten a curve millions of pixels long and lose precision doing it.
+void FillHugeOvalInto(QPainter &p, QImage &img, const QRectF &outer, const QRectF &inner, const QColor &c)
+{
+    const double cx = outer.center().x();
+    const double cy = outer.center().y();
+    for (int row = 0; row < img.height(); ++row) {
+        const double y = row + 0.5;
+        const double ho = EllipseHalfSpan(outer.width() / 2, outer.height() / 2, cy, y);
+        if (ho <= 0.0)
+            continue;
+        const double hi = inner.isEmpty() ? 0.0 : EllipseHalfSpan(inner.width() / 2, inner.height() / 2, cy, y);
+        const auto span = [&](double from, double to) {
+            const double l = std::floor(std::max(from, 0.0) + 0.5);
+            const double r = std::floor(std::min(to, static_cast<double>(img.width())) + 0.5);
+            if (r > l)
+                BlendRectInto(p, img, QRect(int(l), row, int(r - l), 1), c);
+        };
+        if (hi <= 0.0) {
+            span(cx - ho, cx + ho);
+        } else {
+            span(cx - ho, cx - hi);
+            span(cx + hi, cx + ho);
+        }
+    }
+}
+
+} // namespace
+
+struct PainterGraphics::Recorded
+{
+    QPolygonF points;   // the pending polyline, through pixel centres
+    QPoint last;        // integer end of its last segment
+    std::vector<std::function<void(QPainter &, QImage &)>> ops;
+};
+
+PainterGraphics::PainterGraphics(QImage *image)
+    : image_(image), rec_(std::make_unique<Recorded>())
+{
+}
+
+PainterGraphics::~PainterGraphics()
+{
+    try {
+        End();
+    } catch (...) {
+        // Nothing may leave a destructor; End() called by the owner reports instead.
+    }
+}
+
+bool PainterGraphics::Active() const
+{
+    return !ended_ && image_ && !image_->isNull();
+}
+
+void PainterGraphics::Record(std::function<void(QPainter &, QImage &)> op)
+{
+    rec_->ops.push_back(std::move(op));
+}
+
+// The recorded picture is painted in one go. On a thread of Qt's pool it is painted there: the
+// raster engine hands every larger blend to that pool when called from any other thread, and a
+// paint of the editor makes a few hundred such hand-offs, each a thread wake-up that can cost
+// more than the pixels. Painted from a pool thread, the engine blends in place. The caller waits
+// for the result, so nothing else touches the picture meanwhile.
+void PainterGraphics::End()
+{
+    if (ended_)
+        return;
+    Flush();
+    ended_ = true;
+    if (!image_ || image_->isNull() || rec_->ops.empty())
+        return;
+    std::vector<std::function<void(QPainter &, QImage &)>> ops;
+    ops.swap(rec_->ops);
+    QImage *image = image_;
+    const auto replay = [image, &ops] {
+        QPainter p(image);
+        if (!p.isActive())
+            return;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        for (const auto &op : ops)
+            op(p, *image);
+        p.end();
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool && !pool->contains(QThread::currentThread())) {
+        QSemaphore done;
+        std::exception_ptr error;
+        const bool started = pool->tryStart([&] {
+            try {
+                replay();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done.release();
+        });
+        if (started) {
+            done.acquire();
+            if (error)
+                std::rethrow_exception(error);
+            return;
+        }
+    }
+    replay();
+}
+
+int PainterGraphics::Width() const
+{
+    return image_ ? image_->width() : 0;
+}
+
+int PainterGraphics::Height() const
+{
+    return image_ ? image_->height() : 0;
+}
+
+void PainterGraphics::SetTransparency(double percent)
+{
+    if (percent != transparency_)
+        Flush();
+    Graphics::SetTransparency(percent);
+}
+
+void PainterGraphics::SetForeColor(quint32 argb)
+{
+    if (argb != foreColor_)
+        Flush();
+    Graphics::SetForeColor(argb);
+}
+
+void PainterGraphics::SetPenWidth(int width)
+{
+    if (width != penWidth_)
+        Flush();
+    Graphics::SetPenWidth(width);
+}
+
+void PainterGraphics::SetTextFont(const QString &family) { Graphics::SetTextFont(family); }
+void PainterGraphics::SetTextSize(float pixels) { Graphics::SetTextSize(pixels); }
+void PainterGraphics::SetBold(bool bold) { Graphics::SetBold(bold); }
+
+void PainterGraphics::SetAntiAlias(bool on)
+{
+    if (on == antiAlias_)
+        return;
+    Flush();
+    Graphics::SetAntiAlias(on);
+    if (Active())
+        Record([on](QPainter &p, QImage &) { p.setRenderHint(QPainter::Antialiasing, on); });
+}
+
+QColor PainterGraphics::PaintColor(quint32 argb) const
+{
+    double t = transparency_;
+    if (!(t > 0.0))   // NaN counts as opaque
+        t = 0.0;
+    if (t > 100.0)
+        t = 100.0;
+    const int a = static_cast<int>((argb >> 24) & 0xFF);
+    QColor c(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+             static_cast<int>(argb & 0xFF));
+    c.setAlphaF(static_cast<float>((255 - a) / 255.0 * (1.0 - t / 100.0)));
+    return c;
+}
+
+QFont PainterGraphics::CurrentFont() const
+{
+    QFont f = textFont_.isEmpty() ? QFont() : QFont(textFont_);
+    const int px = SaturatingTrunc(textSize_);
+    f.setPixelSize(px > 0 ? px : 12);
+    f.setBold(bold_);
+    return f;
+}
+
+QPen PainterGraphics::CurrentPen(Qt::PenJoinStyle join) const
+{
+    QPen pen(PaintColor(foreColor_));
+    pen.setWidth(penWidth_ > 0 ? penWidth_ : 1);
+    pen.setJoinStyle(join);
+    return pen;
+}
+
+void PainterGraphics::Flush()
+{
+    if (rec_->points.isEmpty())
+        return;
+    QPen pen = CurrentPen(Qt::MiterJoin);
+    if (pen.width() <= 1) {
+        // A one-pixel line covers exactly the pixels from its first to its last point.
+        pen.setCapStyle(Qt::SquareCap);
+    } else {
+        // Round ends; mitred joins, which a traced curve of a thousand one-pixel segments cannot
+        // tell from round ones and which cost a fraction to stroke.
+        pen.setCapStyle(Qt::RoundCap);
+    }
+    QPolygonF points;
+    points.swap(rec_->points);
+    // Thick strokes keep every point that matters to within a third of a pixel; one-pixel lines
+    // keep their exact pixels.
+    if (pen.width() > 1 && points.size() > 8)
+        points = Simplify(points, 1.0 / 3.0);
+    Record([pen, points = std::move(points)](QPainter &p, QImage &) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (points.size() == 1)
+            p.drawPoint(points.first());
+        else
+            p.drawPolyline(points);
+    });
+}
+
+void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
+{
+    if (!Active())
+        return;
+    QPointF a(x1 + 0.5, y1 + 0.5);
+    QPointF b(x2 + 0.5, y2 + 0.5);
+    Recorded &r = *rec_;
+    if (!WithinSafeBox(a.x(), a.y()) || !WithinSafeBox(b.x(), b.y())) {
+        // Keep only what can reach the picture; the cut ends lie outside it, beyond the pen.
+        Flush();
+        if (!ClipSegment(a, b, ClipBounds(Width(), Height(), penWidth_)))
+            return;
+        r.points << a << b;
+        Flush();
+        return;
+    }
+    const bool joined = !r.points.isEmpty() && r.last == QPoint(x1, y1);
+    if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
+        // A one-pixel line along a pixel row or column covers exactly the pixels from its first
+        // to its last point.
+        Flush();
+        const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+        Record([area, c = PaintColor(foreColor_)](QPainter &p, QImage &img) { BlendRectInto(p, img, area, c); });
+        return;
+    }
+    if (joined) {
+        if (x1 == x2 && y1 == y2)
+            return;
+        r.points << b;
+    } else {
+        Flush();
+        r.points << a;
+        if (x1 != x2 || y1 != y2)
+            r.points << b;
+    }
+    r.last = QPoint(x2, y2);
+}
+
 void PainterGraphics::FillRect(int x, int y, int w, int h)
 {
-    if (!painter_ || w <= 0 || h <= 0)
+    if (!Active() || w <= 0 || h <= 0)
         return;
     Flush();
     // In 64 bits: a left edge plus a width may pass the int range.
@@ -415,78 +526,84 @@ void PainterGraphics::FillRect(int x, int y, int w, int h)
     const int top = std::max(y, 0);
     if (right <= left || bottom <= top)
         return;
-    BlendRect(QRect(left, top, int(right - left), int(bottom - top)));
+    const QRect area(left, top, int(right - left), int(bottom - top));
+    Record([area, c = PaintColor(foreColor_)](QPainter &p, QImage &img) { BlendRectInto(p, img, area, c); });
 }
 
 void PainterGraphics::DrawRect(int x, int y, int w, int h)
 {
-    if (!painter_ || w <= 0 || h <= 0)
+    if (!Active() || w <= 0 || h <= 0)
         return;
     Flush();
-    const int p = penWidth_ > 0 ? penWidth_ : 1;
-    if (w <= 2 * p || h <= 2 * p) {
+    const int pw = penWidth_ > 0 ? penWidth_ : 1;
+    if (w <= 2 * pw || h <= 2 * pw) {
         // The border fills the whole rectangle.
         FillRect(x, y, w, h);
         return;
     }
     // The pen lies inside the rectangle.
-    QRectF r(x + p / 2.0, y + p / 2.0, static_cast<double>(w) - p, static_cast<double>(h) - p);
+    QRectF r(x + pw / 2.0, y + pw / 2.0, static_cast<double>(w) - pw, static_cast<double>(h) - pw);
     if (!WithinSafeBox(r))
-        r = r.intersected(ClipBounds(Width(), Height(), p));
+        r = r.intersected(ClipBounds(Width(), Height(), pw));
     if (r.isEmpty())
         return;
-    QPen pen(PaintColor(foreColor_));
-    pen.setWidth(p);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawRect(r);
+    Record([r, pen = CurrentPen(Qt::MiterJoin)](QPainter &p, QImage &) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    });
 }
 
 void PainterGraphics::FillOval(int x, int y, int w, int h)
 {
-    if (!painter_ || w <= 0 || h <= 0)
+    if (!Active() || w <= 0 || h <= 0)
         return;
     Flush();
     const QRectF r(x, y, w, h);
     if (!r.intersects(QRectF(0, 0, Width(), Height())))
         return;
+    const QColor c = PaintColor(foreColor_);
     if (!WithinSafeBox(r)) {
-        FillHugeOval(r, QRectF());
+        Record([r, c](QPainter &p, QImage &img) { FillHugeOvalInto(p, img, r, QRectF(), c); });
         return;
     }
-    painter_->setPen(Qt::NoPen);
-    painter_->setBrush(PaintColor(foreColor_));
-    painter_->drawEllipse(r);
+    Record([r, c](QPainter &p, QImage &) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(r);
+    });
 }
 
 void PainterGraphics::DrawOval(int x, int y, int w, int h)
 {
-    if (!painter_ || w <= 0 || h <= 0)
+    if (!Active() || w <= 0 || h <= 0)
         return;
     Flush();
-    const int p = penWidth_ > 0 ? penWidth_ : 1;
+    const int pw = penWidth_ > 0 ? penWidth_ : 1;
     const QRectF outer(x, y, w, h);
-    if (!outer.intersects(QRectF(-p, -p, Width() + 2.0 * p, Height() + 2.0 * p)))
+    if (!outer.intersects(QRectF(-pw, -pw, Width() + 2.0 * pw, Height() + 2.0 * pw)))
         return;
-    if (w <= 2 * p || h <= 2 * p) {
+    if (w <= 2 * pw || h <= 2 * pw) {
         FillOval(x, y, w, h);
         return;
     }
     if (!WithinSafeBox(outer)) {
-        FillHugeOval(outer, outer.adjusted(p, p, -p, -p));
+        Record([outer, inner = outer.adjusted(pw, pw, -pw, -pw), c = PaintColor(foreColor_)](QPainter &p, QImage &img) {
+            FillHugeOvalInto(p, img, outer, inner, c);
+        });
         return;
     }
-    QPen pen(PaintColor(foreColor_));
-    pen.setWidth(p);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawEllipse(QRectF(x + p / 2.0, y + p / 2.0, static_cast<double>(w) - p, static_cast<double>(h) - p));
+    const QRectF r(x + pw / 2.0, y + pw / 2.0, static_cast<double>(w) - pw, static_cast<double>(h) - pw);
+    Record([r, pen = CurrentPen(Qt::MiterJoin)](QPainter &p, QImage &) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+    });
 }
 
 void PainterGraphics::FillPolygon(const QList<QPoint> &points)
 {
-    if (!painter_ || points.size() < 3)
+    if (!Active() || points.size() < 3)
         return;
     Flush();
     QPolygonF poly;
@@ -497,31 +614,32 @@ void PainterGraphics::FillPolygon(const QList<QPoint> &points)
         poly = ClipPolygon(poly, ClipBounds(Width(), Height(), 0));
     if (poly.size() < 3)
         return;
-    painter_->setPen(Qt::NoPen);
-    painter_->setBrush(PaintColor(foreColor_));
-    painter_->drawPolygon(poly, Qt::WindingFill);
+    Record([poly, c = PaintColor(foreColor_)](QPainter &p, QImage &) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(poly, Qt::WindingFill);
+    });
 }
 
 void PainterGraphics::DrawPolygon(const QList<QPoint> &points)
 {
-    if (!painter_ || points.isEmpty())
+    if (!Active() || points.isEmpty())
         return;
     Flush();
     QPolygonF poly;
     poly.reserve(points.size());
     for (const QPoint &pt : points)
         poly << QPointF(pt.x() + 0.5, pt.y() + 0.5);
-    const int p = penWidth_ > 0 ? penWidth_ : 1;
+    const int pw = penWidth_ > 0 ? penWidth_ : 1;
     if (!WithinSafeBox(poly))
-        poly = ClipPolygon(poly, ClipBounds(Width(), Height(), p));
+        poly = ClipPolygon(poly, ClipBounds(Width(), Height(), pw));
     if (poly.isEmpty())
         return;
-    QPen pen(PaintColor(foreColor_));
-    pen.setWidth(p);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawPolygon(poly);
+    Record([poly, pen = CurrentPen(Qt::MiterJoin)](QPainter &p, QImage &) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(poly);
+    });
 }
 
 double PainterGraphics::TextWidth(const QString &text)
@@ -540,17 +658,19 @@ int PainterGraphics::TextHeight(const QString &text, int wrapWidth)
 
 void PainterGraphics::DrawText(const QString &text, int x, int y)
 {
-    if (!painter_ || text.isEmpty() || !WithinSafeBox(x, y))
+    if (!Active() || text.isEmpty() || !WithinSafeBox(x, y))
         return;
     Flush();
-    painter_->setFont(CurrentFont());
-    painter_->setPen(PaintColor(foreColor_));
-    painter_->drawText(QPointF(x, y), text);
+    Record([text, at = QPointF(x, y), font = CurrentFont(), c = PaintColor(foreColor_)](QPainter &p, QImage &) {
+        p.setFont(font);
+        p.setPen(c);
+        p.drawText(at, text);
+    });
 }
 
 void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
 {
-    if (!painter_ || shape.text.isEmpty())
+    if (!Active() || shape.text.isEmpty())
         return;
     const double ax = shape.x + x;
     const double ay = shape.y + y;
@@ -567,14 +687,19 @@ void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
         dx = -0.5 * w;
     else if (shape.horizontalAlignment == TextShape::AlignRight)
         dx = -w;
-    painter_->save();
-    painter_->translate(ax, ay);
-    painter_->rotate(shape.rotation * 180.0 / std::numbers::pi);
-    painter_->setFont(f);
-    painter_->setPen(PaintColor(shape.fillColor));
-    painter_->drawText(QPointF(dx, 0.0), shape.text);
-    painter_->restore();
+    const double degrees = shape.rotation * 180.0 / std::numbers::pi;
+    Record([text = shape.text, f, ax, ay, dx, degrees, c = PaintColor(shape.fillColor)](QPainter &p, QImage &) {
+        p.save();
+        p.translate(ax, ay);
+        p.rotate(degrees);
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(QPointF(dx, 0.0), text);
+        p.restore();
+    });
 }
+
+
 
 // ---------------------------------------------------------------------------------------------
 // RecordingGraphics

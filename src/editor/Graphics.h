@@ -9,12 +9,15 @@
 // Colours are 0xAARRGGBB where the alpha byte is transparency (0 opaque, 255 invisible). The
 // context's transparency is a separate percentage (0 opaque, 100 invisible); both apply.
 
+#include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -98,9 +101,11 @@ protected:
     bool antiAlias_ = true;
 };
 
-// Paints onto a QImage the caller keeps alive for the lifetime of this object. Joined line
-// segments drawn one after the other with the same settings are stroked as one polyline, so a
-// traced curve neither darkens at its joints nor pays for a thousand separate strokes.
+// Paints onto a QImage the caller keeps alive for the lifetime of this object. The drawing is
+// collected and painted into the picture by End() (or the destructor): read the picture after
+// that. Joined line segments drawn one after the other with the same settings are stroked as one
+// polyline, so a traced curve neither darkens at its joints nor pays for a thousand separate
+// strokes.
 class PainterGraphics : public Graphics
 {
 public:
@@ -132,23 +137,23 @@ public:
     void DrawText(const QString &text, int x, int y) override;
     void DrawTextShape(const TextShape &shape, int x, int y) override;
 
-    // Strokes what is pending and ends painting; later calls do nothing. Also done by the
-    // destructor.
+    // Paints everything drawn so far into the picture and ends; later calls draw nothing. Also
+    // done by the destructor.
     void End();
 
 private:
-    struct Pending;
+    struct Recorded;
 
     void Flush();
-    void FillHugeOval(const QRectF &outer, const QRectF &inner);
-    void BlendRect(const QRect &area);
+    void Record(std::function<void(QPainter &, QImage &)> op);
     QColor PaintColor(quint32 argb) const;
     QFont CurrentFont() const;
+    QPen CurrentPen(Qt::PenJoinStyle join) const;
     bool Active() const;
 
     QImage *image_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<Pending> pending_;
+    std::unique_ptr<Recorded> rec_;
+    bool ended_ = false;
 };
 
 // One recorded call with the settings in force when it was made.

@@ -48,6 +48,7 @@ private slots:
     void emptyBoxesDrawNothing();
     void onePixelLineCoversItsPixels();
     void joinedSegmentsBlendOnce();
+    void longChainsKeepTheirShape();
     void hugeCoordinatesAreClipped();
     void textSitsOnItsBaseline();
     void textMetricsFollowFont();
@@ -241,6 +242,29 @@ void tst_Graphics::joinedSegmentsBlendOnce()
     QVERIFY(middle > 100 && middle < 160);
     QCOMPARE(qRed(img.pixel(20, 10)), middle);
     QCOMPARE(qRed(img.pixel(28, 10)), middle);
+}
+
+void tst_Graphics::longChainsKeepTheirShape()
+{
+    // A V of one-pixel steps, drawn as a chain: the tip and both ends are painted, the inside of
+    // the V is not.
+    QImage img = Blank(120, 80, 0xFFFFFFFF);
+    {
+        PainterGraphics g(&img);
+        g.SetForeColor(0x000000);
+        g.SetPenWidth(3);
+        int x = 10, y = 10;
+        for (int i = 0; i < 50; ++i, ++x, ++y)
+            g.DrawLine(x, y, x + 1, y + 1);
+        for (int i = 0; i < 50; ++i, ++x, --y)
+            g.DrawLine(x, y, x + 1, y - 1);
+    }
+    QCOMPARE(qRed(img.pixel(60, 60)), 0);   // the tip
+    QCOMPARE(qRed(img.pixel(10, 10)), 0);
+    QCOMPARE(qRed(img.pixel(110, 10)), 0);
+    QCOMPARE(qRed(img.pixel(35, 35)), 0);
+    QCOMPARE(img.pixel(60, 40), 0xFFFFFFFFu);
+    QCOMPARE(img.pixel(60, 66), 0xFFFFFFFFu);
 }
 
 void tst_Graphics::hugeCoordinatesAreClipped()
