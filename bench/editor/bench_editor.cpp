@@ -62,7 +62,7 @@ void BM_FullPaint(benchmark::State &state)
     state.counters["frame_ms"] = frame;
     state.counters["of_16.7ms"] = frame / kFrameMs;
 }
-BENCHMARK(BM_FullPaint)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPaint)->ArgName("scale")->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
