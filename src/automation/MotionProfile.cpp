@@ -1,6 +1,5 @@
 #include "MotionProfile.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -142,14 +141,3 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
     return report;
 }
 
-QString NumberToFieldText(double value)
-{
-    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
-double FieldTextToNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
-    return ok && !std::isnan(v) ? v : 0.0;
-}

@@ -69,9 +69,3 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
                                                     double velocity, double decel,
                                                     double distance,
                                                     qsizetype maxRecords = kMaxProfileRecords);
-
-// Number to field text: C locale, the shortest text that reads back as the same double, never
-// with an exponent (23 gives "23", 22.583333333333332 stays as it is).
-QString NumberToFieldText(double value);
-// Field text to number: C locale; an empty text, or one that is not a number, reads as 0.
-double FieldTextToNumber(const QString &text);

@@ -2,6 +2,8 @@
 
 #include "automation/VelocityGraph.h"
 #include "editor/Graphics.h"
+#include "editor/PanelStyle.h"
+#include "model/Numbers.h"
 #include "model/cCurve.h"
 
 #include <QFont>
@@ -10,32 +12,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 namespace {
 
-constexpr quint32 kPanelColour = 0xBBBBBB;
 constexpr quint32 kTitleColour = 0x525252;
 constexpr quint32 kNameColour = 0x272727;
 constexpr quint32 kUnitColour = 0x535353;
 constexpr quint32 kFieldText = 0x272727;
 constexpr quint32 kFieldBase = 0xFFFFFF;
-
-QColor Opaque(quint32 rgb)
-{
-    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
-}
-
-QFont ArialFont(int pixelSize, bool bold)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    f.setItalic(false);
-    f.setUnderline(false);
-    return f;
-}
 
 } // namespace
 
@@ -53,10 +37,7 @@ ccAutomationTrack::~ccAutomationTrack() = default;
 void ccAutomationTrack::Layout()
 {
     resize(150, 250);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Opaque(kPanelColour));
-    setPalette(pal);
+    ApplyPanelFace(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -66,9 +47,9 @@ QLabel *ccAutomationTrack::makeLabel(const QString &name, int left, int top, int
     auto *label = new QLabel(this);
     label->setObjectName(name);
     label->setGeometry(left, top, width, 20);
-    label->setFont(ArialFont(pixelSize, bold));
+    label->setFont(PanelFont(pixelSize, bold));
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Opaque(rgb));
+    pal.setColor(QPalette::WindowText, ToQColor(rgb));
     label->setPalette(pal);
     label->setAutoFillBackground(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -82,22 +63,17 @@ QLabel *ccAutomationTrack::makeLabel(const QString &name, int left, int top, int
 QLineEdit *ccAutomationTrack::makeField(const QString &name, int left, int top, int width,
                                         const QString &text)
 {
-    // Up to five digits, a decimal point and up to eight decimals, every position optional: no
-    // sign, no exponent. A validator rather than an input mask, which would rewrite the texts the
-    // program writes (a loaded -1, a long total time).
-    static const QRegularExpression admitted(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
-
     auto *field = new QLineEdit(this);
     field->setObjectName(name);
     field->setGeometry(left, top, width, 20);
-    field->setFont(ArialFont(11, false));
+    field->setFont(PanelFont(11, false));
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, Opaque(kFieldText));
-    pal.setColor(QPalette::Base, Opaque(kFieldBase));
+    pal.setColor(QPalette::Text, ToQColor(kFieldText));
+    pal.setColor(QPalette::Base, ToQColor(kFieldBase));
     field->setPalette(pal);
     field->setFrame(true);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->setValidator(new QRegularExpressionValidator(admitted, field));
+    field->setValidator(NewNumberFieldValidator(field));
     field->setText(text);
     return field;
 }
@@ -199,17 +175,17 @@ void ccAutomationTrack::tfDistance_TextChange()
 
 void ccAutomationTrack::RecalculatePointArray()
 {
-    const double acel = FieldTextToNumber(tfAcel()->text());
-    const double velocity = FieldTextToNumber(tfVelocity()->text());
-    const double decel = FieldTextToNumber(tfDecel()->text());
-    const double distance = FieldTextToNumber(tfDistance()->text());
+    const double acel = TextToNumber(tfAcel()->text());
+    const double velocity = TextToNumber(tfVelocity()->text());
+    const double decel = TextToNumber(tfDecel()->text());
+    const double distance = TextToNumber(tfDistance()->text());
 
     tfTime()->setText(QString());
 
     const std::optional<ProfileReport> report =
         CalculateMotionProfile(*this, acel, velocity, decel, distance);
     if (report)
-        tfTime()->setText(NumberToFieldText(report->totalTime));
+        tfTime()->setText(NumberToText(report->totalTime));
 
     velocityGraph()->update();
 
@@ -242,7 +218,7 @@ void ccAutomationTrack::UpdateFromCurve(const cCurve *curve)
     disableCalculation = true;
     for (int i = 0; i < 4; ++i) {
         fields[i]->setText(QString());
-        fields[i]->setText(NumberToFieldText(values[i]));
+        fields[i]->setText(NumberToText(values[i]));
     }
     disableCalculation = false;
     RecalculatePointArray();

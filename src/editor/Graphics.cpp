@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "model/Numbers.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,13 +19,7 @@
 
 int SaturatingTrunc(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= kGraphicsCoordLimit)
-        return kGraphicsCoordLimit;
-    if (v <= -kGraphicsCoordLimit)
-        return -kGraphicsCoordLimit;
-    return static_cast<int>(v);
+    return static_cast<int>(std::clamp<qint64>(saturatingInt64(v), -kGraphicsCoordLimit, kGraphicsCoordLimit));
 }
 
 // ---------------------------------------------------------------------------------------------

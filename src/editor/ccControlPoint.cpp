@@ -1,50 +1,28 @@
 #include "ccControlPoint.h"
 
+#include "editor/PanelStyle.h"
+#include "model/Numbers.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPalette>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-
-#include <charconv>
 
 namespace {
-
-QFont arialFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-// 0xAARRGGBB with alpha as transparency <-> QColor with alpha as opacity.
-QColor toQColor(quint32 color)
-{
-    return QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF),
-                  255 - int((color >> 24) & 0xFF));
-}
-
-quint32 fromQColor(const QColor &c)
-{
-    return (quint32(255 - c.alpha()) << 24) | (quint32(c.red()) << 16) | (quint32(c.green()) << 8)
-        | quint32(c.blue());
-}
 
 void setLabelColor(QLabel *label, quint32 color)
 {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, toQColor(color));
+    pal.setColor(QPalette::WindowText, ToQColor(color));
     label->setPalette(pal);
 }
 
 void setFieldColor(QLineEdit *field, quint32 color)
 {
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, toQColor(color));
+    pal.setColor(QPalette::Text, ToQColor(color));
     field->setPalette(pal);
 }
 
@@ -54,7 +32,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
-    label->setFont(arialFont(pixelSize, true));
+    label->setFont(PanelFont(pixelSize, true));
     label->setTextFormat(Qt::PlainText);
     setLabelColor(label, color);
     return label;
@@ -65,16 +43,12 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry
     auto *field = new QLineEdit(QStringLiteral("0"), parent);
     field->setObjectName(name);
     field->setGeometry(geometry);
-    field->setFont(arialFont(11, false));
+    field->setFont(PanelFont(11, false));
     QPalette pal = field->palette();
     pal.setColor(QPalette::Base, Qt::white);
     field->setPalette(pal);
     setFieldColor(field, 0x77000B);
-    // What a user may type: at most five digits, a point and at most eight digits. A validator
-    // only filters typing, so a number the program writes (a minus sign for a point dragged off
-    // the plot, a long fraction) is shown exactly as written and reads back the same.
-    static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
-    field->setValidator(new QRegularExpressionValidator(rule, field));
+    field->setValidator(NewNumberFieldValidator(field));
     return field;
 }
 
@@ -92,13 +66,7 @@ void ccControlPoint::Layout()
     setObjectName(QStringLiteral("ccControlPoint"));
     setGeometry(0, 0, 150, 70);
     setFixedSize(150, 70);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xBB, 0xBB, 0xBB));
-    // The style's greyed text is about as light as the panel and would vanish on it.
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ApplyPanelFace(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -132,30 +100,9 @@ bool ccControlPoint::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString ccControlPoint::NumberToText(double value)
-{
-    // Fixed notation with no precision given is the shortest text that reads back exactly.
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return QStringLiteral("0");
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
-double ccControlPoint::TextToNumber(const QString &text)
-{
-    // The leading number of the text, as a user of a calculator field expects; nothing -> 0.
-    const QByteArray bytes = text.toLatin1();
-    double value = 0.0;
-    const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (result.ec != std::errc())
-        return 0.0;
-    return value;
-}
-
 quint32 ccControlPoint::TextColor() const
 {
-    return fromQColor(m_lX->palette().color(QPalette::WindowText));
+    return FromQColor(m_lX->palette().color(QPalette::WindowText));
 }
 
 void ccControlPoint::setTextColor(quint32 color)

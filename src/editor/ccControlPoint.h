@@ -57,11 +57,6 @@ public:
     QLineEdit *tfY() const { return m_tfY; }
     QLabel *lX() const { return m_lX; }
 
-    // The number-to-text and text-to-number pair the fields use: C locale, shortest text that
-    // reads back as the same number, never an exponent; a text that is not a number reads as 0.
-    static QString NumberToText(double value);
-    static double TextToNumber(const QString &text);
-
 signals:
     void PointChanged(const Point &p);
 

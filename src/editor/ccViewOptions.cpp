@@ -1,21 +1,11 @@
 #include "ccViewOptions.h"
 
+#include "editor/PanelStyle.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
-
-namespace {
-
-QFont arialFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
 
 ccViewOptions::ccViewOptions(QWidget *parent)
     : QWidget(parent)
@@ -29,13 +19,7 @@ void ccViewOptions::Layout()
     setObjectName(QStringLiteral("ccViewOptions"));
     setGeometry(0, 0, 150, 180);
     setFixedSize(150, 180);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xBB, 0xBB, 0xBB));
-    // The style's greyed text is about as light as the panel and would vanish on it.
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    ApplyPanelFace(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -45,7 +29,7 @@ QCheckBox *ccViewOptions::makeCheckBox(const QString &name, int left, int top, i
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(name);
     box->setGeometry(left, top, width, 20);
-    box->setFont(arialFont(11, false));
+    box->setFont(PanelFont(11, false));
     box->setChecked(checked);
     return box;
 }
@@ -63,7 +47,7 @@ void ccViewOptions::CreateControls()
     m_lTitle = new QLabel(QStringLiteral("VIEW OPTIONS"), this);
     m_lTitle->setObjectName(QStringLiteral("lTitle"));
     m_lTitle->setGeometry(5, 0, 100, 20);
-    m_lTitle->setFont(arialFont(10, true));
+    m_lTitle->setFont(PanelFont(10, true));
     m_lTitle->setTextFormat(Qt::PlainText);
     QPalette titlePal = m_lTitle->palette();
     titlePal.setColor(QPalette::WindowText, QColor(0x52, 0x52, 0x52));

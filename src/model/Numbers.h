@@ -1,7 +1,9 @@
 #pragma once
-// Conversions of doubles that may be huge or not finite (values from files, the console, typed
-// text) to integers go through here, so none of them is undefined behaviour.
+// Numbers crossing into and out of the program: doubles that may be huge or not finite (values from
+// files, the console, typed text) converted to integers without undefined behaviour, and the one
+// number <-> text pair every field uses.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cmath>
@@ -20,3 +22,11 @@ inline qint64 saturatingInt64(double d)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
 }
+
+// C locale, the shortest text that reads back as the same double, never with an exponent
+// (23 gives "23", 1e-8 gives "0.00000001").
+QString NumberToText(double value);
+
+// C locale. The leading number of the text, as a calculator field reads it ("5." is 5, ".5" is
+// 0.5); an empty text, one that does not start with a number, or one that is not finite reads 0.
+double TextToNumber(const QString &text);

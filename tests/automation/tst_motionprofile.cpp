@@ -61,10 +61,6 @@ private slots:
     void stepBound_data();
     void stepBound();
     void boundIsExact();
-    void numberToText_data();
-    void numberToText();
-    void textToNumber_data();
-    void textToNumber();
 };
 
 void tst_MotionProfile::profiles_data()
@@ -377,54 +373,6 @@ void tst_MotionProfile::boundIsExact()
     QCOMPARE(p.output.size(), qsizetype(999999));
     QVERIFY(!CalculateMotionProfile(p, 30, 1, 30, 999999).has_value());
     QCOMPARE(p.error, CalculationError::TooManySteps);
-}
-
-void tst_MotionProfile::numberToText_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("whole") << 23.0 << "23";
-    QTest::newRow("480") << 480.0 << "480";
-    QTest::newRow("fraction") << 21.5 << "21.5";
-    QTest::newRow("shortest round trip") << 22.583333333333332 << "22.583333333333332";
-    QTest::newRow("0.1") << 0.1 << "0.1";
-    QTest::newRow("no exponent, small") << 1e-8 << "0.00000001";
-    QTest::newRow("no exponent, large") << 1e21 << "1000000000000000000000";
-    QTest::newRow("negative") << -1.0 << "-1";
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("field maximum") << 99999.99999999 << "99999.99999999";
-}
-
-void tst_MotionProfile::numberToText()
-{
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(NumberToFieldText(value), text);
-    QVERIFY(Same(FieldTextToNumber(text), value));
-}
-
-void tst_MotionProfile::textToNumber_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("point only") << "." << 0.0;
-    QTest::newRow("trailing point") << "5." << 5.0;
-    QTest::newRow("leading point") << ".5" << 0.5;
-    QTest::newRow("leading zeros") << "00012.5" << 12.5;
-    QTest::newRow("not a number") << "abc" << 0.0;
-    QTest::newRow("nan") << "nan" << 0.0;
-    QTest::newRow("negative") << "-1" << -1.0;
-    QTest::newRow("every digit") << "12345.12345678" << 12345.12345678;
-}
-
-void tst_MotionProfile::textToNumber()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QVERIFY2(Same(FieldTextToNumber(text), value), qPrintable(Num(FieldTextToNumber(text))));
 }
 
 QTEST_GUILESS_MAIN(tst_MotionProfile)

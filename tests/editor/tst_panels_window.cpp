@@ -6,6 +6,7 @@
 #include "ccViewOptions.h"
 #include "ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
+#include "model/Numbers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ void TestPanelsWindow::dragShowsInPanel()
     QTest::mouseMove(e, onA + QPoint(37, -23));
     QCOMPARE(w->controlPoints[0]->X(), A->X);
     QCOMPARE(w->controlPoints[0]->Y(), A->Y);
-    QCOMPARE(w->controlPoints[0]->tfX()->text(), ccControlPoint::NumberToText(A->X));
+    QCOMPARE(w->controlPoints[0]->tfX()->text(), NumberToText(A->X));
     QTest::mouseRelease(e, Qt::LeftButton, {}, onA + QPoint(37, -23));
     // The panel's echo of the drag records nothing of its own.
     QCOMPARE(e->undo.size(), size_t(1));

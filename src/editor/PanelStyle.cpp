@@ -1,0 +1,43 @@
+#include "PanelStyle.h"
+
+#include <QPalette>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QWidget>
+
+QFont PanelFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QColor ToQColor(quint32 argb)
+{
+    return QColor(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF),
+                  255 - int((argb >> 24) & 0xFF));
+}
+
+quint32 FromQColor(const QColor &c)
+{
+    return (quint32(255 - c.alpha()) << 24) | (quint32(c.red()) << 16) | (quint32(c.green()) << 8)
+        | quint32(c.blue());
+}
+
+void ApplyPanelFace(QWidget *panel)
+{
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, QColor(0xBB, 0xBB, 0xBB));
+    // The style's greyed text is about as light as the panel and would vanish on it.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+}
+
+QValidator *NewNumberFieldValidator(QObject *parent)
+{
+    static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
+    return new QRegularExpressionValidator(rule, parent);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the sidebar panels (control point, view options, automation) share: their pixel fonts, the
+// conversion of the program's colours to Qt's, the panel face, and the rule of their number fields.
+
+#include <QColor>
+#include <QFont>
+#include <QtGlobal>
+
+class QValidator;
+class QObject;
+class QWidget;
+
+// Arial at a size in pixels; a machine without Arial falls back quietly to a similar family.
+QFont PanelFont(int pixelSize, bool bold);
+
+// 0xAARRGGBB with alpha as transparency (0 opaque) <-> QColor with alpha as opacity.
+QColor ToQColor(quint32 argb);
+quint32 FromQColor(const QColor &color);
+
+// Fills the panel with the sidebar grey; greyed captions stay readable on it.
+void ApplyPanelFace(QWidget *panel);
+
+// What a user may type into a number field: at most five digits, a point and at most eight
+// digits, no sign, no exponent. A validator rather than an input mask: it only filters typing, so a
+// number the program writes (a minus sign, a long fraction) is shown exactly and reads back the same.
+QValidator *NewNumberFieldValidator(QObject *parent);

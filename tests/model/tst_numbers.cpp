@@ -1,0 +1,106 @@
+#include "model/Numbers.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <limits>
+
+// The number <-> text pair of every field and the saturating conversion of outside numbers.
+class tst_Numbers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numberToText_data();
+    void numberToText();
+    void textToNumber_data();
+    void textToNumber();
+    void saturating_data();
+    void saturating();
+};
+
+namespace {
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+void tst_Numbers::numberToText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 23.0 << "23";
+    QTest::newRow("480") << 480.0 << "480";
+    QTest::newRow("fraction") << 21.5 << "21.5";
+    QTest::newRow("shortest round trip") << 22.583333333333332 << "22.583333333333332";
+    QTest::newRow("0.1") << 0.1 << "0.1";
+    QTest::newRow("no exponent, small") << 1e-8 << "0.00000001";
+    QTest::newRow("no exponent, large") << 1e21 << "1000000000000000000000";
+    QTest::newRow("negative") << -1.0 << "-1";
+    QTest::newRow("point dragged off the plot") << -0.0123 << "-0.0123";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("field maximum") << 99999.99999999 << "99999.99999999";
+}
+
+void tst_Numbers::numberToText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberToText(value), text);
+    QVERIFY(SameBits(TextToNumber(text), value));
+}
+
+void tst_Numbers::textToNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("point only") << "." << 0.0;
+    QTest::newRow("trailing point") << "5." << 5.0;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("leading zeros") << "00012.5" << 12.5;
+    QTest::newRow("leading number") << "12.5abc" << 12.5;
+    QTest::newRow("not a number") << "abc" << 0.0;
+    QTest::newRow("nan") << "nan" << 0.0;
+    QTest::newRow("infinity") << "inf" << 0.0;
+    QTest::newRow("out of range") << "1e400" << 0.0;
+    QTest::newRow("negative") << "-1" << -1.0;
+    QTest::newRow("every digit") << "12345.12345678" << 12345.12345678;
+}
+
+void tst_Numbers::textToNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QVERIFY2(SameBits(TextToNumber(text), value), qPrintable(QString::number(TextToNumber(text), 'g', 17)));
+}
+
+void tst_Numbers::saturating_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<qint64>("out");
+
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    QTest::newRow("truncates up") << 2.9 << qint64(2);
+    QTest::newRow("truncates down") << -2.9 << qint64(-2);
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    QTest::newRow("1e300") << 1e300 << max;
+    QTest::newRow("-1e300") << -1e300 << min;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << max;
+    QTest::newRow("2^63") << 9223372036854775808.0 << max;
+    QTest::newRow("largest below 2^63") << 9223372036854774784.0 << qint64(9223372036854774784LL);
+}
+
+void tst_Numbers::saturating()
+{
+    QFETCH(double, in);
+    QFETCH(qint64, out);
+    QCOMPARE(saturatingInt64(in), out);
+}
+
+QTEST_GUILESS_MAIN(tst_Numbers)
+#include "tst_numbers.moc"
