@@ -11,6 +11,7 @@
 #include <lo/lo.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -236,7 +237,9 @@ void libloDecode(benchmark::State& state, bool slip)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    // The best of the repetitions: other load on the machine only ever adds time.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) { }
+
+    // The best CPU time of the repetitions: other load on the machine only ever adds time.
     std::map<std::string, double> perIteration;
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -244,7 +247,7 @@ public:
             if (r.run_type != Run::RT_Iteration || r.iterations == 0)
                 continue;
             const std::string name = r.run_name.function_name;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+            const double t = r.cpu_accumulated_time / static_cast<double>(r.iterations);
             if (!perIteration.count(name) || t < perIteration[name])
                 perIteration[name] = t;
         }
@@ -262,7 +265,7 @@ int main(int argc, char** argv)
                         benchmark::RegisterBenchmark(("EncodeFrameCurve/liblo/" + framing).c_str(), libloEncodeFrame, slip),
                         benchmark::RegisterBenchmark(("DecodeReports/ours/" + framing).c_str(), oursDecode, slip),
                         benchmark::RegisterBenchmark(("DecodeReports/liblo/" + framing).c_str(), libloDecode, slip)})
-            b->Repetitions(5)->MinTime(0.2);
+            b->Repetitions(9)->MinTime(0.1);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -190,9 +190,11 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedSlip()
             continue;
         }
         // Take the run of plain bytes up to the next END or ESC in one piece.
-        qsizetype run = m_pos;
-        while (run < size && data[run] != SlipEND && data[run] != SlipESC)
-            ++run;
+        const char* from = data + m_pos;
+        const auto* end = static_cast<const char*>(std::memchr(from, SlipEND, static_cast<size_t>(size - m_pos)));
+        const qsizetype limit = end ? end - data : size;
+        const auto* esc = static_cast<const char*>(std::memchr(from, SlipESC, static_cast<size_t>(limit - m_pos)));
+        const qsizetype run = esc ? esc - data : limit;
         if (run > m_pos) {
             m_slipPacket.append(data + m_pos, run - m_pos);
             m_pos = run;
