@@ -1,5 +1,7 @@
 #include "cCurve.h"
 
+#include "BezierSamples.h"
+
 #include "JsonWriter.h"
 #include "Numbers.h"
 #include "app/AppCore.h"
@@ -146,7 +148,73 @@ inline qint64 clampLevel(double v, qint64 resolution)
     return static_cast<qint64>(c);
 }
 
+// The Bezier samples of a curve in sampling order, t = i / n for i = 0..n with n = resolution *
+// oversampling, each handed to sink(x, y). False, with no sample, when n is below 0 or does not
+// fit 64 bits. A kind outside 1..4 has no evaluator: every sample is (0, 0).
+template <typename Sink>
+bool forEachBezierSample(const cCurve &c, qint64 resolution, qint64 oversampling, Sink &&sink)
+{
+    qint64 n = 0;
+    if (__builtin_mul_overflow(resolution, oversampling, &n) || n < 0)
+        return false;
+
+    const double r = double(resolution);
+    const int inner = (c.ControlPoints >= 1 && c.ControlPoints <= 4) ? int(c.ControlPoints) : 0;
+    double px[6];
+    double py[6];
+    px[0] = 0;
+    py[0] = 0;
+    for (int k = 0; k < inner; ++k) {
+        px[k + 1] = c.controlPoint[std::size_t(k)]->X * r;
+        py[k + 1] = c.controlPoint[std::size_t(k)]->Y * r;
+    }
+    px[inner + 1] = r;
+    py[inner + 1] = r;
+    const int count = inner + 2;
+    const SamplePowers *table = inner >= 3 ? samplePowers(n) : nullptr;
+
+    double x = 0;
+    double y = 0;
+    double w[6];
+    for (qint64 i = 0; i <= n; ++i) {
+        const double t = double(i) / double(n);
+        const double u = 1.0 - t;
+        switch (inner) {
+        case 1:
+            quadraticWeights(t, u, w);
+            break;
+        case 2:
+            cubicWeights(t, u, w);
+            break;
+        case 3:
+            quarticWeights(t, u, table ? table[i].quartic() : quarticPowers(t, u), w);
+            break;
+        case 4:
+            quinticWeights(table ? table[i].quintic() : quinticPowers(t, u), w);
+            break;
+        default:
+            break; // no evaluator: the sample before stands, from (0, 0)
+        }
+        if (inner != 0) {
+            x = combine(w, px, count);
+            y = combine(w, py, count);
+        }
+        sink(x, y);
+        if (i == n)
+            break; // n may be the largest 64-bit value
+    }
+    return true;
+}
+
 } // namespace
+
+QList<QPointF> BezierSamples(const cCurve &c, qint64 resolution, qint64 oversampling)
+{
+    QList<QPointF> samples;
+    forEachBezierSample(c, resolution, oversampling,
+                        [&](double x, double y) { samples.append(QPointF(x, y)); });
+    return samples;
+}
 
 cCurve::cCurve()
 {
@@ -252,55 +320,8 @@ QList<Point> cCurve::GetRawCurveData(qint64 resolution, qint64 oversampling) con
     };
 
     if (ControlPoints != 0) {
-        qint64 n = 0;
-        if (__builtin_mul_overflow(resolution, oversampling, &n) || n < 0)
+        if (!forEachBezierSample(*this, resolution, oversampling, keep))
             return result;
-
-        const double r = double(resolution);
-        const int inner = (ControlPoints >= 1 && ControlPoints <= 4) ? int(ControlPoints) : 0;
-        double px[6];
-        double py[6];
-        px[0] = 0;
-        py[0] = 0;
-        for (int k = 0; k < inner; ++k) {
-            px[k + 1] = controlPoint[std::size_t(k)]->X * r;
-            py[k + 1] = controlPoint[std::size_t(k)]->Y * r;
-        }
-        px[inner + 1] = r;
-        py[inner + 1] = r;
-        const int count = inner + 2;
-        const SamplePowers *table = inner >= 3 ? samplePowers(n) : nullptr;
-
-        double x = 0;
-        double y = 0;
-        double w[6];
-        for (qint64 i = 0; i <= n; ++i) {
-            const double t = double(i) / double(n);
-            const double u = 1.0 - t;
-            switch (inner) {
-            case 1:
-                quadraticWeights(t, u, w);
-                break;
-            case 2:
-                cubicWeights(t, u, w);
-                break;
-            case 3:
-                quarticWeights(t, u, table ? table[i].quartic() : quarticPowers(t, u), w);
-                break;
-            case 4:
-                quinticWeights(table ? table[i].quintic() : quinticPowers(t, u), w);
-                break;
-            default:
-                break; // no evaluator: the sample before stands, from (0, 0)
-            }
-            if (inner != 0) {
-                x = combine(w, px, count);
-                y = combine(w, py, count);
-            }
-            keep(x, y);
-            if (i == n)
-                break; // n may be the largest 64-bit value
-        }
     } else {
         const double r = double(resolution);
         for (const Point &p : pointArray)

@@ -1,3 +1,4 @@
+#include "BezierSamples.h"
 #include "cCurve.h"
 #include "JsonWriter.h"
 
@@ -5,6 +6,8 @@
 #include <QPointF>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <bit>
 
 using Levels = QList<QPoint>;
 
@@ -180,6 +183,79 @@ private slots:
         QVERIFY(c.GetRawCurveData(100, -1).isEmpty());
         QVERIFY(c.GetRawCurveData(-100, 10).isEmpty());
         QCOMPARE(c.GetRawCurveData(-100, -10).size(), 1); // a positive product samples
+    }
+
+    void everySampleIsTheEvaluators_data()
+    {
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<qint64>("resolution");
+        QTest::addColumn<qint64>("oversampling");
+        const qint64 steps[][2] = {{100, 10}, {255, 10}, {7, 3}, {1, 1}, {3, 1}, {1001, 10}};
+        for (qint64 kind = 1; kind <= 4; ++kind) {
+            for (const auto &s : steps)
+                QTest::addRow("kind %lld, %lld x %lld", kind, s[0], s[1]) << kind << s[0] << s[1];
+        }
+    }
+
+    void everySampleIsTheEvaluators()
+    {
+        // Each sample of the sampling, bit for bit, is what the public evaluator of the kind
+        // gives at t = i / n, whether the powers of t come from a new table, a kept one, one
+        // built again after others pushed it out, or (for large n) no table at all.
+        QFETCH(qint64, kind);
+        QFETCH(qint64, resolution);
+        QFETCH(qint64, oversampling);
+        const qint64 n = resolution * oversampling;
+        QRandomGenerator rng(quint32(kind * 7919 + n));
+        for (int round = 0; round < 4; ++round) {
+            cCurve c;
+            c.ControlPoints = kind;
+            for (auto &p : c.controlPoint) {
+                p->X = rng.generateDouble() * 1.6 - 0.3;
+                p->Y = rng.generateDouble() * 1.6 - 0.3;
+            }
+            const double r = double(resolution);
+            double px[6] = {0}, py[6] = {0};
+            for (int k = 0; k < kind; ++k) {
+                px[k + 1] = c.controlPoint[k]->X * r;
+                py[k + 1] = c.controlPoint[k]->Y * r;
+            }
+            px[kind + 1] = r;
+            py[kind + 1] = r;
+
+            if (round == 3) {
+                // Push this step count's table out of those kept.
+                for (qint64 other = 2; other <= 7; ++other)
+                    BezierSamples(c, 11 * other, 1);
+            }
+            const QList<QPointF> samples = BezierSamples(c, resolution, oversampling);
+            QCOMPARE(samples.size(), n + 1);
+            for (qint64 i = 0; i <= n; ++i) {
+                const double t = double(i) / double(n);
+                double x = -7, y = -7;
+                switch (kind) {
+                case 1: c.GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]); break;
+                case 2: c.GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]); break;
+                case 3: c.GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3], px[4], py[4]); break;
+                default: c.GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3], px[4], py[4], px[5], py[5]); break;
+                }
+                const QPointF &s = samples[i];
+                if (std::bit_cast<quint64>(s.x()) != std::bit_cast<quint64>(x)
+                    || std::bit_cast<quint64>(s.y()) != std::bit_cast<quint64>(y))
+                    QFAIL(qPrintable(QStringLiteral("round %1, sample %2: (%3, %4), evaluator (%5, %6)")
+                                         .arg(round).arg(i)
+                                         .arg(s.x(), 0, 'g', 17).arg(s.y(), 0, 'g', 17)
+                                         .arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+            }
+        }
+    }
+
+    void samplesOfOtherKindsStayAtTheStart()
+    {
+        cCurve c;
+        c.ControlPoints = 6;
+        QCOMPARE(BezierSamples(c, 100, 10), QList<QPointF>(1001, QPointF(0, 0)));
+        QVERIFY(BezierSamples(c, 100, -10).isEmpty());
     }
 
     void samplesComeFromTheEvaluators()
