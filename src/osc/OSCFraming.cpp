@@ -187,6 +187,8 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedSlip()
             m_slipEscape = false;
             // An unknown byte after ESC, END included, stands for itself.
             m_slipPacket.append(c == SlipESCEND ? SlipEND : c == SlipESCESC ? SlipESC : c);
+            if (m_slipPacket.size() > kMaxPacketSize)
+                return fault(QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
             continue;
         }
         // Take the run of plain bytes up to the next END or ESC in one piece.

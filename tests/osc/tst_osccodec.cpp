@@ -742,6 +742,19 @@ void TestOscCodec::receiveBounds()
     }
     QCOMPARE(res, OSCStreamReceiver::Result::Fault);
 
+    // Escaped bytes count towards the bound too: a frame made of nothing but ESC pairs.
+    r.Reset();
+    QByteArray escapes;
+    for (int i = 0; i < 64 * 1024; ++i) // 64 KiB of packet bytes per read
+        escapes += hex("DBDC");
+    res = OSCStreamReceiver::Result::Drained;
+    for (int i = 0; i < 17 && res == OSCStreamReceiver::Result::Drained; ++i) {
+        r.Append(escapes);
+        res = r.Feed(true);
+    }
+    QCOMPARE(res, OSCStreamReceiver::Result::Fault);
+    QCOMPARE(r.BufferedBytes(), 0);
+
     // A full 1 MiB packet is still accepted in both framings.
     r.Reset();
     packets = 0;
