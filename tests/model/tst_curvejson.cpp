@@ -220,6 +220,18 @@ private slots:
             QVERIFY(!c.pointArray.isEmpty()); // worked out again on reading
     }
 
+    void sixPointsReadFour()
+    {
+        cCurve c;
+        QVERIFY(c.CreateFromJSON(parse(R"({"id":5,"label":"L","data":{"mode":"bezier",
+            "controlPoints":[{"x":0.1,"y":0.2},{"x":0.3,"y":0.4},{"x":0.5,"y":0.6},
+            {"x":0.7,"y":0.8},{"x":9,"y":9},{"x":9,"y":9}]}})")));
+        QCOMPARE(c.ControlPoints, qint64(4));
+        const Point expected[] = {{0.1, 0.2, 0}, {0.3, 0.4, 1}, {0.5, 0.6, 2}, {0.7, 0.8, 3}};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(*c.controlPoint[i], expected[i]);
+    }
+
     void absentIsNotRead()
     {
         cCurve c;
