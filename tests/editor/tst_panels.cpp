@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,8 @@ private slots:
     void viewOptionsSetterOnDisabledBox();
 
     // Control point
+    void controlPointLayout_data();
+    void controlPointLayout();
     void controlPointTypingReports();
     void controlPointValidatorFiltersTyping();
     void controlPointDoNotDelegate();
@@ -116,6 +119,19 @@ void TestPanels::viewOptionsFreshPanel()
     }
     // The tab order is the creation order, not the top-to-bottom order.
     QCOMPARE(panel.cbAcelDecelOverlay()->nextInFocusChain(), panel.cb8BitResolution());
+
+    // Faces: the boxes in Arial 11 plain, the title in Arial 10 bold grey, on the sidebar grey.
+    for (const BoxRow &row : kBoxes) {
+        const QFont f = (panel.*row.box)()->font();
+        QCOMPARE(f.family(), QStringLiteral("Arial"));
+        QCOMPARE(f.pixelSize(), 11);
+        QVERIFY2(!f.bold() && !f.italic() && !f.underline(), row.name);
+    }
+    QCOMPARE(panel.lTitle()->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(panel.lTitle()->font().pixelSize(), 10);
+    QVERIFY(panel.lTitle()->font().bold());
+    QCOMPARE(panel.lTitle()->palette().color(QPalette::WindowText), QColor(0x52, 0x52, 0x52));
+    QCOMPARE(panel.palette().color(QPalette::Window), QColor(0xBB, 0xBB, 0xBB));
 }
 
 void TestPanels::viewOptionsBoxRaisesItsEvent_data()
@@ -211,6 +227,57 @@ void TestPanels::viewOptionsSetterOnDisabledBox()
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void TestPanels::controlPointLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("lTitle") << "lTitle" << QRect(5, 0, 142, 20) << "CONTROL POINT A" << 10 << true
+                            << QColor(0x52, 0x52, 0x52);
+    QTest::newRow("lY") << "lY" << QRect(14, 44, 20, 20) << "Y" << 11 << true << QColor(0x00, 0x00, 0x77);
+    QTest::newRow("tfX") << "tfX" << QRect(33, 19, 108, 20) << "0" << 11 << false << QColor(0x77, 0x00, 0x0B);
+    QTest::newRow("tfY") << "tfY" << QRect(33, 43, 108, 20) << "0" << 11 << false << QColor(0x77, 0x00, 0x0B);
+    QTest::newRow("lX") << "lX" << QRect(14, 20, 20, 20) << "X" << 11 << true << QColor(0x00, 0x5D, 0x18);
+}
+
+void TestPanels::controlPointLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+    ccControlPoint panel;
+    QCOMPARE(panel.size(), QSize(150, 70));
+    QCOMPARE(panel.palette().color(QPalette::Window), QColor(0xBB, 0xBB, 0xBB));
+
+    QWidget *control = panel.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().bold(), bold);
+    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+        QCOMPARE(field->text(), text);
+        QCOMPARE(field->palette().color(QPalette::Text), colour);
+        QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
+        QVERIFY(field->hasFrame());
+    } else {
+        auto *label = qobject_cast<QLabel *>(control);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    }
+    // The accessors reach the same controls, and the X field comes before the Y field in the tab order.
+    const QWidget *byAccessor[] = {panel.lTitle(), panel.lY(), panel.tfX(), panel.tfY(), panel.lX()};
+    QVERIFY(std::find(std::begin(byAccessor), std::end(byAccessor), control) != std::end(byAccessor));
+    QCOMPARE(panel.tfX()->nextInFocusChain(), panel.tfY());
+}
 
 static void listen(ccControlPoint &panel, QObject *context, QList<Point> *got)
 {
