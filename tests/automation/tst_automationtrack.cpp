@@ -461,13 +461,18 @@ void tst_AutomationTrack::receiversOwnWhatTheyGet()
     panel.tfAcel()->setText(QStringLiteral("6"));
     panel.tfVelocity()->setText(QStringLiteral("24"));
     panel.tfDistance()->setText(QStringLiteral("470"));
-    const QList<QList<Point>> &got = window.pointsReceived;
+    QList<QList<Point>> &got = window.pointsReceived;
     QCOMPARE(got.size(), 5);
-    QList<Point> first = got[3];
-    first[1].Y = 42;
+    // The receiver changes the first of two good reports in place: the second and the panel's
+    // next report of the same profile are untouched.
+    got[3][1].Y = 42;
+    got[3].append(Point(2, 2, -1));
     QCOMPARE(got[4].size(), qsizetype(8));
-    QVERIFY(got[4][1].Y != 42);
-    QCOMPARE(got[3][1].Y, 0.0125);
+    QCOMPARE(got[4][1].Y, 6.0 / 470);
+    panel.tfDistance()->setText(QStringLiteral("480"));
+    QCOMPARE(got.size(), 6);
+    QCOMPARE(got[5].size(), qsizetype(8));
+    QCOMPARE(got[5][1].Y, 0.0125);
 }
 
 void tst_AutomationTrack::calculatesWithoutHandlers()
