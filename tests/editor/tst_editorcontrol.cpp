@@ -215,18 +215,22 @@ void TestEditorControl::dragFollowsMouse()
     QCOMPARE(*e.undo.back().json, before);
     QVERIFY(e.hasFocus());
 
-    const QList<QPoint> path = {QPoint(200, 150), QPoint(320, 60), QPoint(321, 61)};
+    // QCOMPARE on doubles is fuzzy; the conversion must give these very bits. At scale 1.5,
+    // (321, 61) and (54, 54) come out one unit in the last place off when the conversion is
+    // simplified to (x * s - L) / (100 * gx).
+    const QList<QPoint> path = {QPoint(200, 150), QPoint(320, 60), QPoint(321, 61), QPoint(54, 54)};
     for (const QPoint &m : path) {
         QTest::mouseMove(&e, m);
         const double X = ((double(m.x()) - double(L) / scale) / double(gx * 100)) * scale;
         const double Y = 1.0 - ((double(m.y()) - double(T) / scale) / double(gy * 100)) * scale;
-        QCOMPARE(B->X, X);
-        QCOMPARE(B->Y, Y);
+        QVERIFY2(B->X == X, qPrintable(QString::number(B->X - X)));
+        QVERIFY2(B->Y == Y, qPrintable(QString::number(B->Y - Y)));
     }
     QCOMPARE(changed.size(), path.size());
     for (int i = 0; i < changed.size(); ++i) {
         QCOMPARE(changed[i], B); // the curve's own object, every time
-        QCOMPARE(valuesAtEvent[i].X, ((double(path[i].x()) - double(L) / scale) / double(gx * 100)) * scale);
+        QVERIFY(valuesAtEvent[i].X == ((double(path[i].x()) - double(L) / scale) / double(gx * 100)) * scale);
+        QVERIFY(valuesAtEvent[i].Y == 1.0 - ((double(path[i].y()) - double(T) / scale) / double(gy * 100)) * scale);
     }
     QCOMPARE(ended.count(), 0);
     QTest::mouseRelease(&e, Qt::LeftButton, {}, path.last());
