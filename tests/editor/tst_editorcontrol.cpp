@@ -233,8 +233,11 @@ void TestEditorControl::dragFollowsMouse()
         QVERIFY(valuesAtEvent[i].Y == 1.0 - ((double(path[i].y()) - double(T) / scale) / double(gy * 100)) * scale);
     }
     QCOMPARE(ended.count(), 0);
+    bool draggingAtEnd = true;
+    connect(&e, &ctlCurveEditor::EOSOutputChanged, this, [&] { draggingAtEnd = e.dragPoint != nullptr; });
     QTest::mouseRelease(&e, Qt::LeftButton, {}, path.last());
     QCOMPARE(ended.count(), 1);
+    QVERIFY(!draggingAtEnd); // the drag is over before the event goes out
     QVERIFY(!e.dragPoint);
     QCOMPARE(e.curve->controlPoint[1], B);
 
@@ -489,10 +492,22 @@ void TestEditorControl::undoRedoRestoreExactSnapshots()
     QVERIFY(!(after == before));
 
     QSignalSpy updated(&e, &ctlCurveEditor::UpdateUI);
+    // The window refreshes from the curve in its UpdateUI handler: by then the curve is restored
+    // and the current state already sits on the other stack.
+    QList<Json::Object> curveAtUpdate;
+    QList<size_t> otherStackAtUpdate;
+    bool undoing = true;
+    connect(&e, &ctlCurveEditor::UpdateUI, this, [&] {
+        curveAtUpdate.append(snapshot(e));
+        otherStackAtUpdate.append(undoing ? e.redo.size() : e.undo.size());
+    });
     QCoreApplication::processEvents();
     const int paints = e.paints;
     QVERIFY(e._EditUndo_Action());
     QCOMPARE(snapshot(e), before);
+    QCOMPARE(curveAtUpdate.size(), 1);
+    QCOMPARE(curveAtUpdate[0], before);
+    QCOMPARE(otherStackAtUpdate[0], size_t(1));
     QCOMPARE(e.curve->controlPoint[1], B); // restored in place
     QCOMPARE(updated.count(), 1);
     QVERIFY(e.undo.empty());
@@ -502,9 +517,12 @@ void TestEditorControl::undoRedoRestoreExactSnapshots()
     QCoreApplication::processEvents();
     QVERIFY(e.paints > paints);
 
+    undoing = false;
     QVERIFY(e._EditRedo_Action());
     QCOMPARE(snapshot(e), after);
     QCOMPARE(updated.count(), 2);
+    QCOMPARE(curveAtUpdate[1], after);
+    QCOMPARE(otherStackAtUpdate[1], size_t(1));
     QVERIFY(e.redo.empty());
     QCOMPARE(e.undo.size(), size_t(1));
     QCOMPARE(e.undo.back().description, QStringLiteral("Move Point B"));
