@@ -51,8 +51,10 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
         const double next = v + acel;
         if (next > velocity)
             break;
+        // The distance only grows: a ramp already past the move's distance can only end in
+        // "Too much Acel", so a tiny acceleration gets that message rather than the bound's.
         if (tooMany())
-            return tooManySteps();
+            return d > distance ? Fail(profile, CalculationError::TooMuchAcel) : tooManySteps();
         t = t + 1;
         d = d + next;
         profile.output.append(AutomationInterval(t, next, d));
@@ -73,8 +75,8 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
         const double next = s + decel;
         if (next > velocity)
             break;
-        if (tooMany())
-            return tooManySteps();
+        if (tooMany()) // b only falls: settled as for the acceleration
+            return b < 0 ? Fail(profile, CalculationError::TooMuchDecel) : tooManySteps();
         k = k + 1;
         b = b - next;
         decelRamp.append(AutomationInterval(k, next, b));

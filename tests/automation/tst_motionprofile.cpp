@@ -61,6 +61,8 @@ private slots:
     void stepBound_data();
     void stepBound();
     void boundIsExact();
+    void settledBeforeTheBound_data();
+    void settledBeforeTheBound();
 };
 
 void tst_MotionProfile::profiles_data()
@@ -339,10 +341,8 @@ void tst_MotionProfile::stepBound_data()
     QTest::newRow("tiny decel, large velocity") << 6.0 << 99999.0 << 1e-8 << 1e12;
     QTest::newRow("tiny velocity, large distance") << 1e-8 << 1e-8 << 1e-8 << 99999.99999999;
     QTest::newRow("velocity lost against the distance") << 1e300 << 1.0 << 1e300 << 1e300;
-    QTest::newRow("infinite velocity") << 6.0 << inf << 6.0 << 480.0;
     QTest::newRow("infinite distance") << 6.0 << 24.0 << 6.0 << inf;
     QTest::newRow("NaN acel") << nan << 24.0 << 6.0 << 480.0;
-    QTest::newRow("NaN velocity") << 6.0 << nan << 6.0 << 480.0;
 }
 
 void tst_MotionProfile::stepBound()
@@ -373,6 +373,37 @@ void tst_MotionProfile::boundIsExact()
     QCOMPARE(p.output.size(), qsizetype(999999));
     QVERIFY(!CalculateMotionProfile(p, 30, 1, 30, 999999).has_value());
     QCOMPARE(p.error, CalculationError::TooManySteps);
+}
+
+// A ramp that meets the step bound after passing the move's distance can only fail one way, so
+// a tiny acceleration or deceleration (or a velocity no ramp reaches) gets that message rather
+// than "Too many steps".
+void tst_MotionProfile::settledBeforeTheBound_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<CalculationError>("error");
+
+    // Either full ramp would take billions of steps; each passes 480 well inside the bound.
+    QTest::newRow("tiny acel") << 1e-8 << 99999.0 << 6.0 << CalculationError::TooMuchAcel;
+    QTest::newRow("tiny decel") << 400.0 << 400.0 << 1e-8 << CalculationError::TooMuchDecel;
+    QTest::newRow("infinite velocity") << 6.0 << std::numeric_limits<double>::infinity() << 6.0
+                                       << CalculationError::TooMuchAcel;
+    QTest::newRow("NaN velocity") << 6.0 << std::numeric_limits<double>::quiet_NaN() << 6.0
+                                  << CalculationError::TooMuchAcel;
+}
+
+void tst_MotionProfile::settledBeforeTheBound()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(CalculationError, error);
+
+    MotionProfile p;
+    QVERIFY(!CalculateMotionProfile(p, acel, velocity, decel, 480).has_value());
+    QCOMPARE(p.error, error);
 }
 
 QTEST_GUILESS_MAIN(tst_MotionProfile)
