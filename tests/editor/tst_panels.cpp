@@ -396,8 +396,10 @@ void TestPanels::controlPointRoundTrip()
     panel.setY(value);
     QCOMPARE(panel.tfX()->text(), text);
     QCOMPARE(panel.tfY()->text(), text);
-    QCOMPARE(panel.X(), value);
-    QCOMPARE(panel.Y(), value);
+    // Exactly the number written, not merely close to it (QCOMPARE on doubles is fuzzy).
+    QVERIFY(panel.X() == value);
+    QVERIFY(panel.Y() == value);
+    QVERIFY(panel.P() == Point(value, value, -1));
 }
 
 void TestPanels::controlPointTitleAndColour()

@@ -75,8 +75,8 @@ void TestPanelsWindow::dragShowsInPanel()
                      int(e->edgeBufferTop + 100 * e->gridSzY * (1 - A->Y)));
     QTest::mousePress(e, Qt::LeftButton, {}, onA);
     QTest::mouseMove(e, onA + QPoint(37, -23));
-    QCOMPARE(w->controlPoints[0]->X(), A->X);
-    QCOMPARE(w->controlPoints[0]->Y(), A->Y);
+    QVERIFY(w->controlPoints[0]->X() == A->X); // exact: the panel shows the point as it is
+    QVERIFY(w->controlPoints[0]->Y() == A->Y);
     QCOMPARE(w->controlPoints[0]->tfX()->text(), NumberToText(A->X));
     QTest::mouseRelease(e, Qt::LeftButton, {}, onA + QPoint(37, -23));
     // The panel's echo of the drag records nothing of its own.
