@@ -384,8 +384,10 @@ void tst_AutomationTrack::failedCalculation_data()
                                     << "values 30 24 6 59";
     QTest::newRow("overlap") << QStringList{"6", "24", "6", "119"} << E::AcelDecelOverlap
                              << "values 6 24 6 119";
-    QTest::newRow("too many steps") << QStringList{"0.00000001", "99999", "6", "480"}
-                                    << E::TooManySteps << "values 1e-08 99999 6 480";
+    QTest::newRow("too many steps") << QStringList{"0.00000001", "0.00000001", "0.00000001", "99999"}
+                                    << E::TooManySteps << "values 1e-08 1e-08 1e-08 99999";
+    QTest::newRow("tiny acel") << QStringList{"0.00000001", "99999", "6", "480"}
+                               << E::TooMuchAcel << "values 1e-08 99999 6 480";
     QTest::newRow("no time") << QStringList{"30", "24", "30", "0"} << E::ZeroTotalTime
                              << "values 30 24 30 0";
 }
