@@ -17,10 +17,13 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
+#include "model/Numbers.h"
+
+#include <algorithm>
 #include <memory>
 
 class QPainter;
+class QRectF;
 
 // Largest magnitude SaturatingTrunc returns. Kept well inside int so that the sum of two
 // converted values (a left edge plus a width) still fits.
@@ -28,7 +31,11 @@ inline constexpr int kGraphicsCoordLimit = (1 << 30) - 1;
 
 // Truncates toward zero; NaN gives 0; values beyond +-kGraphicsCoordLimit (infinities included)
 // saturate there. The one conversion of doubles that may be huge or not finite to drawing ints.
-int SaturatingTrunc(double v);
+// Inline: a traced curve converts four values per segment.
+inline int SaturatingTrunc(double v)
+{
+    return static_cast<int>(std::clamp<qint64>(saturatingInt64(v), -kGraphicsCoordLimit, kGraphicsCoordLimit));
+}
 
 // A text drawn as a shape: rotated about its anchor, aligned along its run.
 struct TextShape
@@ -101,11 +108,17 @@ protected:
     bool antiAlias_ = true;
 };
 
-// Paints onto a QImage the caller keeps alive for the lifetime of this object. The drawing is
-// collected and painted into the picture by End() (or the destructor): read the picture after
-// that. Joined line segments drawn one after the other with the same settings are stroked as one
+// Paints onto a QImage the caller keeps alive for the lifetime of this object, on the calling
+// thread. Read the picture after End() (or the destructor): the last drawing may be held until
+// then. Joined line segments drawn one after the other with the same settings are stroked as one
 // polyline, so a traced curve neither darkens at its joints nor pays for a thousand separate
 // strokes.
+//
+// On the premultiplied and RGB32 formats the editor paints, lines, strokes and rectangles are
+// blended straight into the picture's memory: Qt's raster engine hands every larger blend made
+// outside its thread pool to that pool and waits for it, a thread hand-off per few hundred
+// pixel runs that costs more than the pixels. The remaining QPainter drawing (ovals, text) is
+// kept to runs small enough for the engine to blend in place.
 class PainterGraphics : public Graphics
 {
 public:
@@ -137,22 +150,25 @@ public:
     void DrawText(const QString &text, int x, int y) override;
     void DrawTextShape(const TextShape &shape, int x, int y) override;
 
-    // Paints everything drawn so far into the picture and ends; later calls draw nothing. Also
-    // done by the destructor.
+    // Paints what is still held and ends; later calls draw nothing. Also done by the destructor.
     void End();
 
 private:
-    struct Recorded;
+    struct Canvas;
 
     void Flush();
-    void Record(std::function<void(QPainter &, QImage &)> op);
+    void FlushChain();
+    void FlushFills();
+    void FlushUnder(const QRectF &area);
+    void BlendArea(const QRect &area, const QColor &colour);
+    QPainter *Painter();
     QColor PaintColor(quint32 argb) const;
     QFont CurrentFont() const;
     QPen CurrentPen(Qt::PenJoinStyle join) const;
     bool Active() const;
 
     QImage *image_;
-    std::unique_ptr<Recorded> rec_;
+    std::unique_ptr<Canvas> canvas_;
     bool ended_ = false;
 };
 

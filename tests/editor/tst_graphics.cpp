@@ -1,8 +1,11 @@
 #include "Graphics.h"
 
+#include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -31,6 +34,36 @@ QRect Ink(const QImage &img, QRgb fill = 0)
     return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
 }
 
+// Qt's alpha of a colour whose alpha byte is transparency, under a transparency percentage.
+QColor Paint(quint32 argb, double transparency)
+{
+    QColor c(QRgb(argb & 0xFFFFFF));
+    c.setAlphaF(float((255 - (argb >> 24)) / 255.0 * (1.0 - transparency / 100.0)));
+    return c;
+}
+
+// Largest difference of a channel between two pictures of one size, and the pixels that differ
+// by more than `beyond`.
+std::pair<int, int> Difference(const QImage &a, const QImage &b, int beyond)
+{
+    int worst = 0, count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)),
+                                    qAbs(qAlpha(p) - qAlpha(q))});
+            worst = std::max(worst, d);
+            if (d > beyond)
+                ++count;
+        }
+    return {worst, count};
+}
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class tst_Graphics : public QObject
@@ -38,6 +71,8 @@ class tst_Graphics : public QObject
     Q_OBJECT
 
 private slots:
+    // First: it needs a process in which nothing has yet started Qt's pool threads.
+    void paintingStartsNoThread();
     void saturatingTrunc_data();
     void saturatingTrunc();
     void fillColourAndTransparency_data();
@@ -54,7 +89,52 @@ private slots:
     void textMetricsFollowFont();
     void rotatedTextReadsUpward();
     void recordingKeepsCallsAndSettings();
+    void fillsKeepTheirOrder_data();
+    void fillsKeepTheirOrder();
+    void textAndFillsKeepTheirOrder();
+    void strokesFollowQtsStroker_data();
+    void strokesFollowQtsStroker();
 };
+
+void tst_Graphics::paintingStartsNoThread()
+{
+    // The raster engine hands large blends made outside its thread pool to that pool; the
+    // picture is painted so that it never does.
+    if (!QDir(QStringLiteral("/proc/self/task")).exists())
+        QSKIP("needs /proc/self/task");
+    const int before = ThreadCount();
+    QImage img(1100, 880, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0);
+    {
+        PainterGraphics g(&img);
+        g.SetForeColor(0x203040);
+        g.FillRect(0, 0, 1100, 880);
+        g.SetTransparency(90);
+        g.SetForeColor(0xFFFFFF);
+        g.FillRect(80, 14, 1000, 800);
+        g.SetTransparency(75);
+        g.SetPenWidth(4);
+        for (int i = 0; i < 800; ++i)
+            g.DrawLine(80 + i, 814 - i, 81 + i, 813 - i);
+        g.DrawLine(80, 814, 1080, 14);
+        g.SetTransparency(50);
+        g.FillOval(500, 300, 200, 200);
+        g.SetTextFont(QStringLiteral("Arial"));
+        g.SetTextSize(60.0f);
+        g.DrawText(QStringLiteral("CONTROL INPUT"), 100, 860);
+        TextShape up;
+        up.text = QStringLiteral("OUTPUT");
+        up.size = 60.0;
+        up.rotation = -1.570795;
+        up.horizontalAlignment = TextShape::AlignCenter;
+        up.x = 60.0;
+        up.y = 400.0;
+        g.DrawTextShape(up, 0, 0);
+        g.End();
+    }
+    QCOMPARE(ThreadCount(), before);
+    QVERIFY(img.pixel(540, 400) != img.pixel(2, 2));
+}
 
 void tst_Graphics::saturatingTrunc_data()
 {
@@ -430,6 +510,186 @@ void tst_Graphics::recordingKeepsCallsAndSettings()
     QCOMPARE(QRect(ovals[0].x1, ovals[0].y1, ovals[0].x2, ovals[0].y2), QRect(-35, 2, 10, 10));
     QCOMPARE(g.Calls().size(), 8);
     QCOMPARE(g.Calls()[0].op, GraphicsCall::Op::SetTransparency);
+}
+
+void tst_Graphics::fillsKeepTheirOrder_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("rgb32") << QImage::Format_RGB32;
+    QTest::newRow("argb32") << QImage::Format_ARGB32;
+}
+
+void tst_Graphics::fillsKeepTheirOrder()
+{
+    // Fills are held and blended row by row; the picture must be that of painting them one by
+    // one: a background, a plot over it, grid columns of one colour (one of them twice), a row
+    // in another colour across them, more columns, fills reaching outside the picture and
+    // fills over an opaque one that covers them only in part.
+    struct Op
+    {
+        QRect r;
+        quint32 colour;
+        double transparency;
+    };
+    const QList<Op> ops = {
+        {{0, 0, 120, 90}, 0x00406080, 0},
+        {{10, 5, 100, 80}, 0x00FFFFFF, 90},
+        {{10, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{20, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{20, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{30, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{10, 40, 101, 1}, 0x00AA0000, 50},
+        {{40, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{50, 5, 1, 60}, 0xBBBBBBBB, 0},
+        {{-20, 60, 200, 50}, 0x00336699, 25},
+        {{60, 10, 30, 30}, 0x00FF8800, 0},
+        {{50, 20, 60, 10}, 0x00008800, 60},
+        {{65, 15, 20, 20}, 0x20FFFF00, 30},
+        {{0, 0, 3, 90}, 0x00000000, 40},
+    };
+    QFETCH(QImage::Format, format);
+    QImage mine(120, 90, format);
+    mine.fill(QColor(10, 20, 30, 128));
+    QImage reference = mine;
+    {
+        PainterGraphics g(&mine);
+        for (const Op &op : ops) {
+            g.SetTransparency(op.transparency);
+            g.SetForeColor(op.colour);
+            g.FillRect(op.r.x(), op.r.y(), op.r.width(), op.r.height());
+        }
+    }
+    {
+        QPainter p(&reference);
+        for (const Op &op : ops)
+            p.fillRect(op.r, Paint(op.colour, op.transparency));
+    }
+    const auto [worst, count] = Difference(mine, reference, 2);
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("worst %1 in %2 pixels").arg(worst).arg(count)));
+}
+
+void tst_Graphics::textAndFillsKeepTheirOrder()
+{
+    // Fills held back may be painted after a text only where the text cannot fall: a fill
+    // under the text stays under it, one over it stays over it.
+    QImage mine(160, 120, QImage::Format_ARGB32_Premultiplied);
+    mine.fill(Qt::white);
+    QImage reference = mine;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    {
+        PainterGraphics g(&mine);
+        g.SetTransparency(50);
+        g.SetForeColor(0x00FF0000);
+        g.FillRect(0, 0, 160, 60);
+        g.SetTransparency(0);
+        g.SetForeColor(0x00000000);
+        g.SetTextFont(QStringLiteral("Arial"));
+        g.SetTextSize(20.0f);
+        g.SetBold(true);
+        g.DrawText(QStringLiteral("FL 90"), 10, 40);
+        TextShape up;
+        up.text = QStringLiteral("OUT");
+        up.font = QStringLiteral("Arial");
+        up.size = 20.0;
+        up.bold = true;
+        up.rotation = -1.570795;
+        up.x = 140.0;
+        up.y = 110.0;
+        g.DrawTextShape(up, 0, 0);
+        g.SetTransparency(40);
+        g.SetForeColor(0x000000FF);
+        g.FillRect(30, 20, 130, 100);
+        g.FillRect(35, 25, 1, 90);
+    }
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.fillRect(QRect(0, 0, 160, 60), Paint(0x00FF0000, 50));
+        p.setFont(font);
+        p.setPen(QColor(Qt::black));
+        p.drawText(QPointF(10, 40), QStringLiteral("FL 90"));
+        p.save();
+        p.translate(140.0, 110.0);
+        p.rotate(-1.570795 * 180.0 / std::numbers::pi);
+        p.drawText(QPointF(0, 0), QStringLiteral("OUT"));
+        p.restore();
+        p.fillRect(QRect(30, 20, 130, 100), Paint(0x000000FF, 40));
+        p.fillRect(QRect(35, 25, 1, 90), Paint(0x000000FF, 40));
+    }
+    const auto [worst, count] = Difference(mine, reference, 2);
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("worst %1 in %2 pixels").arg(worst).arg(count)));
+}
+
+void tst_Graphics::strokesFollowQtsStroker_data()
+{
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<double>("transparency");
+    QTest::addColumn<int>("strays");   // pixels allowed to differ by more than smoothing does
+    QTest::newRow("dot") << QList<QPoint>{{20, 20}, {20, 20}} << 4 << 0.0 << 3;
+    QTest::newRow("row") << QList<QPoint>{{5, 10}, {60, 10}} << 4 << 0.0 << 3;
+    QTest::newRow("odd pen column") << QList<QPoint>{{30, 5}, {30, 50}} << 3 << 0.0 << 3;
+    QTest::newRow("diagonal") << QList<QPoint>{{5, 5}, {70, 48}} << 3 << 0.0 << 3;
+    QTest::newRow("steep") << QList<QPoint>{{40, 2}, {46, 55}} << 2 << 0.0 << 3;
+    QTest::newRow("right angle, mitred") << QList<QPoint>{{10, 10}, {40, 40}, {70, 10}} << 4 << 0.0 << 3;
+    // Inside a sharp turn Qt's outline fills a sliver more of the notch.
+    QTest::newRow("sharp turn, mitre cut") << QList<QPoint>{{10, 10}, {70, 25}, {10, 40}} << 4 << 0.0 << 6;
+    QTest::newRow("sharp turn, whole mitre") << QList<QPoint>{{10, 10}, {50, 25}, {10, 45}} << 3 << 0.0 << 3;
+    QTest::newRow("gentle bends, translucent") << QList<QPoint>{{5, 50}, {25, 40}, {45, 34}, {65, 31}, {75, 12}} << 4 << 75.0 << 3;
+    QList<QPoint> steps;
+    for (int x = 5; x <= 75; ++x)
+        steps << QPoint(x, 50 - int(40.0 * std::sqrt((x - 5) / 70.0)));
+    // Long chains are thinned to within a third of a pixel before they are stroked; the
+    // reference strokes every step.
+    QTest::newRow("traced curve") << steps << 4 << 25.0 << 60;
+    QTest::newRow("traced curve, wide") << steps << 7 << 0.0 << 40;
+}
+
+void tst_Graphics::strokesFollowQtsStroker()
+{
+    // Thick lines are rasterised by the drawing layer itself: the same shape as Qt's stroker
+    // gives (round ends, mitred joins bevelled past a pen width), up to smoothing.
+    QFETCH(QList<QPoint>, points);
+    QFETCH(int, pen);
+    QFETCH(double, transparency);
+    QFETCH(int, strays);
+    QImage mine(80, 60, QImage::Format_ARGB32_Premultiplied);
+    mine.fill(Qt::white);
+    QImage reference = mine;
+    {
+        PainterGraphics g(&mine);
+        g.SetPenWidth(pen);
+        g.SetTransparency(transparency);
+        g.SetForeColor(0x00102030);
+        for (qsizetype i = 1; i < points.size(); ++i)
+            g.DrawLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+    }
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen qpen(Paint(0x00102030, transparency));
+        qpen.setWidth(pen);
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(qpen);
+        QPolygonF line;
+        for (const QPoint &pt : points)
+            if (line.isEmpty() || line.last() != QPointF(pt) + QPointF(0.5, 0.5))
+                line << QPointF(pt) + QPointF(0.5, 0.5);
+        if (line.size() == 1)
+            p.drawPoint(line.first());
+        else
+            p.drawPolyline(line);
+    }
+    // Smoothing may differ on the edge; no pixel may be covered where Qt leaves it clear or the
+    // other way round.
+    const auto [worst, count] = Difference(mine, reference, 48);
+    QVERIFY2(count <= strays, qPrintable(QStringLiteral("worst %1, %2 pixels beyond 48").arg(worst).arg(count)));
+    QCOMPARE(Ink(mine, 0xFFFFFFFF), Ink(reference, 0xFFFFFFFF));
 }
 
 QTEST_MAIN(tst_Graphics)
