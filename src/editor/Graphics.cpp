@@ -478,6 +478,9 @@ public:
             Disc(pts.last());
     }
 
+    // A filled disc.
+    void Dot(const QPointF &centre) { Disc(centre); }
+
 private:
     std::pair<int, int> Rows(double top, double bottom) const
     {
@@ -1046,6 +1049,16 @@ void PainterGraphics::FillOval(int x, int y, int w, int h)
     if (!WithinSafeBox(r)) {
         FillHugeOval(Width(), Height(), r, QRectF(), [&](const QRect &span) { BlendArea(span, c); });
         Flush();
+        return;
+    }
+    if (w == h && antiAlias_ && canvas_->bits) {
+        // A handle: a disc, covered as the ends of a thick line are.
+        if (c.alpha() == 0)
+            return;
+        StrokeMask &mask = ScratchMask();
+        mask.Prepare(Width(), Height());
+        PolylineStroker(mask, w / 2.0).Dot(r.center());
+        mask.Composite(canvas_->bits, canvas_->stride, qPremultiply(c.rgba()));
         return;
     }
     QPainter *p = Painter();
