@@ -114,11 +114,13 @@ protected:
 // polyline, so a traced curve neither darkens at its joints nor pays for a thousand separate
 // strokes.
 //
-// On the premultiplied and RGB32 formats the editor paints, lines, strokes and rectangles are
-// blended straight into the picture's memory: Qt's raster engine hands every larger blend made
-// outside its thread pool to that pool and waits for it, a thread hand-off per few hundred
-// pixel runs that costs more than the pixels. The remaining QPainter drawing (ovals, text) is
-// kept to runs small enough for the engine to blend in place.
+// On the premultiplied and RGB32 formats the editor paints, thick lines, round dots and
+// rectangles are covered and blended by this layer straight into the picture's memory: Qt's
+// raster engine hands every larger blend made outside its thread pool to that pool and waits for
+// it, a thread hand-off per few hundred pixel runs that costs more than the pixels, and its
+// stroker spends a millisecond on a curve a thousand pixels long. Rectangles are held and
+// blended row by row together. The remaining QPainter drawing (text, other ovals, polygons) is
+// kept to runs small enough for the engine to blend in place where it can be.
 class PainterGraphics : public Graphics
 {
 public:
