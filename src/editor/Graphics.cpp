@@ -352,14 +352,24 @@ private:
 // How far beyond a shape's edge a pixel centre can still be partly covered.
 constexpr double kEdgeReach = 0.75;
 
+// Floor and ceiling of a coordinate within reach of the picture (clamped well inside int), without
+// a call into the maths library.
 int FloorToInt(double v)
 {
-    return SaturatingTrunc(std::floor(v));
+    if (v != v)
+        return 0;
+    v = std::clamp(v, -double(kGraphicsCoordLimit), double(kGraphicsCoordLimit));
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
 }
 
 int CeilToInt(double v)
 {
-    return SaturatingTrunc(std::ceil(v));
+    if (v != v)
+        return 0;
+    v = std::clamp(v, -double(kGraphicsCoordLimit), double(kGraphicsCoordLimit));
+    const int i = static_cast<int>(v);
+    return i + (v > i ? 1 : 0);
 }
 
 // The coverage of one stroke, kept per pixel as the largest share any of its pieces covers, so
