@@ -64,6 +64,29 @@ void BM_FullPaint(benchmark::State &state)
 }
 BENCHMARK(BM_FullPaint)->ArgName("scale")->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same through the canvas's own paint, as a drag step brings it: the picture cleared, drawn
+// and put on the canvas (here an image of the screen's backing size).
+void BM_CanvasPaint(benchmark::State &state)
+{
+    const double s = static_cast<double>(state.range(0));
+    ctlCurveEditor ed;
+    PrepareEditor(ed);
+    ed.resize(550, 440);
+    ed.setBackingScaleForTesting(s);
+    QImage screen(static_cast<int>(550 * s), static_cast<int>(440 * s), QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(s);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    const std::chrono::duration<double, std::milli> total = std::chrono::steady_clock::now() - start;
+    const double frame = total.count() / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame;
+    state.counters["of_16.7ms"] = frame / kFrameMs;
+}
+BENCHMARK(BM_CanvasPaint)->ArgName("scale")->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
