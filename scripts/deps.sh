@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
   liblo-dev                       # independent OSC peer for the interoperability tests
+  iproute2                        # a loopback-only network namespace for that peer
   clang libclang-rt-14-dev        # libFuzzer and the sanitizer runtimes
   libbenchmark-dev                # bench/
   xvfb xauth imagemagick x11-utils # running the program headless and taking screenshots
