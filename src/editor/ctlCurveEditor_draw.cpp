@@ -17,11 +17,11 @@ namespace {
 // A preferred editor colour. Before start-up has registered the application and set up its
 // preference store (a preview made early, a test) the start-up default is shown instead of
 // black.
-quint32 EditorColour(quint32 (AppCore::*getter)() const, const char *keyPrefix)
+quint32 EditorColour(const char *keyPrefix)
 {
     const AppCore *app = App();
     if (app && app->prefs)
-        return (app->*getter)();
+        return app->EditorColor(QLatin1String(keyPrefix));
     for (const EditorColorLayer &layer : AppCore::EditorColorLayers())
         if (std::strcmp(layer.keyPrefix, keyPrefix) == 0)
             return layer.defaultColor;
@@ -46,14 +46,14 @@ void ctlCurveEditor::DrawCurve(Graphics &g)
     gridSzY = f.gridY;
 
     // Layers 2 and 3: background and plot rectangle.
-    DrawBackground(g, f, EditorColour(&AppCore::EditorColorBG, "ColorBG"));
+    DrawBackground(g, f, EditorColour("ColorBG"));
     DrawPlotRectangle(g, f);
 
     // Layers 4 and 5: grids and scale labels.
     if (DrawHDGrid)
-        CurveRendering::DrawHDGrid(g, f, EditorColour(&AppCore::EditorColorHDGrid, "ColorHDGrid"));
+        CurveRendering::DrawHDGrid(g, f, EditorColour("ColorHDGrid"));
     if (DrawSDGrid)
-        CurveRendering::DrawSDGrid(g, f, EditorColour(&AppCore::EditorColorSDGrid, "ColorSDGrid"));
+        CurveRendering::DrawSDGrid(g, f, EditorColour("ColorSDGrid"));
 
     // Layer 6: axis titles, always.
     DrawAxisTitles(g, f);
@@ -64,19 +64,19 @@ void ctlCurveEditor::DrawCurve(Graphics &g)
 
     // Layers 8 and 9: guide curve, then the edited curve at full resolution.
     if (DrawGuideCurve && guideCurve)
-        TraceCurve(g, f, *guideCurve, EditorColour(&AppCore::EditorColorGuideCurve, "ColorGuideCurve"));
+        TraceCurve(g, f, *guideCurve, EditorColour("ColorGuideCurve"));
     if (DrawBezier)
-        TraceCurve(g, f, *curve, EditorColour(&AppCore::EditorColorBezier, "ColorBezier"));
+        TraceCurve(g, f, *curve, EditorColour("ColorBezier"));
 
     // Layers 10 and 11: the levels the console export (0-100) and the ASCII export (0-255) store,
     // sampled exactly as they do.
     if (DrawEOSCurve) {
         const QList<Point> samples = curve->GetRawCurveData(100, 10);
-        DrawEOSSamples(g, f, samples, EditorColour(&AppCore::EditorColorEOSCurve, "ColorEOSCurve"));
+        DrawEOSSamples(g, f, samples, EditorColour("ColorEOSCurve"));
     }
     if (Draw8BCurve) {
         const QList<Point> samples = curve->GetRawCurveData(255, 10);
-        Draw8BitSamples(g, f, samples, EditorColour(&AppCore::EditorColor8BitCurve, "Color8BitCurve"));
+        Draw8BitSamples(g, f, samples, EditorColour("Color8BitCurve"));
     }
 
     // Layer 12: handle paths, then handles.
