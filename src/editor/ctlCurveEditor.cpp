@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -69,8 +68,9 @@ void ctlCurveEditor::paintEvent(QPaintEvent *)
     QPainter painter(this);
     try {
         Event_Paint(painter);
-    } catch (const std::exception &) {
-        // A picture that failed half way is not shown; the next paint starts afresh.
+    } catch (...) {
+        // A picture that failed half way is not shown; the next paint starts afresh. Nothing
+        // thrown may leave a paint event.
     }
 }
 
