@@ -112,6 +112,8 @@ void OSCTCPSocket::Event_DataAvailable()
         // Nothing thrown may cross the event loop. The packet being handled is lost; later bytes
         // stay buffered for the next data event.
         qWarning().noquote() << "OSC: a handler failed while a packet was dispatched:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "OSC: a handler failed while a packet was dispatched";
     }
     m_inDataEvent = false;
 }
