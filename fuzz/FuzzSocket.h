@@ -2,10 +2,10 @@
 
 // An endpoint for the fuzz targets: its policies and answers come from the input itself, and it
 // reads every argument it is handed through every getter.
-#include "OSCContainer.h"
-#include "OSCErrors.h"
-#include "OSCMethodDelegate.h"
-#include "OSCSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCErrors.h"
+#include "osc/OSCMethodDelegate.h"
+#include "osc/OSCSocket.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // into the decoders; then a round trip whose result is checked: packets taken from the input,
 // framed, cut into reads and deframed again must come back unchanged and in order.
 #include "FuzzSocket.h"
-#include "OSCDecode.h"
-#include "OSCFraming.h"
+#include "osc/OSCDecode.h"
+#include "osc/OSCFraming.h"
 
 #include <cstddef>
 #include <cstdint>

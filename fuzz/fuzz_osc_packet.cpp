@@ -1,7 +1,7 @@
 // libFuzzer target: one received packet through the message and bundle decoders. The first
 // byte sets the endpoint's policies and answers; the rest is the packet.
 #include "FuzzSocket.h"
-#include "OSCDecode.h"
+#include "osc/OSCDecode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,11 +5,11 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "Graphics.h"
-#include "ctlCurveEditor.h"
+#include "ui/Graphics.h"
+#include "editor/ctlCurveEditor.h"
 
-#include "app/AppCore.h"
-#include "app/UserDefaults.h"
+#include "core/AppCore.h"
+#include "core/UserDefaults.h"
 #include "model/cCurve.h"
 
 #include <QApplication>

@@ -10,10 +10,10 @@
 // Each file is named <state>-s<scale>.png. The canvas is 550 x 440 points and renders into an
 // image of its backing size through its own paint, over a grey window background.
 
-#include "ctlCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
 
-#include "app/AppCore.h"
-#include "app/UserDefaults.h"
+#include "core/AppCore.h"
+#include "core/UserDefaults.h"
 #include "model/Point.h"
 #include "model/cCurve.h"
 

@@ -1,6 +1,6 @@
 // Sampling, profile calculation and JSON text of one curve.
-#include "cCurve.h"
-#include "JsonWriter.h"
+#include "model/cCurve.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonDocument>
 

@@ -1,11 +1,11 @@
 // Our OSC stack against liblo, side by side in one run: encoding and framing the messages that
 // send a 101-level curve to a console, and deframing and decoding a stream of console reports.
 // At the end the ratio ours / liblo of each pair is printed (below 1 means ours is faster).
-#include "OSCContainer.h"
-#include "OSCDecode.h"
-#include "OSCFraming.h"
-#include "OSCMethodDelegate.h"
-#include "OSCSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCDecode.h"
+#include "osc/OSCFraming.h"
+#include "osc/OSCMethodDelegate.h"
+#include "osc/OSCSocket.h"
 
 #include <benchmark/benchmark.h>
 #include <lo/lo.h>

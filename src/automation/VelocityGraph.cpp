@@ -1,6 +1,6 @@
-#include "VelocityGraph.h"
+#include "automation/VelocityGraph.h"
 
-#include "editor/Graphics.h"
+#include "ui/Graphics.h"
 
 #include <QList>
 #include <QPoint>

@@ -3,7 +3,7 @@
 // time (acceleration triangle, cruise rectangle, deceleration triangle), or, after a failed
 // calculation, a sketch, a faint red wash and a message that names the fault.
 
-#include "MotionProfile.h"
+#include "model/MotionProfile.h"
 
 #include <QString>
 

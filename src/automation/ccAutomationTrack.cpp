@@ -1,8 +1,8 @@
-#include "ccAutomationTrack.h"
+#include "automation/ccAutomationTrack.h"
 
 #include "automation/VelocityGraph.h"
-#include "editor/Graphics.h"
-#include "editor/PanelStyle.h"
+#include "ui/Graphics.h"
+#include "ui/PanelStyle.h"
 #include "model/Numbers.h"
 #include "model/cCurve.h"
 

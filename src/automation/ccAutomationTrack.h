@@ -12,7 +12,7 @@
 // The result properties (output, error and the six end values) are inherited from MotionProfile
 // and written only by the calculation.
 
-#include "automation/MotionProfile.h"
+#include "model/MotionProfile.h"
 #include "model/Point.h"
 
 #include <QList>

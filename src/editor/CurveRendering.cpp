@@ -1,6 +1,6 @@
-#include "CurveRendering.h"
+#include "editor/CurveRendering.h"
 
-#include "Graphics.h"
+#include "ui/Graphics.h"
 #include "model/cCurve.h"
 
 #include <QString>

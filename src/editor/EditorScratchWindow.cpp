@@ -1,8 +1,8 @@
-#include "EditorScratchWindow.h"
+#include "editor/EditorScratchWindow.h"
 
-#include "ccControlPoint.h"
-#include "ccViewOptions.h"
-#include "ctlCurveEditor.h"
+#include "editor/ccControlPoint.h"
+#include "editor/ccViewOptions.h"
+#include "editor/ctlCurveEditor.h"
 
 #include "menus/MainMenuBar.h"
 

@@ -1,6 +1,6 @@
-#include "ccControlPoint.h"
+#include "editor/ccControlPoint.h"
 
-#include "editor/PanelStyle.h"
+#include "ui/PanelStyle.h"
 #include "model/Numbers.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "ccViewOptions.h"
+#include "editor/ccViewOptions.h"
 
-#include "editor/PanelStyle.h"
+#include "ui/PanelStyle.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "ctlCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
 
-#include "Graphics.h"
+#include "ui/Graphics.h"
 
 #include "menus/MainMenuBar.h"
 

@@ -2,12 +2,12 @@
 // layers pass their drawing settings on without saving or restoring them (the axis titles draw
 // in the font and colour the SD grid left).
 
-#include "ctlCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
 
-#include "CurveRendering.h"
-#include "Graphics.h"
+#include "editor/CurveRendering.h"
+#include "ui/Graphics.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 #include "model/cCurve.h"
 
 #include <cstring>

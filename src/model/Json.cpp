@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "model/Json.h"
 
 #include <QMetaType>
 #include <QVariant>

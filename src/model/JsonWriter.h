@@ -15,7 +15,7 @@
 //
 // Strings: \" \\ \/ \b \f \n \r \t, other control characters as \u00XX; everything else as UTF-8.
 
-#include "Json.h"
+#include "model/Json.h"
 
 #include <QByteArray>
 #include <QJsonValue>

@@ -5,7 +5,7 @@
 // editor, which drags the curve's own point object; every other holder (point arrays, sampled
 // levels) keeps Points by value. An UndoStep shares its JSON snapshot by reference.
 
-#include "Json.h"
+#include "model/Json.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "cCurve.h"
+#include "model/cCurve.h"
 
-#include "BezierSamples.h"
+#include "model/BezierSamples.h"
 
-#include "JsonWriter.h"
-#include "Numbers.h"
-#include "app/AppCore.h"
+#include "model/JsonWriter.h"
+#include "model/Numbers.h"
+#include "core/AppCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -18,8 +18,8 @@
 // Arithmetic follows a fixed order of operations so results match to the bit; the build uses
 // -ffp-contract=off for that reason.
 
-#include "Json.h"
-#include "Point.h"
+#include "model/Json.h"
+#include "model/Point.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "OSCAlign.h"
+#include "osc/OSCAlign.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "OSCContainer.h"
+#include "osc/OSCContainer.h"
 
-#include "OSCErrors.h"
+#include "osc/OSCErrors.h"
 
 #include <QtEndian>
 

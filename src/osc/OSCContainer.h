@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OSCParameter.h"
-#include "OSCTimeTag.h"
+#include "osc/OSCParameter.h"
+#include "osc/OSCTimeTag.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "OSCDecode.h"
+#include "osc/OSCDecode.h"
 
-#include "OSCAlign.h"
+#include "osc/OSCAlign.h"
 
 #include <QHashFunctions>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OSCSocket.h"
-#include "OSCTimeTag.h"
+#include "osc/OSCSocket.h"
+#include "osc/OSCTimeTag.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "OSCFraming.h"
+#include "osc/OSCFraming.h"
 
-#include "OSCContainer.h"
+#include "osc/OSCContainer.h"
 
 #include <QtEndian>
 #include <cstring>

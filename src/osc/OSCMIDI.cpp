@@ -1,4 +1,4 @@
-#include "OSCMIDI.h"
+#include "osc/OSCMIDI.h"
 
 namespace PelkoOSC {
 

@@ -1,8 +1,8 @@
-#include "OSCMethodDelegate.h"
+#include "osc/OSCMethodDelegate.h"
 
-#include "OSCContainer.h"
-#include "OSCErrors.h"
-#include "OSCSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCErrors.h"
+#include "osc/OSCSocket.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OSCParameter.h"
+#include "osc/OSCParameter.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "OSCParameter.h"
+#include "osc/OSCParameter.h"
 
-#include "OSCAlign.h"
-#include "OSCErrors.h"
+#include "osc/OSCAlign.h"
+#include "osc/OSCErrors.h"
 
 #include <QtEndian>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OSCMIDI.h"
-#include "OSCTimeTag.h"
+#include "osc/OSCMIDI.h"
+#include "osc/OSCTimeTag.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "OSCTCPSocket.h"
+#include "osc/OSCTCPSocket.h"
 
-#include "OSCDecode.h"
-#include "OSCErrors.h"
+#include "osc/OSCDecode.h"
+#include "osc/OSCErrors.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "OSCContainer.h"
-#include "OSCFraming.h"
-#include "OSCMethodDelegate.h"
-#include "OSCSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCFraming.h"
+#include "osc/OSCMethodDelegate.h"
+#include "osc/OSCSocket.h"
 
 #include <QTcpSocket>
 #include <functional>

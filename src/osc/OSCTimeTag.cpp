@@ -1,4 +1,4 @@
-#include "OSCTimeTag.h"
+#include "osc/OSCTimeTag.h"
 
 #include <QtEndian>
 #include <chrono>

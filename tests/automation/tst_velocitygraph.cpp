@@ -2,7 +2,7 @@
 // width in force, through the recording drawing layer.
 
 #include "automation/VelocityGraph.h"
-#include "editor/Graphics.h"
+#include "ui/Graphics.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The editor canvas: its paint through an off-screen picture, dragging control points with the
 // mouse, and the undo and redo history.
 
-#include "Graphics.h"
-#include "ctlCurveEditor.h"
+#include "ui/Graphics.h"
+#include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
 
 #include <QAction>

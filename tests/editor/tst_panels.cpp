@@ -1,7 +1,7 @@
 // The two sidebar panels: the view options and the control-point coordinates.
 
-#include "ccControlPoint.h"
-#include "ccViewOptions.h"
+#include "editor/ccControlPoint.h"
+#include "editor/ccViewOptions.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The editor with its panels in the plain window the program opens: drags show in the panels,
 // typing moves the point, the view options switch the editor's layers.
 
-#include "EditorScratchWindow.h"
-#include "ccControlPoint.h"
-#include "ccViewOptions.h"
-#include "ctlCurveEditor.h"
+#include "editor/EditorScratchWindow.h"
+#include "editor/ccControlPoint.h"
+#include "editor/ccViewOptions.h"
+#include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
 #include "model/Numbers.h"
 

@@ -2,12 +2,12 @@
 // metrics are fixed (a character is 0.5 of the size wide, 0.55 bold; a line is trunc(1.25 size)
 // high), so label positions are exact numbers.
 
-#include "CurveRendering.h"
-#include "Graphics.h"
-#include "ctlCurveEditor.h"
+#include "editor/CurveRendering.h"
+#include "ui/Graphics.h"
+#include "editor/ctlCurveEditor.h"
 
-#include "app/AppCore.h"
-#include "app/UserDefaults.h"
+#include "core/AppCore.h"
+#include "core/UserDefaults.h"
 #include "model/cCurve.h"
 
 #include <QImage>

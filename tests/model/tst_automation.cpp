@@ -1,4 +1,4 @@
-#include "cCurve.h"
+#include "model/cCurve.h"
 
 #include <QElapsedTimer>
 #include <QPointF>

@@ -1,5 +1,5 @@
-#include "cCurve.h"
-#include "JsonWriter.h"
+#include "model/cCurve.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "cCurve.h"
+#include "model/cCurve.h"
 
-#include "app/AppCore.h"
+#include "core/AppCore.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

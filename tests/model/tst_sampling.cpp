@@ -1,6 +1,6 @@
-#include "BezierSamples.h"
-#include "cCurve.h"
-#include "JsonWriter.h"
+#include "model/BezierSamples.h"
+#include "model/cCurve.h"
+#include "model/JsonWriter.h"
 
 #include <QPoint>
 #include <QPointF>

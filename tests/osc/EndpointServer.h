@@ -1,7 +1,7 @@
 #pragma once
 
 // A listening server whose accepted connections are served by OSC endpoints.
-#include "OSCTCPSocket.h"
+#include "osc/OSCTCPSocket.h"
 
 #include <QTcpServer>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 // An endpoint that records what the decoders ask of it, with policies and answers a test sets.
-#include "OSCContainer.h"
-#include "OSCMethodDelegate.h"
-#include "OSCSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCMethodDelegate.h"
+#include "osc/OSCSocket.h"
 
 #include <QStringList>
 #include <functional>

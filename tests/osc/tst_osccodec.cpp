@@ -1,10 +1,10 @@
 // Packet encoding, framing, decoding of messages and bundles, and address patterns, without a
 // network: the decoders talk to a recording endpoint.
-#include "OSCContainer.h"
-#include "OSCDecode.h"
-#include "OSCErrors.h"
-#include "OSCFraming.h"
-#include "OSCMethodDelegate.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCDecode.h"
+#include "osc/OSCErrors.h"
+#include "osc/OSCFraming.h"
+#include "osc/OSCMethodDelegate.h"
 #include "RecordingSocket.h"
 
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // The OSC endpoint over a real TCP connection on 127.0.0.1: framing on the wire, the receive
 // loop, dispatch to built-in addresses, delegates and events, and the end of a link.
-#include "OSCContainer.h"
-#include "OSCErrors.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCErrors.h"
 #include "EndpointServer.h"
-#include "OSCTCPSocket.h"
+#include "osc/OSCTCPSocket.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,8 +3,8 @@
 // meant it. liblo's TCP server listens on every interface, so ctest runs this test in a private
 // network namespace that has only the loopback interface.
 #include "EndpointServer.h"
-#include "OSCContainer.h"
-#include "OSCTCPSocket.h"
+#include "osc/OSCContainer.h"
+#include "osc/OSCTCPSocket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Byte layouts of the OSC value types: alignment helpers, typed arguments, MIDI and time tags.
-#include "OSCAlign.h"
-#include "OSCErrors.h"
-#include "OSCMIDI.h"
-#include "OSCParameter.h"
-#include "OSCTimeTag.h"
+#include "osc/OSCAlign.h"
+#include "osc/OSCErrors.h"
+#include "osc/OSCMIDI.h"
+#include "osc/OSCParameter.h"
+#include "osc/OSCTimeTag.h"
 
 #include <QTest>
 #include <QtEndian>

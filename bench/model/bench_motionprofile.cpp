@@ -1,7 +1,7 @@
 // Cost of one calculation: the panel runs one per keystroke, and the step bound decides how long
 // the worst accepted input takes.
 
-#include "automation/MotionProfile.h"
+#include "model/MotionProfile.h"
 
 #include <benchmark/benchmark.h>
 

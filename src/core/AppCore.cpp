@@ -1,4 +1,4 @@
-#include "AppCore.h"
+#include "core/AppCore.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // that matter, every failure with what it leaves behind, the step bound, and the number <-> text
 // pair of the panel's fields.
 
-#include "automation/MotionProfile.h"
+#include "model/MotionProfile.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "MotionProfile.h"
+#include "model/MotionProfile.h"
 
 
 #include <cmath>

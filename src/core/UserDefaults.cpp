@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 UserDefaults::UserDefaults()
     : settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,

@@ -10,7 +10,7 @@
 // Colours are 0xAARRGGBB where the alpha byte is transparency: 0 opaque, 255 invisible. Convert to
 // a QColor with 255 - alpha only where a QColor is made.
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QString>
 
