@@ -16,24 +16,29 @@ public:
 
     quint64 seen = 0;
 
-    void AddMethodDelegate(const std::shared_ptr<PelkoOSC::OSCMethodDelegate>&) override { }
-    std::shared_ptr<PelkoOSC::OSCMethodDelegate> AddMethodDelegate(const QString&) override { return {}; }
-    void RemoveMethodDelegate(const QString&) override { }
-    void Send(const PelkoOSC::OSCContainer*) override { }
+    void AddMethodDelegate(const std::shared_ptr<PelkoOSC::OSCMethodDelegate> &) override { }
+    std::shared_ptr<PelkoOSC::OSCMethodDelegate> AddMethodDelegate(const QString &) override
+    {
+        return {};
+    }
+    void RemoveMethodDelegate(const QString &) override { }
+    void Send(const PelkoOSC::OSCContainer *) override { }
     bool ShouldAcceptMissingTypeTag() override { return m_flags & 1; }
     bool ShouldDiscardLateBundles() override { return m_flags & 2; }
     bool ShouldEnforceBundleTimeTagOrder() override { return m_flags & 4; }
     double GetLateBundleTolerance() override { return (m_flags & 8) ? 1e9 : 0; }
-    void InvokeMethod(const QString& address, const QList<PelkoOSC::OSCParameter>& args) override
+    void InvokeMethod(const QString &address, const QList<PelkoOSC::OSCParameter> &args) override
     {
         // Matching compiles the address as a pattern; an invalid one is reported, not a crash.
         try {
-            seen += PelkoOSC::OSCMethodDelegate("/eos/out/user/1/cmd").MatchesAddressPattern(address) ? 1 : 0;
-        } catch (const PelkoOSC::OSCPatternError&) {
-        }
+            seen +=
+                PelkoOSC::OSCMethodDelegate("/eos/out/user/1/cmd").MatchesAddressPattern(address)
+                ? 1
+                : 0;
+        } catch (const PelkoOSC::OSCPatternError &) { }
         // Unsigned sums: the values are arbitrary and only have to be read.
         auto add = [this](auto v) { seen += static_cast<quint64>(v); };
-        for (const PelkoOSC::OSCParameter& p : args) {
+        for (const PelkoOSC::OSCParameter &p : args) {
             add(p.TypeTag().size());
             add(p.IsNumeric());
             add(p.NumberValue() == 0);
@@ -59,20 +64,26 @@ public:
         // What was decoded encodes again.
         seen += static_cast<quint64>(PelkoOSC::OSCMethod(address, args).Size());
     }
-    void RaiseBrokenBundleEvent(const QByteArray& data) override { seen += static_cast<quint64>(data.size()); }
-    bool RaiseBundleArrivedLateEvent(const QByteArray& data, const PelkoOSC::OSCTimeTag&, double) override
+    void RaiseBrokenBundleEvent(const QByteArray &data) override
+    {
+        seen += static_cast<quint64>(data.size());
+    }
+    bool RaiseBundleArrivedLateEvent(const QByteArray &data, const PelkoOSC::OSCTimeTag &,
+                                     double) override
     {
         seen += static_cast<quint64>(data.size());
         return m_flags & 16;
     }
-    bool RaiseBundleOutOfOrderEvent(const QByteArray& data, const PelkoOSC::OSCTimeTag&, const PelkoOSC::OSCTimeTag&) override
+    bool RaiseBundleOutOfOrderEvent(const QByteArray &data, const PelkoOSC::OSCTimeTag &,
+                                    const PelkoOSC::OSCTimeTag &) override
     {
         seen += static_cast<quint64>(data.size());
         return m_flags & 32;
     }
-    bool RaiseIgnoredMissingTypeTagEvent(const QString&) override { return m_flags & 64; }
+    bool RaiseIgnoredMissingTypeTagEvent(const QString &) override { return m_flags & 64; }
     bool ShouldProcessNonstandardTypes() override { return m_flags & 128; }
-    std::optional<PelkoOSC::OSCParameter> RaiseGetNonstandardTypeEvent(const QString&, const QString& tag, qint32 value) override
+    std::optional<PelkoOSC::OSCParameter>
+    RaiseGetNonstandardTypeEvent(const QString &, const QString &tag, qint32 value) override
     {
         if (value & 1)
             return PelkoOSC::OSCParameter(PelkoOSC::OSCParameterType::Int32, value);

@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     FuzzSocket socket(data[0]);
     // An exact-size copy, so any read past the packet's end is caught.
-    const QByteArray packet(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const QByteArray packet(reinterpret_cast<const char *>(data + 1),
+                            static_cast<qsizetype>(size - 1));
     PelkoOSC::DispatchReceivedPacket(socket, packet);
     PelkoOSC::ProcessMethod(socket, packet);
     const PelkoOSC::OSCTimeTag enclosing(QByteArray("\x83\xAA\x7E\x80\0\0\0\0", 8));

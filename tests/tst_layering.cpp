@@ -100,7 +100,8 @@ QString verdict(const Include &inc, const QString &root)
     const int slash = inc.target.indexOf(QLatin1Char('/'));
     if (slash < 0) {
         const QString dir = inc.file.left(inc.file.lastIndexOf(QLatin1Char('/')));
-        if (inc.file.startsWith(QLatin1String("tests/")) && QFile::exists(root + '/' + dir + '/' + inc.target))
+        if (inc.file.startsWith(QLatin1String("tests/"))
+            && QFile::exists(root + '/' + dir + '/' + inc.target))
             return {};
         return QStringLiteral("names no folder");
     }
@@ -126,20 +127,34 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("model uses core") << "model" << "core" << true;
-        QTest::newRow("core never uses model") << "core" << "model" << false;
-        QTest::newRow("osc stands alone") << "osc" << "model" << false;
-        QTest::newRow("ui draws the model") << "ui" << "model" << true;
-        QTest::newRow("menus never reach the editor") << "menus" << "editor" << false;
-        QTest::newRow("editor uses menus") << "editor" << "menus" << true;
-        QTest::newRow("automation beside editor") << "automation" << "editor" << false;
-        QTest::newRow("document uses editor") << "document" << "editor" << true;
-        QTest::newRow("console never includes document") << "console" << "document" << false;
-        QTest::newRow("document never includes console") << "document" << "console" << false;
-        QTest::newRow("windows never include app") << "windows" << "app" << false;
-        QTest::newRow("app uses windows") << "app" << "windows" << true;
-        QTest::newRow("main only makes the app") << "main" << "editor" << false;
-        QTest::newRow("main includes app") << "main" << "app" << true;
+        QTest::newRow("model uses core") << "model"
+                                         << "core" << true;
+        QTest::newRow("core never uses model") << "core"
+                                               << "model" << false;
+        QTest::newRow("osc stands alone") << "osc"
+                                          << "model" << false;
+        QTest::newRow("ui draws the model") << "ui"
+                                            << "model" << true;
+        QTest::newRow("menus never reach the editor") << "menus"
+                                                      << "editor" << false;
+        QTest::newRow("editor uses menus") << "editor"
+                                           << "menus" << true;
+        QTest::newRow("automation beside editor") << "automation"
+                                                  << "editor" << false;
+        QTest::newRow("document uses editor") << "document"
+                                              << "editor" << true;
+        QTest::newRow("console never includes document") << "console"
+                                                         << "document" << false;
+        QTest::newRow("document never includes console") << "document"
+                                                         << "console" << false;
+        QTest::newRow("windows never include app") << "windows"
+                                                   << "app" << false;
+        QTest::newRow("app uses windows") << "app"
+                                          << "windows" << true;
+        QTest::newRow("main only makes the app") << "main"
+                                                 << "editor" << false;
+        QTest::newRow("main includes app") << "main"
+                                           << "app" << true;
     }
 
     void table()
@@ -160,7 +175,10 @@ private slots:
                 ++seen;
                 const QString why = verdict(inc, root);
                 if (!why.isEmpty())
-                    faults << QStringLiteral("%1:%2: \"%3\" %4").arg(inc.file).arg(inc.line).arg(inc.target, why);
+                    faults << QStringLiteral("%1:%2: \"%3\" %4")
+                                  .arg(inc.file)
+                                  .arg(inc.line)
+                                  .arg(inc.target, why);
             }
         }
         QVERIFY2(seen > 100, "the source tree was not found");

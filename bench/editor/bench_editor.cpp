@@ -5,8 +5,8 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "ui/Graphics.h"
 #include "editor/ctlCurveEditor.h"
+#include "ui/Graphics.h"
 
 #include "core/AppCore.h"
 #include "core/UserDefaults.h"
@@ -41,7 +41,8 @@ void PrepareEditor(ctlCurveEditor &ed)
 
 void Paint(ctlCurveEditor &ed, int w, int h, double s)
 {
-    QImage picture(static_cast<int>(w * s), static_cast<int>(h * s), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(static_cast<int>(w * s), static_cast<int>(h * s),
+                   QImage::Format_ARGB32_Premultiplied);
     PainterGraphics g(&picture);
     ed.DrawCurve(g);
     g.End();
@@ -57,12 +58,19 @@ void BM_FullPaint(benchmark::State &state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         Paint(ed, 550, 440, s);
-    const std::chrono::duration<double, std::milli> total = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> total =
+        std::chrono::steady_clock::now() - start;
     const double frame = total.count() / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frame;
     state.counters["of_16.7ms"] = frame / kFrameMs;
 }
-BENCHMARK(BM_FullPaint)->ArgName("scale")->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPaint)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same through the canvas's own paint, as a drag step brings it: the picture cleared, drawn
 // and put on the canvas (here an image of the screen's backing size).
@@ -73,19 +81,27 @@ void BM_CanvasPaint(benchmark::State &state)
     PrepareEditor(ed);
     ed.resize(550, 440);
     ed.setBackingScaleForTesting(s);
-    QImage screen(static_cast<int>(550 * s), static_cast<int>(440 * s), QImage::Format_ARGB32_Premultiplied);
+    QImage screen(static_cast<int>(550 * s), static_cast<int>(440 * s),
+                  QImage::Format_ARGB32_Premultiplied);
     screen.setDevicePixelRatio(s);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    const std::chrono::duration<double, std::milli> total = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> total =
+        std::chrono::steady_clock::now() - start;
     const double frame = total.count() / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frame;
     state.counters["of_16.7ms"] = frame / kFrameMs;
 }
-BENCHMARK(BM_CanvasPaint)->ArgName("scale")->Arg(1)->Arg(2)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasPaint)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -94,7 +110,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     AppCore core;
-    core.SetUpPreferences(std::make_shared<UserDefaults>(dir.filePath(QStringLiteral("prefs.ini"))));
+    core.SetUpPreferences(
+        std::make_shared<UserDefaults>(dir.filePath(QStringLiteral("prefs.ini"))));
     AppCore::Register(&core);
 
     benchmark::Initialize(&argc, argv);

@@ -53,14 +53,16 @@ struct State
 };
 
 const State kStates[] = {
-    {"full", [](ctlCurveEditor &ed, AppCore &) {
+    {"full",
+     [](ctlCurveEditor &ed, AppCore &) {
          AllLayers(ed);
          Quintic(*ed.curve);
          ed.guideCurve = std::make_shared<cCurve>();
          ed.guideCurve->ControlPoints = 2;
      }},
     {"defaults", [](ctlCurveEditor &, AppCore &) {}},
-    {"handles", [](ctlCurveEditor &ed, AppCore &) {
+    {"handles",
+     [](ctlCurveEditor &ed, AppCore &) {
          ed.DrawHandles = ed.DrawHandlePaths = ed.DrawBezier = true;
          ed.curve->ControlPoints = 2;
          ed.curve->controlPoint[0]->X = 0.3;
@@ -68,7 +70,8 @@ const State kStates[] = {
          ed.curve->controlPoint[1]->X = 0.6;
          ed.curve->controlPoint[1]->Y = 1.0;
      }},
-    {"automation", [](ctlCurveEditor &ed, AppCore &) {
+    {"automation",
+     [](ctlCurveEditor &ed, AppCore &) {
          AllLayers(ed);
          ed.DrawAcelDecel = true;
          ed.curve->ControlPoints = 0;
@@ -82,10 +85,11 @@ const State kStates[] = {
          ed.guideCurve = std::make_shared<cCurve>();
          Quintic(*ed.guideCurve);
      }},
-    {"colours", [](ctlCurveEditor &ed, AppCore &core) {
+    {"colours",
+     [](ctlCurveEditor &ed, AppCore &core) {
          AllLayers(ed);
          Quintic(*ed.curve);
-         core.setEditorColorBG(0x80203040);        // half see-through background
+         core.setEditorColorBG(0x80203040); // half see-through background
          core.setEditorColorHDGrid(0x00FFFFFF);
          core.setEditorColorSDGrid(0x40FFFF00);
          core.setEditorColorBezier(0x20FF0000);
@@ -95,7 +99,8 @@ const State kStates[] = {
 int Compare(const QDir &before, const QDir &after)
 {
     int missing = 0;
-    for (const QString &name : before.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+    for (const QString &name :
+         before.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
         if (name.startsWith(QLatin1String("diff-")))
             continue;
         const QImage a = QImage(before.filePath(name)).convertToFormat(QImage::Format_ARGB32);
@@ -112,8 +117,9 @@ int Compare(const QDir &before, const QDir &after)
         for (int y = 0; y < a.height(); ++y) {
             for (int x = 0; x < a.width(); ++x) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                const int d =
+                    std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
                 if (!d)
                     continue;
                 ++differ;
@@ -128,8 +134,8 @@ int Compare(const QDir &before, const QDir &after)
             }
         }
         diff.save(after.filePath(QStringLiteral("diff-") + name));
-        std::printf("%-22s %7d differ, %5d by more than 16, worst %3d at (%d, %d)\n", qPrintable(name), differ,
-                    large, worst, at.x(), at.y());
+        std::printf("%-22s %7d differ, %5d by more than 16, worst %3d at (%d, %d)\n",
+                    qPrintable(name), differ, large, worst, at.x(), at.y());
     }
     return missing ? 1 : 0;
 }
@@ -140,7 +146,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--compare"))
-        return Compare(QDir(QString::fromLocal8Bit(argv[2])), QDir(QString::fromLocal8Bit(argv[3])));
+        return Compare(QDir(QString::fromLocal8Bit(argv[2])),
+                       QDir(QString::fromLocal8Bit(argv[3])));
     if (argc != 2) {
         std::fprintf(stderr, "usage: paint_editor OUTDIR | paint_editor --compare BEFORE AFTER\n");
         return 2;
@@ -154,18 +161,21 @@ int main(int argc, char **argv)
         for (const double s : {1.0, 1.5, 2.0}) {
             QTemporaryDir dir;
             AppCore core;
-            core.SetUpPreferences(std::make_shared<UserDefaults>(dir.filePath(QStringLiteral("prefs.ini"))));
+            core.SetUpPreferences(
+                std::make_shared<UserDefaults>(dir.filePath(QStringLiteral("prefs.ini"))));
             AppCore::Register(&core);
             {
                 ctlCurveEditor ed;
                 ed.resize(550, 440);
                 ed.setBackingScaleForTesting(s);
                 state.prepare(ed, core);
-                QImage img(static_cast<int>(550 * s), static_cast<int>(440 * s), QImage::Format_ARGB32_Premultiplied);
+                QImage img(static_cast<int>(550 * s), static_cast<int>(440 * s),
+                           QImage::Format_ARGB32_Premultiplied);
                 img.setDevicePixelRatio(s);
                 img.fill(QColor(0x80, 0x80, 0x80));
                 ed.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-                const QString file = out.filePath(QStringLiteral("%1-s%2.png").arg(QLatin1String(state.name)).arg(s));
+                const QString file = out.filePath(
+                    QStringLiteral("%1-s%2.png").arg(QLatin1String(state.name)).arg(s));
                 if (!img.save(file)) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                     ++failures;

@@ -1,6 +1,6 @@
 // Sampling, profile calculation and JSON text of one curve.
-#include "model/cCurve.h"
 #include "model/JsonWriter.h"
+#include "model/cCurve.h"
 
 #include <QJsonDocument>
 
@@ -34,7 +34,11 @@ void rawCurveDataAutomation(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(c.GetRawCurveData(resolution, 10));
 }
-BENCHMARK(rawCurveDataAutomation)->ArgName("resolution")->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawCurveDataAutomation)
+    ->ArgName("resolution")
+    ->Arg(100)
+    ->Arg(255)
+    ->Unit(benchmark::kMicrosecond);
 
 void calculatePointArray(benchmark::State &state)
 {

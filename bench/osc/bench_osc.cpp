@@ -11,11 +11,11 @@
 #include <lo/lo.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace PelkoOSC;
@@ -23,15 +23,17 @@ using namespace PelkoOSC;
 namespace {
 
 constexpr int kCurveNumber = 12;
-const char* const kLabel = "Soft Start";
+const char *const kLabel = "Soft Start";
 
 std::vector<std::string> curveAddresses()
 {
-    std::vector<std::string> out {"/eos/user/1", "/eos/newcmd/Blind/Curve/" + std::to_string(kCurveNumber) + "/Enter",
-                                  "/eos/newcmd/Clear_Points/Enter"};
+    std::vector<std::string> out{
+        "/eos/user/1", "/eos/newcmd/Blind/Curve/" + std::to_string(kCurveNumber) + "/Enter",
+        "/eos/newcmd/Clear_Points/Enter"};
     for (int level = 0; level <= 100; ++level) {
         const int output = (level * level) / 100;
-        out.push_back("/eos/newcmd/0" + std::to_string(level) + "/At/0" + std::to_string(output) + "/Enter");
+        out.push_back("/eos/newcmd/0" + std::to_string(level) + "/At/0" + std::to_string(output)
+                      + "/Enter");
     }
     return out; // the label message follows, with its one string argument
 }
@@ -40,16 +42,16 @@ const std::string kLabelAddress = "/eos/set/curve/" + std::to_string(kCurveNumbe
 
 // ---- encoding and framing ------------------------------------------------------------------
 
-void oursEncodeFrame(benchmark::State& state, bool slip)
+void oursEncodeFrame(benchmark::State &state, bool slip)
 {
     QStringList addresses;
-    for (const std::string& a : curveAddresses())
+    for (const std::string &a : curveAddresses())
         addresses << QString::fromStdString(a);
     const QString labelAddress = QString::fromStdString(kLabelAddress);
     const QString label = QString::fromLatin1(kLabel);
     for (auto _ : state) {
         qsizetype bytes = 0;
-        for (const QString& a : addresses) {
+        for (const QString &a : addresses) {
             const OSCMethod m(a);
             bytes += FrameContainer(m, slip).size();
         }
@@ -60,7 +62,7 @@ void oursEncodeFrame(benchmark::State& state, bool slip)
 }
 
 // SLIP as liblo's sender writes it: END, the escaped bytes, END.
-size_t slipEncode(const unsigned char* in, size_t n, unsigned char* out)
+size_t slipEncode(const unsigned char *in, size_t n, unsigned char *out)
 {
     size_t w = 0;
     out[w++] = 0xC0;
@@ -79,12 +81,12 @@ size_t slipEncode(const unsigned char* in, size_t n, unsigned char* out)
     return w;
 }
 
-size_t libloFrame(lo_message m, const char* path, bool slip)
+size_t libloFrame(lo_message m, const char *path, bool slip)
 {
     const size_t len = lo_message_length(m, path);
     if (!slip) {
         // The length prefix in front of the serialised packet, in one buffer.
-        auto* buf = static_cast<unsigned char*>(std::malloc(len + 4));
+        auto *buf = static_cast<unsigned char *>(std::malloc(len + 4));
         lo_message_serialise(m, path, buf + 4, nullptr);
         const uint32_t be = htonl(static_cast<uint32_t>(len));
         std::memcpy(buf, &be, 4);
@@ -92,9 +94,9 @@ size_t libloFrame(lo_message m, const char* path, bool slip)
         std::free(buf);
         return len + 4;
     }
-    auto* packet = static_cast<unsigned char*>(std::malloc(len));
+    auto *packet = static_cast<unsigned char *>(std::malloc(len));
     lo_message_serialise(m, path, packet, nullptr);
-    auto* frame = static_cast<unsigned char*>(std::malloc(2 * len + 2));
+    auto *frame = static_cast<unsigned char *>(std::malloc(2 * len + 2));
     const size_t n = slipEncode(packet, len, frame);
     benchmark::DoNotOptimize(frame);
     std::free(frame);
@@ -102,12 +104,12 @@ size_t libloFrame(lo_message m, const char* path, bool slip)
     return n;
 }
 
-void libloEncodeFrame(benchmark::State& state, bool slip)
+void libloEncodeFrame(benchmark::State &state, bool slip)
 {
     const std::vector<std::string> addresses = curveAddresses();
     for (auto _ : state) {
         size_t bytes = 0;
-        for (const std::string& a : addresses) {
+        for (const std::string &a : addresses) {
             lo_message m = lo_message_new();
             bytes += libloFrame(m, a.c_str(), slip);
             lo_message_free(m);
@@ -127,17 +129,21 @@ void libloEncodeFrame(benchmark::State& state, bool slip)
 QByteArray consoleReports(bool slip)
 {
     QByteArray stream;
-    auto add = [&](const char* address, const QList<OSCParameter>& args) {
+    auto add = [&](const char *address, const QList<OSCParameter> &args) {
         stream += FramePacket(OSCMethod(QString::fromLatin1(address), args).OSCData(), slip);
     };
     for (int i = 0; i < 20; ++i) {
         add("/eos/out/show/name", {OSCParameter(OSCParameterType::String, "Winter Gala 2024")});
         add("/eos/out/user", {OSCParameter(OSCParameterType::Int32, 1)});
-        add("/eos/out/user/1/cmd", {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 Thru 10 @ Full #")});
-        add("/eos/out/cmd", {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 Thru 10 @ Full #")});
+        add("/eos/out/user/1/cmd",
+            {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 Thru 10 @ Full #")});
+        add("/eos/out/cmd",
+            {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 Thru 10 @ Full #")});
         add("/eos/out/active/chan", {OSCParameter(OSCParameterType::String, "1 [100] Intensity")});
-        add("/eos/out/active/wheel/1", {OSCParameter(OSCParameterType::String, "Intensity [100]"),
-                                        OSCParameter(OSCParameterType::Int32, 1), OSCParameter(OSCParameterType::Float, 100.0)});
+        add("/eos/out/active/wheel/1",
+            {OSCParameter(OSCParameterType::String, "Intensity [100]"),
+             OSCParameter(OSCParameterType::Int32, 1),
+             OSCParameter(OSCParameterType::Float, 100.0)});
         add("/eos/out/softkey/1", {OSCParameter(OSCParameterType::String, "Label")});
         add("/eos/out/event/cue/1/1/fire", {OSCParameter(OSCParameterType::String, "1 Opening")});
         add("/eos/out/ping", {OSCParameter(OSCParameterType::Int32, i)});
@@ -150,32 +156,45 @@ class SinkSocket : public OSCSocket
 {
 public:
     qint64 arguments = 0;
-    void AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate>&) override { }
-    std::shared_ptr<OSCMethodDelegate> AddMethodDelegate(const QString&) override { return {}; }
-    void RemoveMethodDelegate(const QString&) override { }
-    void Send(const OSCContainer*) override { }
+    void AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate> &) override { }
+    std::shared_ptr<OSCMethodDelegate> AddMethodDelegate(const QString &) override { return {}; }
+    void RemoveMethodDelegate(const QString &) override { }
+    void Send(const OSCContainer *) override { }
     bool ShouldAcceptMissingTypeTag() override { return true; }
     bool ShouldDiscardLateBundles() override { return false; }
     bool ShouldEnforceBundleTimeTagOrder() override { return false; }
     double GetLateBundleTolerance() override { return 0; }
-    void InvokeMethod(const QString& address, const QList<OSCParameter>& args) override
+    void InvokeMethod(const QString &address, const QList<OSCParameter> &args) override
     {
         arguments += args.size() + address.size();
     }
-    void RaiseBrokenBundleEvent(const QByteArray&) override { }
-    bool RaiseBundleArrivedLateEvent(const QByteArray&, const OSCTimeTag&, double) override { return false; }
-    bool RaiseBundleOutOfOrderEvent(const QByteArray&, const OSCTimeTag&, const OSCTimeTag&) override { return false; }
-    bool RaiseIgnoredMissingTypeTagEvent(const QString&) override { return false; }
+    void RaiseBrokenBundleEvent(const QByteArray &) override { }
+    bool RaiseBundleArrivedLateEvent(const QByteArray &, const OSCTimeTag &, double) override
+    {
+        return false;
+    }
+    bool RaiseBundleOutOfOrderEvent(const QByteArray &, const OSCTimeTag &,
+                                    const OSCTimeTag &) override
+    {
+        return false;
+    }
+    bool RaiseIgnoredMissingTypeTagEvent(const QString &) override { return false; }
     bool ShouldProcessNonstandardTypes() override { return true; }
-    std::optional<OSCParameter> RaiseGetNonstandardTypeEvent(const QString&, const QString&, qint32) override { return {}; }
+    std::optional<OSCParameter> RaiseGetNonstandardTypeEvent(const QString &, const QString &,
+                                                             qint32) override
+    {
+        return {};
+    }
 };
 
-void oursDecode(benchmark::State& state, bool slip)
+void oursDecode(benchmark::State &state, bool slip)
 {
     const QByteArray stream = consoleReports(slip);
     SinkSocket sink;
     OSCStreamReceiver receiver;
-    receiver.Packet = [&](const char* data, qsizetype size) { DispatchReceivedPacket(sink, data, size); };
+    receiver.Packet = [&](const char *data, qsizetype size) {
+        DispatchReceivedPacket(sink, data, size);
+    };
     for (auto _ : state) {
         receiver.Append(stream);
         receiver.Feed(slip);
@@ -183,18 +202,18 @@ void oursDecode(benchmark::State& state, bool slip)
     benchmark::DoNotOptimize(sink.arguments);
 }
 
-void libloDecode(benchmark::State& state, bool slip)
+void libloDecode(benchmark::State &state, bool slip)
 {
     const QByteArray streamBytes = consoleReports(slip);
     const std::vector<unsigned char> stream(streamBytes.begin(), streamBytes.end());
     std::vector<unsigned char> packet;
     qint64 arguments = 0;
-    auto decode = [&](unsigned char* data, size_t size) {
+    auto decode = [&](unsigned char *data, size_t size) {
         int result = 0;
         lo_message m = lo_message_deserialise(data, size, &result);
         if (!m)
             std::abort();
-        lo_arg** argv = lo_message_get_argv(m);
+        lo_arg **argv = lo_message_get_argv(m);
         arguments += lo_message_get_argc(m) + (argv != nullptr);
         lo_message_free(m);
     };
@@ -241,9 +260,9 @@ public:
 
     // The best CPU time of the repetitions: other load on the machine only ever adds time.
     std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override
+    void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run& r : runs) {
+        for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0)
                 continue;
             const std::string name = r.run_name.function_name;
@@ -257,27 +276,32 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     for (bool slip : {false, true}) {
         const std::string framing = slip ? "slip" : "length";
-        for (auto* b : {benchmark::RegisterBenchmark(("EncodeFrameCurve/ours/" + framing).c_str(), oursEncodeFrame, slip),
-                        benchmark::RegisterBenchmark(("EncodeFrameCurve/liblo/" + framing).c_str(), libloEncodeFrame, slip),
-                        benchmark::RegisterBenchmark(("DecodeReports/ours/" + framing).c_str(), oursDecode, slip),
-                        benchmark::RegisterBenchmark(("DecodeReports/liblo/" + framing).c_str(), libloDecode, slip)})
+        for (auto *b : {benchmark::RegisterBenchmark(("EncodeFrameCurve/ours/" + framing).c_str(),
+                                                     oursEncodeFrame, slip),
+                        benchmark::RegisterBenchmark(("EncodeFrameCurve/liblo/" + framing).c_str(),
+                                                     libloEncodeFrame, slip),
+                        benchmark::RegisterBenchmark(("DecodeReports/ours/" + framing).c_str(),
+                                                     oursDecode, slip),
+                        benchmark::RegisterBenchmark(("DecodeReports/liblo/" + framing).c_str(),
+                                                     libloDecode, slip)})
             b->Repetitions(9)->MinTime(0.1);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::cout << "\nratio ours / liblo (below 1.0: ours is faster)\n";
-    for (const char* work : {"EncodeFrameCurve", "DecodeReports"}) {
-        for (const char* framing : {"length", "slip"}) {
+    for (const char *work : {"EncodeFrameCurve", "DecodeReports"}) {
+        for (const char *framing : {"length", "slip"}) {
             const std::string ours = std::string(work) + "/ours/" + framing;
             const std::string liblo = std::string(work) + "/liblo/" + framing;
             if (reporter.perIteration.count(ours) && reporter.perIteration.count(liblo))
-                std::cout << "  " << work << " (" << framing << "): "
-                          << reporter.perIteration[ours] / reporter.perIteration[liblo] << "\n";
+                std::cout << "  " << work << " (" << framing
+                          << "): " << reporter.perIteration[ours] / reporter.perIteration[liblo]
+                          << "\n";
         }
     }
     benchmark::Shutdown();

@@ -4,8 +4,7 @@
 #include "editor/EditorScratchWindow.h"
 #include "menus/MainMenuBar.h"
 
-FlexApp::FlexApp(int &argc, char **argv)
-    : QApplication(argc, argv)
+FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Flexigraph"));
     setOrganizationName(QStringLiteral("Flexigraph"));

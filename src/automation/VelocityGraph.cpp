@@ -67,26 +67,38 @@ void DrawPlot(Graphics &g, const MotionProfile &p)
     const double V = p.endAcelV;
     const auto X = [&](double t) { return double(W - 12) * (t / T) + 10; };
     const auto Y = [&](double v) { return double(H - 10) - double(H - 12) * (v / V); };
-    const auto at = [](double x, double y) { return QPoint(SaturatingTrunc(x), SaturatingTrunc(y)); };
+    const auto at = [](double x, double y) {
+        return QPoint(SaturatingTrunc(x), SaturatingTrunc(y));
+    };
 
     const QPoint origin(10, H - 10);
     const QPoint acelTop = at(X(p.endAcelT), Y(p.endAcelV));
     const QPoint acelFoot = at(X(p.endAcelT), H - 10);
-    DrawPart(g, kAcel, [&] { g.FillPolygon({origin, acelTop, acelFoot}); }, origin, acelTop);
+    DrawPart(
+        g, kAcel,
+        [&] {
+            g.FillPolygon({origin, acelTop, acelFoot});
+        },
+        origin, acelTop);
 
     const QPoint travelEnd = at(X(p.endTravelT), Y(p.endTravelV));
-    DrawPart(g, kCruise,
-             [&] {
-                 g.FillRect(SaturatingTrunc(X(p.endAcelT)), SaturatingTrunc(Y(p.endAcelV)),
-                            SaturatingTrunc(X(p.endTravelT) - X(p.endAcelT)),
-                            SaturatingTrunc(H - Y(p.endAcelV) - 10));
-             },
-             acelTop, travelEnd);
+    DrawPart(
+        g, kCruise,
+        [&] {
+            g.FillRect(SaturatingTrunc(X(p.endAcelT)), SaturatingTrunc(Y(p.endAcelV)),
+                       SaturatingTrunc(X(p.endTravelT) - X(p.endAcelT)),
+                       SaturatingTrunc(H - Y(p.endAcelV) - 10));
+        },
+        acelTop, travelEnd);
 
     const QPoint decelEnd = at(X(p.endDecelT), Y(p.endDecelV));
     const QPoint decelCorner = at(X(p.endTravelT), Y(p.endDecelV));
-    DrawPart(g, kDecel, [&] { g.FillPolygon({travelEnd, decelEnd, decelCorner}); }, travelEnd,
-             decelEnd);
+    DrawPart(
+        g, kDecel,
+        [&] {
+            g.FillPolygon({travelEnd, decelEnd, decelCorner});
+        },
+        travelEnd, decelEnd);
 }
 
 } // namespace

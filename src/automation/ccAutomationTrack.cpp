@@ -1,10 +1,10 @@
 #include "automation/ccAutomationTrack.h"
 
 #include "automation/VelocityGraph.h"
-#include "ui/Graphics.h"
-#include "ui/PanelStyle.h"
 #include "model/Numbers.h"
 #include "model/cCurve.h"
+#include "ui/Graphics.h"
+#include "ui/PanelStyle.h"
 
 #include <QFont>
 #include <QImage>
@@ -23,8 +23,7 @@ constexpr quint32 kFieldBase = 0xFFFFFF;
 
 } // namespace
 
-ccAutomationTrack::ccAutomationTrack(QWidget *parent)
-    : QWidget(parent)
+ccAutomationTrack::ccAutomationTrack(QWidget *parent) : QWidget(parent)
 {
     LamePoints.append(Point(0.0, 0.0, -1));
     LamePoints.append(Point(1.0, 1.0, -1));
@@ -82,8 +81,8 @@ void ccAutomationTrack::CreateControls()
 {
     // Each field gets its first text before its change handler is connected, so building the
     // panel calculates nothing.
-    m_lTitle = makeLabel(QStringLiteral("lTitle"), 5, 0, 142, QStringLiteral("AUTOMATION ACEL / DECEL"),
-                         10, true, kTitleColour);
+    m_lTitle = makeLabel(QStringLiteral("lTitle"), 5, 0, 142,
+                         QStringLiteral("AUTOMATION ACEL / DECEL"), 10, true, kTitleColour);
     m_lVel = makeLabel(QStringLiteral("lVel"), 12, 45, 50, QStringLiteral("Velocity:"), 11, true,
                        kNameColour);
 
@@ -246,9 +245,7 @@ void ccAutomationTrack::velocityGraph_Paint(VelocityGraphCanvas *canvas, QPainte
         painter.drawImage(QRectF(0, 0, w, h), picture, QRectF(0, 0, pw, ph));
 }
 
-VelocityGraphCanvas::VelocityGraphCanvas(ccAutomationTrack *panel)
-    : QWidget(panel)
-    , m_panel(panel)
+VelocityGraphCanvas::VelocityGraphCanvas(ccAutomationTrack *panel) : QWidget(panel), m_panel(panel)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);

@@ -107,17 +107,59 @@ void AppCore::SetEditorColor(const QString &keyPrefix, quint32 color)
     prefs->setIntegerValue(key(keyPrefix, "-A"), (color >> 24) & 0xFF);
 }
 
-quint32 AppCore::EditorColorBG() const { return EditorColor(QLatin1String(BG)); }
-void AppCore::setEditorColorBG(quint32 c) { SetEditorColor(QLatin1String(BG), c); }
-quint32 AppCore::EditorColorBezier() const { return EditorColor(QLatin1String(Bezier)); }
-void AppCore::setEditorColorBezier(quint32 c) { SetEditorColor(QLatin1String(Bezier), c); }
-quint32 AppCore::EditorColor8BitCurve() const { return EditorColor(QLatin1String(EightBitCurve)); }
-void AppCore::setEditorColor8BitCurve(quint32 c) { SetEditorColor(QLatin1String(EightBitCurve), c); }
-quint32 AppCore::EditorColorEOSCurve() const { return EditorColor(QLatin1String(EOSCurve)); }
-void AppCore::setEditorColorEOSCurve(quint32 c) { SetEditorColor(QLatin1String(EOSCurve), c); }
-quint32 AppCore::EditorColorSDGrid() const { return EditorColor(QLatin1String(SDGrid)); }
-void AppCore::setEditorColorSDGrid(quint32 c) { SetEditorColor(QLatin1String(SDGrid), c); }
-quint32 AppCore::EditorColorHDGrid() const { return EditorColor(QLatin1String(HDGrid)); }
-void AppCore::setEditorColorHDGrid(quint32 c) { SetEditorColor(QLatin1String(HDGrid), c); }
-quint32 AppCore::EditorColorGuideCurve() const { return EditorColor(QLatin1String(GuideCurve)); }
-void AppCore::setEditorColorGuideCurve(quint32 c) { SetEditorColor(QLatin1String(GuideCurve), c); }
+quint32 AppCore::EditorColorBG() const
+{
+    return EditorColor(QLatin1String(BG));
+}
+void AppCore::setEditorColorBG(quint32 c)
+{
+    SetEditorColor(QLatin1String(BG), c);
+}
+quint32 AppCore::EditorColorBezier() const
+{
+    return EditorColor(QLatin1String(Bezier));
+}
+void AppCore::setEditorColorBezier(quint32 c)
+{
+    SetEditorColor(QLatin1String(Bezier), c);
+}
+quint32 AppCore::EditorColor8BitCurve() const
+{
+    return EditorColor(QLatin1String(EightBitCurve));
+}
+void AppCore::setEditorColor8BitCurve(quint32 c)
+{
+    SetEditorColor(QLatin1String(EightBitCurve), c);
+}
+quint32 AppCore::EditorColorEOSCurve() const
+{
+    return EditorColor(QLatin1String(EOSCurve));
+}
+void AppCore::setEditorColorEOSCurve(quint32 c)
+{
+    SetEditorColor(QLatin1String(EOSCurve), c);
+}
+quint32 AppCore::EditorColorSDGrid() const
+{
+    return EditorColor(QLatin1String(SDGrid));
+}
+void AppCore::setEditorColorSDGrid(quint32 c)
+{
+    SetEditorColor(QLatin1String(SDGrid), c);
+}
+quint32 AppCore::EditorColorHDGrid() const
+{
+    return EditorColor(QLatin1String(HDGrid));
+}
+void AppCore::setEditorColorHDGrid(quint32 c)
+{
+    SetEditorColor(QLatin1String(HDGrid), c);
+}
+quint32 AppCore::EditorColorGuideCurve() const
+{
+    return EditorColor(QLatin1String(GuideCurve));
+}
+void AppCore::setEditorColorGuideCurve(quint32 c)
+{
+    SetEditorColor(QLatin1String(GuideCurve), c);
+}

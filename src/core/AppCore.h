@@ -19,8 +19,8 @@
 
 struct EditorColorLayer
 {
-    const char *keyPrefix;  // "ColorBG": keys "ColorBG-R", "-G", "-B", "-A"
-    quint32 defaultColor;   // 0xAARRGGBB, alpha = transparency
+    const char *keyPrefix; // "ColorBG": keys "ColorBG-R", "-G", "-B", "-A"
+    quint32 defaultColor;  // 0xAARRGGBB, alpha = transparency
 };
 
 class AppCore

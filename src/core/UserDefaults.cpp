@@ -4,13 +4,11 @@ UserDefaults::UserDefaults()
     : settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                            QStringLiteral("Flexigraph"),
                                            QStringLiteral("Flexigraph")))
-{
-}
+{ }
 
 UserDefaults::UserDefaults(const QString &iniFile)
     : settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+{ }
 
 UserDefaults::~UserDefaults() = default;
 

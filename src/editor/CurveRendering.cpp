@@ -1,7 +1,7 @@
 #include "editor/CurveRendering.h"
 
-#include "ui/Graphics.h"
 #include "model/cCurve.h"
+#include "ui/Graphics.h"
 
 #include <QString>
 
@@ -38,7 +38,8 @@ PlotFrame LayoutPlotFrame(qint64 width, qint64 height, double scale)
     f.gridY = Px(std::floor(static_cast<double>(height - f.top - f.bottom) / 100.0));
     // The width left over beyond the least left margin is split: the left half (rounded down)
     // goes to the left margin, the rest stays on the right.
-    f.left = Px(static_cast<double>(f.left) + static_cast<double>(width - 100 * f.gridX - f.left) * 0.5);
+    f.left =
+        Px(static_cast<double>(f.left) + static_cast<double>(width - 100 * f.gridX - f.left) * 0.5);
     f.right = width - 100 * f.gridX - f.left;
     f.bottom = height - 100 * f.gridY - f.top;
     return f;
@@ -84,8 +85,8 @@ void DrawSDGrid(Graphics &g, const PlotFrame &f, quint32 colour)
         const qint64 h = g.TextHeight(label, 1000);
         const qint64 baseline = B + h + 8;
         // "0" ends 8 pixels left of the plot; the others are centred under their lines.
-        const int left = i == 0 ? Px(static_cast<double>(L) - w - 8.0)
-                                : Px(static_cast<double>(x) - 0.5 * w);
+        const int left =
+            i == 0 ? Px(static_cast<double>(L) - w - 8.0) : Px(static_cast<double>(x) - 0.5 * w);
         g.DrawText(label, left, Px(baseline));
     }
 
@@ -94,11 +95,12 @@ void DrawSDGrid(Graphics &g, const PlotFrame &f, quint32 colour)
         const qint64 y = T + j * f.gridY;
         g.DrawLine(Px(L), Px(y), Px(L + 100 * f.gridX), Px(y));
         if (j != 0 && k <= 0)
-            continue;   // the bottom line shares the "0" of the input axis
+            continue; // the bottom line shares the "0" of the input axis
         const QString label = j == 0 ? QStringLiteral("FL") : QString::number(k);
         const double w = g.TextWidth(label);
         const qint64 h = g.TextHeight(label, 1000);
-        g.DrawText(label, Px(static_cast<double>(L) - w - 8.0), Px(static_cast<double>(y) + 0.5 * static_cast<double>(h)));
+        g.DrawText(label, Px(static_cast<double>(L) - w - 8.0),
+                   Px(static_cast<double>(y) + 0.5 * static_cast<double>(h)));
     }
 }
 
@@ -187,12 +189,16 @@ void TraceCurve(Graphics &g, const PlotFrame &f, const cCurve &curve, quint32 co
     const double ex = L + n, ey = static_cast<double>(f.top);
     // Mapped once: the generators read only their arguments.
     const double c0x = cpx(0), c0y = cpy(0);
-    const double c1x = curve.ControlPoints > 1 ? cpx(1) : 0.0, c1y = curve.ControlPoints > 1 ? cpy(1) : 0.0;
-    const double c2x = curve.ControlPoints > 2 ? cpx(2) : 0.0, c2y = curve.ControlPoints > 2 ? cpy(2) : 0.0;
-    const double c3x = curve.ControlPoints > 3 ? cpx(3) : 0.0, c3y = curve.ControlPoints > 3 ? cpy(3) : 0.0;
+    const double c1x = curve.ControlPoints > 1 ? cpx(1) : 0.0,
+                 c1y = curve.ControlPoints > 1 ? cpy(1) : 0.0;
+    const double c2x = curve.ControlPoints > 2 ? cpx(2) : 0.0,
+                 c2y = curve.ControlPoints > 2 ? cpy(2) : 0.0;
+    const double c3x = curve.ControlPoints > 3 ? cpx(3) : 0.0,
+                 c3y = curve.ControlPoints > 3 ? cpy(3) : 0.0;
 
     for (qint64 i = 0; i <= N; ++i) {
-        const double t = static_cast<double>(i) / n;   // 0/0 for a plot of no width: a first step that draws nothing
+        const double t = static_cast<double>(i)
+            / n; // 0/0 for a plot of no width: a first step that draws nothing
         switch (curve.ControlPoints) {
         case 1:
             curve.GenerateQuadraticCurve(x, y, t, sx, sy, c0x, c0y, ex, ey);
@@ -204,7 +210,8 @@ void TraceCurve(Graphics &g, const PlotFrame &f, const cCurve &curve, quint32 co
             curve.GenerateQuarticCurve(x, y, t, sx, sy, c0x, c0y, c1x, c1y, c2x, c2y, ex, ey);
             break;
         default:
-            curve.GenerateQuinticCurve(x, y, t, sx, sy, c0x, c0y, c1x, c1y, c2x, c2y, c3x, c3y, ex, ey);
+            curve.GenerateQuinticCurve(x, y, t, sx, sy, c0x, c0y, c1x, c1y, c2x, c2y, c3x, c3y, ex,
+                                       ey);
             break;
         }
         lineTo();
@@ -233,9 +240,9 @@ void DrawEOSSamples(Graphics &g, const PlotFrame &f, const QList<Point> &samples
 {
     const double L = static_cast<double>(f.left), T = static_cast<double>(f.top);
     const double gx = static_cast<double>(f.gridX), gy = static_cast<double>(f.gridY);
-    DrawSamples(g, f, samples, colour,
-                [&](double X) { return L + gx * X; },
-                [&](double Y) { return T + (100.0 - Y) * gy; });
+    DrawSamples(
+        g, f, samples, colour, [&](double X) { return L + gx * X; },
+        [&](double Y) { return T + (100.0 - Y) * gy; });
 }
 
 void Draw8BitSamples(Graphics &g, const PlotFrame &f, const QList<Point> &samples, quint32 colour)
@@ -243,9 +250,9 @@ void Draw8BitSamples(Graphics &g, const PlotFrame &f, const QList<Point> &sample
     const double L = static_cast<double>(f.left), T = static_cast<double>(f.top);
     const double gx = static_cast<double>(f.gridX), gy = static_cast<double>(f.gridY);
     // Divide by 255 first, as the export does: an inner level can land a pixel short.
-    DrawSamples(g, f, samples, colour,
-                [&](double X) { return L + ((X / 255.0) * gx) * 100.0; },
-                [&](double Y) { return T + (((255.0 - Y) / 255.0) * gy) * 100.0; });
+    DrawSamples(
+        g, f, samples, colour, [&](double X) { return L + ((X / 255.0) * gx) * 100.0; },
+        [&](double Y) { return T + (((255.0 - Y) / 255.0) * gy) * 100.0; });
 }
 
 void DrawHandles(Graphics &g, const PlotFrame &f, const cCurve &curve, bool withPaths)
@@ -257,24 +264,30 @@ void DrawHandles(Graphics &g, const PlotFrame &f, const cCurve &curve, bool with
     const double L = static_cast<double>(f.left);
     const double B = static_cast<double>(f.top + height);
 
-    const auto cx = [&](qint64 k) { return L + static_cast<double>(width) * curve.controlPoint[k]->X; };
-    const auto cy = [&](qint64 k) { return B - static_cast<double>(height) * curve.controlPoint[k]->Y; };
+    const auto cx = [&](qint64 k) {
+        return L + static_cast<double>(width) * curve.controlPoint[k]->X;
+    };
+    const auto cy = [&](qint64 k) {
+        return B - static_cast<double>(height) * curve.controlPoint[k]->Y;
+    };
 
     if (withPaths && n >= 1 && n <= 4) {
         const int startX = Px(f.left), startY = Px(f.top + height);
         const int endX = Px(f.left + width), endY = Px(f.top);
-        const auto join = [&](int x1, int y1, qint64 k) { g.DrawLine(x1, y1, Px(cx(k)), Px(cy(k))); };
+        const auto join = [&](int x1, int y1, qint64 k) {
+            g.DrawLine(x1, y1, Px(cx(k)), Px(cy(k)));
+        };
         g.SetTransparency(75);
         g.SetForeColor(0x000000);
         g.SetPenWidth(Px(s + s));
         join(startX, startY, 0);
         join(endX, endY, n - 1);
         if (n > 2) {
-            join(Px(cx(0)), Px(cy(0)), 1);   // A to B
-            join(Px(cx(2)), Px(cy(2)), 1);   // C to B
+            join(Px(cx(0)), Px(cy(0)), 1); // A to B
+            join(Px(cx(2)), Px(cy(2)), 1); // C to B
         }
         if (n > 3)
-            join(Px(cx(3)), Px(cy(3)), 2);   // D to C
+            join(Px(cx(3)), Px(cy(3)), 2); // D to C
     }
 
     static constexpr quint32 kHandleColour[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xAA00AA};

@@ -18,8 +18,7 @@ const quint32 kPanelColours[] = {0x660000, 0x005D18, 0x000077, 0x860086};
 } // namespace
 
 EditorScratchWindow::EditorScratchWindow(MainMenuBar &bar, QWidget *parent)
-    : QMainWindow(parent)
-    , bar_(bar)
+    : QMainWindow(parent), bar_(bar)
 {
     setWindowTitle(QStringLiteral("Flexigraph"));
     auto *central = new QWidget(this);
@@ -67,7 +66,8 @@ EditorScratchWindow::EditorScratchWindow(MainMenuBar &bar, QWidget *parent)
     connect(viewOpts, &ccViewOptions::ShowBezier, this, flag(&ctlCurveEditor::DrawBezier));
     connect(viewOpts, &ccViewOptions::ShowEOSCurve, this, flag(&ctlCurveEditor::DrawEOSCurve));
     connect(viewOpts, &ccViewOptions::ShowHandles, this, flag(&ctlCurveEditor::DrawHandles));
-    connect(viewOpts, &ccViewOptions::ShowHandlePaths, this, flag(&ctlCurveEditor::DrawHandlePaths));
+    connect(viewOpts, &ccViewOptions::ShowHandlePaths, this,
+            flag(&ctlCurveEditor::DrawHandlePaths));
     connect(viewOpts, &ccViewOptions::ShowAcelDecel, this, flag(&ctlCurveEditor::DrawAcelDecel));
     connect(viewOpts, &ccViewOptions::Show8BitCurve, this, flag(&ctlCurveEditor::Draw8BCurve));
     connect(viewOpts, &ccViewOptions::ShowGuideCurve, this, flag(&ctlCurveEditor::DrawGuideCurve));

@@ -1,7 +1,7 @@
 #include "editor/ccControlPoint.h"
 
-#include "ui/PanelStyle.h"
 #include "model/Numbers.h"
+#include "ui/PanelStyle.h"
 
 #include <QEvent>
 #include <QFont>
@@ -54,8 +54,7 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry
 
 } // namespace
 
-ccControlPoint::ccControlPoint(QWidget *parent)
-    : QWidget(parent)
+ccControlPoint::ccControlPoint(QWidget *parent) : QWidget(parent)
 {
     Layout();
     CreateControls();
@@ -72,16 +71,18 @@ void ccControlPoint::Layout()
 
 void ccControlPoint::CreateControls()
 {
-    m_lTitle = makeLabel(this, QStringLiteral("lTitle"), QRect(5, 0, 142, 20), QStringLiteral("CONTROL POINT A"),
-                         10, 0x525252);
-    m_lY = makeLabel(this, QStringLiteral("lY"), QRect(14, 44, 20, 20), QStringLiteral("Y"), 11, 0x000077);
+    m_lTitle = makeLabel(this, QStringLiteral("lTitle"), QRect(5, 0, 142, 20),
+                         QStringLiteral("CONTROL POINT A"), 10, 0x525252);
+    m_lY = makeLabel(this, QStringLiteral("lY"), QRect(14, 44, 20, 20), QStringLiteral("Y"), 11,
+                     0x000077);
     m_tfX = makeField(this, QStringLiteral("tfX"), QRect(33, 19, 108, 20));
     m_tfX->installEventFilter(this);
     connect(m_tfX, &QLineEdit::textChanged, this, [this] { tfX_TextChange(); });
     m_tfY = makeField(this, QStringLiteral("tfY"), QRect(33, 43, 108, 20));
     m_tfY->installEventFilter(this);
     connect(m_tfY, &QLineEdit::textChanged, this, [this] { tfY_TextChange(); });
-    m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11, 0x005D18);
+    m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11,
+                     0x005D18);
 }
 
 bool ccControlPoint::eventFilter(QObject *watched, QEvent *event)
@@ -175,12 +176,30 @@ void ccControlPoint::setHasFocus(bool)
         m_tfX->setFocus(Qt::OtherFocusReason);
 }
 
-void ccControlPoint::tfX_TextChange() { textChanged(); }
-void ccControlPoint::tfY_TextChange() { textChanged(); }
-void ccControlPoint::tfX_GotFocus() { hasFocusX = true; }
-void ccControlPoint::tfX_LostFocus() { hasFocusX = false; }
-void ccControlPoint::tfY_GotFocus() { hasFocusY = true; }
-void ccControlPoint::tfY_LostFocus() { hasFocusY = false; }
+void ccControlPoint::tfX_TextChange()
+{
+    textChanged();
+}
+void ccControlPoint::tfY_TextChange()
+{
+    textChanged();
+}
+void ccControlPoint::tfX_GotFocus()
+{
+    hasFocusX = true;
+}
+void ccControlPoint::tfX_LostFocus()
+{
+    hasFocusX = false;
+}
+void ccControlPoint::tfY_GotFocus()
+{
+    hasFocusY = true;
+}
+void ccControlPoint::tfY_LostFocus()
+{
+    hasFocusY = false;
+}
 
 void ccControlPoint::textChanged()
 {

@@ -67,8 +67,8 @@ signals:
 private:
     void Layout();
     void CreateControls();
-    QCheckBox *makeCheckBox(const QString &name, int left, int top, int width, const QString &caption,
-                            bool checked);
+    QCheckBox *makeCheckBox(const QString &name, int left, int top, int width,
+                            const QString &caption, bool checked);
 
     void cbHDGrid_Action();
     void cbFullResBezier_Action();

@@ -23,9 +23,7 @@ int mouseCoordinate(double v)
 
 } // namespace
 
-ctlCurveEditor::ctlCurveEditor(QWidget *parent)
-    : QWidget(parent)
-    , curve(std::make_shared<cCurve>())
+ctlCurveEditor::ctlCurveEditor(QWidget *parent) : QWidget(parent), curve(std::make_shared<cCurve>())
 {
     setFocusPolicy(Qt::ClickFocus);
 }
@@ -47,9 +45,7 @@ double ctlCurveEditor::ScaleFactor()
     return window()->devicePixelRatioF();
 }
 
-void ctlCurveEditor::Event_Open()
-{
-}
+void ctlCurveEditor::Event_Open() { }
 
 void ctlCurveEditor::showEvent(QShowEvent *event)
 {
@@ -137,7 +133,8 @@ std::shared_ptr<Point> ctlCurveEditor::FindPoint(int x, int y)
     const double mx = x * s;
     const double my = y * s;
     // The count is read again before each pass; the array never holds more than four points.
-    for (qint64 i = 0; i <= curve->ControlPoints - 1 && i < qint64(curve->controlPoint.size()); ++i) {
+    for (qint64 i = 0; i <= curve->ControlPoints - 1 && i < qint64(curve->controlPoint.size());
+         ++i) {
         const std::shared_ptr<Point> &P = curve->controlPoint[size_t(i)];
         if (!P)
             continue;
@@ -158,7 +155,8 @@ bool ctlCurveEditor::Event_MouseDown(int x, int y)
     setFocus(Qt::MouseFocusReason);
     dragPoint = FindPoint(x, y);
     if (dragPoint) {
-        static const char *const names[] = {"Move Point A", "Move Point B", "Move Point C", "Move Point D"};
+        static const char *const names[] = {"Move Point A", "Move Point B", "Move Point C",
+                                            "Move Point D"};
         if (dragPoint->id >= 0 && dragPoint->id <= 3)
             SaveUndoState(QString::fromLatin1(names[dragPoint->id]), true);
     }
@@ -257,7 +255,8 @@ void ctlCurveEditor::Event_EnableMenuItems(QAction *editUndo, QAction *editRedo)
 
 void ctlCurveEditor::Event_EnableMenuItems(MainMenuBar &bar)
 {
-    Event_EnableMenuItems(bar.item(QStringLiteral("EditUndo")), bar.item(QStringLiteral("EditRedo")));
+    Event_EnableMenuItems(bar.item(QStringLiteral("EditUndo")),
+                          bar.item(QStringLiteral("EditRedo")));
 }
 
 void ctlCurveEditor::BindMenuHandlers(MainMenuBar &bar)

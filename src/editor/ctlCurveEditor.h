@@ -30,8 +30,8 @@ public:
     explicit ctlCurveEditor(QWidget *parent = nullptr);
     ~ctlCurveEditor() override;
 
-    qint64 gridSzX = 0;          // backing pixels per percent of input
-    qint64 gridSzY = 0;          // backing pixels per percent of output
+    qint64 gridSzX = 0; // backing pixels per percent of input
+    qint64 gridSzY = 0; // backing pixels per percent of output
     bool DrawHDGrid = true;
     bool DrawSDGrid = true;
     qint64 edgeBufferTop = 10;   // y of the plot's top edge
@@ -51,8 +51,8 @@ public:
     const std::shared_ptr<cCurve> curve;
     std::shared_ptr<cCurve> guideCurve; // null when there is none
     bool DrawGuideCurve = true;
-    std::vector<UndoStep> undo;         // top = last element
-    std::vector<UndoStep> redo;         // top = last element
+    std::vector<UndoStep> undo; // top = last element
+    std::vector<UndoStep> redo; // top = last element
 
     // The canvas's own handlers. Event_Paint draws the whole picture through an off-screen image of
     // the canvas's size in backing pixels; the mouse handlers take canvas coordinates in points.

@@ -38,13 +38,12 @@ struct MainMenuBar::Entry
     QString name;
     QAction *action = nullptr;
     bool autoEnable = true;
-    bool command = false;  // a chosen item runs a command (not a title, submenu or separator)
-    bool served = false;   // a handler of the current context takes it (as of the last refresh)
-    bool enabled = true;   // the enabled state last written by the hooks or by anyone else
+    bool command = false; // a chosen item runs a command (not a title, submenu or separator)
+    bool served = false;  // a handler of the current context takes it (as of the last refresh)
+    bool enabled = true;  // the enabled state last written by the hooks or by anyone else
 };
 
-MainMenuBar::MainMenuBar(QObject *parent)
-    : QObject(parent)
+MainMenuBar::MainMenuBar(QObject *parent) : QObject(parent)
 {
     Untitled0();
     Untitled1();
@@ -94,12 +93,14 @@ void MainMenuBar::Untitled0()
         {"UntitledSeparator9", "-", nullptr, true, R::Separator, "FileMenu"},
         {"FileExportCurveViaASCII", "Export Curve as ASCII...", "Cmd+E", true, R::Item, "FileMenu"},
         {"FileExportCurveJSON", "Export Curve as JSON", "Cmd+Control+E", true, R::Item, "FileMenu"},
-        {"FileExportCurveViaOSC", "Export Curve via OSC...", "Cmd+Option+E", true, R::Item, "FileMenu"},
+        {"FileExportCurveViaOSC", "Export Curve via OSC...", "Cmd+Option+E", true, R::Item,
+         "FileMenu"},
         {"UntitledSeparator3", "-", nullptr, true, R::Separator, "FileMenu"},
         {"AboutFlexigraph", "About Flexigraph", "", true, R::ApplicationItem, "FileMenu"},
         {"CheckForUpdates", "Check For Updates...", "", false, R::ApplicationItem, "FileMenu"},
         {"UntitledSeparator10", "-", nullptr, true, R::ApplicationItem, "FileMenu"},
-        {"FilePreferences", "Flexigraph Preferences", "Cmd+,", true, R::PreferencesItem, "FileMenu"},
+        {"FilePreferences", "Flexigraph Preferences", "Cmd+,", true, R::PreferencesItem,
+         "FileMenu"},
         {"UntitledSeparator8", "-", nullptr, true, R::Separator, "FileMenu"},
         {"FileQuit", "&Quit", "Cmd+Q", true, R::QuitItem, "FileMenu"},
     };
@@ -120,7 +121,8 @@ void MainMenuBar::Untitled1()
         {"EditPaste", "&Paste", "Cmd+V", true, R::Item, "EditMenu"},
         {"EditClear", "&Delete", "", true, R::Item, "EditMenu"},
         {"UntitledSeparator11", "-", nullptr, true, R::Separator, "EditMenu"},
-        {"EditPasteCurveasGuide", "Paste Curve as Guide", "Cmd+Shift+V", false, R::Item, "EditMenu"},
+        {"EditPasteCurveasGuide", "Paste Curve as Guide", "Cmd+Shift+V", false, R::Item,
+         "EditMenu"},
         {"EditClearGuideCurve", "Clear Guide Curve", "Cmd+Esc", false, R::Item, "EditMenu"},
         {"EditSeparator2", "-", nullptr, true, R::Separator, "EditMenu"},
         {"EditSelectAll", "Select &All", "Cmd+A", true, R::Item, "EditMenu"},
@@ -143,7 +145,8 @@ void MainMenuBar::Untitled2()
         {"ViewDrawAcelDecel", "Draw Acel/Decel Overlay", "Cmd+4", true, R::Item, "ViewMenu"},
         {"UntitledSeparator", "-", nullptr, true, R::Separator, "ViewMenu"},
         {"ViewDrawBezierHandles", "Draw Bezier Handles", "Cmd+8", true, R::Item, "ViewMenu"},
-        {"ViewDrawBezierHandlePaths", "Draw Bezier Handle Paths", "Cmd+9", true, R::Item, "ViewMenu"},
+        {"ViewDrawBezierHandlePaths", "Draw Bezier Handle Paths", "Cmd+9", true, R::Item,
+         "ViewMenu"},
         {"UntitledSeparator0", "-", nullptr, true, R::Separator, "ViewMenu"},
         {"ViewVelocityUnits", "Distance Units", nullptr, true, R::Submenu, "ViewMenu"},
         {"DistanceUnitsMM", "Millimeters (mm)", "", true, R::Item, "ViewVelocityUnits"},
@@ -215,7 +218,8 @@ void MainMenuBar::addRow(const Row &row)
     // programming error, not something a user can cause.
     QMenu *parentMenu = menu(QString::fromUtf8(row.parent));
     if (!parentMenu)
-        throw std::logic_error("menu item " + std::string(row.name) + " has no parent " + row.parent);
+        throw std::logic_error("menu item " + std::string(row.name) + " has no parent "
+                               + row.parent);
 
     auto e = std::make_unique<Entry>();
     e->name = name;
@@ -243,10 +247,18 @@ void MainMenuBar::addRow(const Row &row)
     QAction *action = e->action;
     action->setObjectName(name);
     switch (row.kind) {
-    case Row::ApplicationItem: action->setMenuRole(QAction::ApplicationSpecificRole); break;
-    case Row::PreferencesItem: action->setMenuRole(QAction::PreferencesRole); break;
-    case Row::QuitItem: action->setMenuRole(QAction::QuitRole); break;
-    default: action->setMenuRole(QAction::NoRole); break;
+    case Row::ApplicationItem:
+        action->setMenuRole(QAction::ApplicationSpecificRole);
+        break;
+    case Row::PreferencesItem:
+        action->setMenuRole(QAction::PreferencesRole);
+        break;
+    case Row::QuitItem:
+        action->setMenuRole(QAction::QuitRole);
+        break;
+    default:
+        action->setMenuRole(QAction::NoRole);
+        break;
     }
 
     if (row.shortcut) {
@@ -256,7 +268,8 @@ void MainMenuBar::addRow(const Row &row)
         if (!keys.isEmpty()) {
             for (const auto &other : m_entries) {
                 if (other->command && other->action->shortcut() == keys) {
-                    keys = QKeySequence(QKeyCombination(keys[0].keyboardModifiers() | Qt::ShiftModifier, keys[0].key()));
+                    keys = QKeySequence(QKeyCombination(
+                        keys[0].keyboardModifiers() | Qt::ShiftModifier, keys[0].key()));
                     break;
                 }
             }
@@ -268,11 +281,13 @@ void MainMenuBar::addRow(const Row &row)
         // The drawing layers and the units carry check marks; a checkable action is the only
         // kind on which Qt shows one.
         const QString parentName = QString::fromUtf8(row.parent);
-        action->setCheckable(parentName == QLatin1String("ViewMenu") || parentName == QLatin1String("ViewVelocityUnits")
+        action->setCheckable(parentName == QLatin1String("ViewMenu")
+                             || parentName == QLatin1String("ViewVelocityUnits")
                              || parentName == QLatin1String("ViewTimeUnits"));
         Entry *raw = e.get();
         connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
-        connect(action, &QAction::enabledChanged, this, [this, raw](bool enabled) { noteEnabledWritten(*raw, enabled); });
+        connect(action, &QAction::enabledChanged, this,
+                [this, raw](bool enabled) { noteEnabledWritten(*raw, enabled); });
     }
 
     m_byName.insert(name, e.get());
@@ -403,7 +418,8 @@ bool MainMenuBar::dispatch(const QString &itemName)
     for (const Link &link : context()) {
         const MenuHandlerTarget *t = target(link);
         // A copy, so a handler that closes and destroys its own window runs to its end.
-        const MenuHandlerTarget::Handler handler = t ? t->menuHandler(itemName) : MenuHandlerTarget::Handler();
+        const MenuHandlerTarget::Handler handler =
+            t ? t->menuHandler(itemName) : MenuHandlerTarget::Handler();
         if (!handler)
             continue;
         try {
@@ -535,7 +551,8 @@ bool MainMenuBar::closeAllWindowsAndQuit()
 {
     const auto isUserWindow = [](const QWidget *w) {
         const Qt::WindowType type = w->windowType();
-        return w->isWindow() && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+        return w->isWindow() && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip
+            && type != Qt::Desktop;
     };
 
     QList<QPointer<QWidget>> windows;

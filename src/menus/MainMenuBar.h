@@ -127,7 +127,7 @@ private:
     void noteEnabledWritten(Entry &e, bool enabled);
     void scheduleRefresh();
 
-    std::vector<std::unique_ptr<QMenu>> m_menus; // titles and submenus, in build order
+    std::vector<std::unique_ptr<QMenu>> m_menus;   // titles and submenus, in build order
     std::vector<std::unique_ptr<Entry>> m_entries; // every item, in build order
     QHash<QString, Entry *> m_byName;
     QList<QMenu *> m_topMenus;

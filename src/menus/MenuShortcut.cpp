@@ -26,7 +26,8 @@ QKeySequence shortcutFromLiteral(const QString &literal)
     }
 
     const QKeySequence key = QKeySequence::fromString(parts.last(), QKeySequence::PortableText);
-    if (key.count() != 1 || key[0].keyboardModifiers() != Qt::NoModifier || key[0].key() == Qt::Key_unknown)
+    if (key.count() != 1 || key[0].keyboardModifiers() != Qt::NoModifier
+        || key[0].key() == Qt::Key_unknown)
         return {};
     return QKeySequence(QKeyCombination(modifiers, key[0].key()));
 }

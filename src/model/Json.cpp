@@ -7,7 +7,7 @@ namespace Json {
 
 Array::Array() = default;
 
-Array::Array(std::initializer_list<Value> values) : items(values) {}
+Array::Array(std::initializer_list<Value> values) : items(values) { }
 
 void Array::append(const Value &v)
 {

@@ -87,24 +87,24 @@ public:
     enum class Type { Null, Bool, Integer, Decimal, String, Array, Object };
 
     Value() = default; // null
-    Value(std::nullptr_t) {}
-    Value(bool b) : v(b) {}
-    Value(int i) : v(qint64(i)) {}
-    Value(qint64 i) : v(i) {}
-    Value(double d) : v(d) {}
-    Value(const QString &s) : v(s) {}
-    Value(const char *s) : v(QString::fromUtf8(s)) {}
-    Value(const Json::Array &a) : v(a) {}
-    Value(const Json::Object &o) : v(o) {}
+    Value(std::nullptr_t) { }
+    Value(bool b) : v(b) { }
+    Value(int i) : v(qint64(i)) { }
+    Value(qint64 i) : v(i) { }
+    Value(double d) : v(d) { }
+    Value(const QString &s) : v(s) { }
+    Value(const char *s) : v(QString::fromUtf8(s)) { }
+    Value(const Json::Array &a) : v(a) { }
+    Value(const Json::Object &o) : v(o) { }
 
     Type type() const { return Type(v.index()); }
     bool isNull() const { return type() == Type::Null; }
     bool isNumber() const { return type() == Type::Integer || type() == Type::Decimal; }
 
-    bool toBool() const;        // false unless a Bool
-    qint64 toInteger() const;   // an Integer, or 0
-    double toDouble() const;    // an Integer or a Decimal as double, or 0
-    QString toString() const;   // a String, or empty
+    bool toBool() const;           // false unless a Bool
+    qint64 toInteger() const;      // an Integer, or 0
+    double toDouble() const;       // an Integer or a Decimal as double, or 0
+    QString toString() const;      // a String, or empty
     Json::Array toArray() const;   // an Array, or empty
     Json::Object toObject() const; // an Object, or empty
     const Json::Array *arrayPtr() const { return std::get_if<Json::Array>(&v); }

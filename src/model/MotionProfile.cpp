@@ -1,6 +1,5 @@
 #include "model/MotionProfile.h"
 
-
 #include <cmath>
 
 namespace {
@@ -15,8 +14,8 @@ std::nullopt_t Fail(MotionProfile &profile, CalculationError code)
 } // namespace
 
 std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, double acel,
-                                                    double velocity, double decel,
-                                                    double distance, qsizetype maxRecords)
+                                                    double velocity, double decel, double distance,
+                                                    qsizetype maxRecords)
 {
     profile.output.clear();
     profile.error = CalculationError::None;
@@ -37,7 +36,7 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
     // loop from ever ending; the bound makes that a failed calculation.
     const auto tooMany = [&] { return profile.output.size() + decelRamp.size() >= maxRecords; };
     const auto tooManySteps = [&] {
-        profile.output = {};   // give the memory back rather than keep a useless partial profile
+        profile.output = {}; // give the memory back rather than keep a useless partial profile
         return Fail(profile, CalculationError::TooManySteps);
     };
 
@@ -131,8 +130,7 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
     const qsizetype n = out.size() - 1;
     for (qsizetype i = 0; i <= n; ++i) {
         const bool corner = i == 0 || i >= n - 1
-                            || (out[i].velocity != out[i - 1].velocity
-                                && out[i].velocity != out[i + 1].velocity);
+            || (out[i].velocity != out[i - 1].velocity && out[i].velocity != out[i + 1].velocity);
         if (corner)
             report.points.append(Point(out[i].time / totalTime, out[i].distance / distance, -1));
     }
@@ -142,4 +140,3 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
     report.totalTime = totalTime;
     return report;
 }
-

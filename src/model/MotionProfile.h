@@ -42,22 +42,22 @@ inline constexpr qsizetype kMaxProfileRecords = 1000000;
 // that it did not reach from the run before (0 before any run).
 struct MotionProfile
 {
-    QList<AutomationInterval> output;   // the whole profile in time order
+    QList<AutomationInterval> output; // the whole profile in time order
     CalculationError error = CalculationError::None;
-    double endAcelT = 0;     // time at which the acceleration ramp ends
-    double endTravelT = 0;   // time at which the cruise ends
-    double endDecelT = 0;    // time of the last record: the total time
-    double endAcelV = 0;     // velocity at the end of the acceleration ramp
-    double endDecelV = 0;    // velocity of the last record
-    double endTravelV = 0;   // velocity of the cruise
+    double endAcelT = 0;   // time at which the acceleration ramp ends
+    double endTravelT = 0; // time at which the cruise ends
+    double endDecelT = 0;  // time of the last record: the total time
+    double endAcelV = 0;   // velocity at the end of the acceleration ramp
+    double endDecelV = 0;  // velocity of the last record
+    double endTravelV = 0; // velocity of the cruise
 };
 
 // What a successful calculation reports.
 struct ProfileReport
 {
-    QList<Point> points;     // corner points, X time / total time, Y distance / distance; ids -1
-    double acelEnd = 0;      // endAcelT / endDecelT
-    double travelEnd = 0;    // endTravelT / endDecelT
+    QList<Point> points;  // corner points, X time / total time, Y distance / distance; ids -1
+    double acelEnd = 0;   // endAcelT / endDecelT
+    double travelEnd = 0; // endTravelT / endDecelT
     double decelEnd = 1.0;
     double totalTime = 0;
 };
@@ -66,6 +66,5 @@ struct ProfileReport
 // output and the six end values. Returns the report on success, nothing on failure (the code is
 // in profile.error).
 std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, double acel,
-                                                    double velocity, double decel,
-                                                    double distance,
+                                                    double velocity, double decel, double distance,
                                                     qsizetype maxRecords = kMaxProfileRecords);

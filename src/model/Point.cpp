@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-Point::Point(double x, double y, qint64 id) : X(x), Y(y), id(id) {}
+Point::Point(double x, double y, qint64 id) : X(x), Y(y), id(id) { }
 
 Json::Object Point::asJSON() const
 {

@@ -37,8 +37,7 @@ class AutomationInterval
 public:
     AutomationInterval(double time, double velocity, double distance)
         : time(time), distance(distance), velocity(velocity)
-    {
-    }
+    { }
 
     double time = 0;
     double distance = 0;
@@ -52,8 +51,7 @@ class UndoStep
 public:
     UndoStep(std::shared_ptr<Json::Object> json, const QString &description)
         : json(std::move(json)), description(description)
-    {
-    }
+    { }
 
     std::shared_ptr<Json::Object> json;
     QString description;

@@ -2,9 +2,9 @@
 
 #include "model/BezierSamples.h"
 
+#include "core/AppCore.h"
 #include "model/JsonWriter.h"
 #include "model/Numbers.h"
-#include "core/AppCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -243,9 +243,8 @@ void cCurve::GenerateQuadraticCurve(double &x, double &y, double t, double p0x, 
     y = combine(w, py, 3);
 }
 
-void cCurve::GenerateCubicCurve(double &x, double &y, double t, double p0x, double p0y,
-                                double p1x, double p1y, double p2x, double p2y, double p3x,
-                                double p3y) const
+void cCurve::GenerateCubicCurve(double &x, double &y, double t, double p0x, double p0y, double p1x,
+                                double p1y, double p2x, double p2y, double p3x, double p3y) const
 {
     const double u = 1.0 - t;
     double w[4];
@@ -271,8 +270,7 @@ void cCurve::GenerateQuarticCurve(double &x, double &y, double t, double p0x, do
 
 void cCurve::GenerateQuinticCurve(double &x, double &y, double t, double p0x, double p0y,
                                   double p1x, double p1y, double p2x, double p2y, double p3x,
-                                  double p3y, double p4x, double p4y, double p5x,
-                                  double p5y) const
+                                  double p3y, double p4x, double p4y, double p5x, double p5y) const
 {
     const double u = 1.0 - t;
     double w[6];

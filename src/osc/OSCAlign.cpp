@@ -4,7 +4,7 @@
 
 namespace PelkoOSC {
 
-QByteArray Align32Bit(const QByteArray& s, bool terminate)
+QByteArray Align32Bit(const QByteArray &s, bool terminate)
 {
     QByteArray out;
     const qsizetype extra = 4;
@@ -24,7 +24,7 @@ qint64 Pad32Bit(qint64 a, qint64 b)
     return (4 - r) % 4;
 }
 
-QByteArray Conform(const QByteArray& m, qint64 n)
+QByteArray Conform(const QByteArray &m, qint64 n)
 {
     if (n < 0)
         n = 0;

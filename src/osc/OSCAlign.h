@@ -10,13 +10,13 @@ namespace PelkoOSC {
 
 // A copy of s, terminated by one NUL when terminate is set and s does not already end in one,
 // then filled with NULs to a multiple of 4 bytes.
-QByteArray Align32Bit(const QByteArray& s, bool terminate);
+QByteArray Align32Bit(const QByteArray &s, bool terminate);
 
 // How many zero bytes (0 to 3) bring a + b to a multiple of 4, negative sums included.
 qint64 Pad32Bit(qint64 a, qint64 b);
 
 // m cut or zero-extended at its end to exactly n bytes. When m already has that size the result
 // is m itself (it shares m's storage). A negative n gives an empty block.
-QByteArray Conform(const QByteArray& m, qint64 n);
+QByteArray Conform(const QByteArray &m, qint64 n);
 
 } // namespace PelkoOSC

@@ -9,7 +9,7 @@ namespace PelkoOSC {
 namespace {
 
 // Appends bytes, one NUL unless they already end in one, then NULs to a multiple of 4 bytes.
-void appendAligned(QByteArray& out, const char* data, qsizetype size)
+void appendAligned(QByteArray &out, const char *data, qsizetype size)
 {
     out.append(data, size);
     const bool terminated = size > 0 && data[size - 1] == '\0';
@@ -19,10 +19,10 @@ void appendAligned(QByteArray& out, const char* data, qsizetype size)
 
 // Appends the UTF-8 form of text: addresses are nearly always ASCII, written without a
 // temporary.
-void appendUtf8(QByteArray& out, const QString& text)
+void appendUtf8(QByteArray &out, const QString &text)
 {
     const qsizetype n = text.size();
-    const ushort* u = text.utf16();
+    const ushort *u = text.utf16();
     bool ascii = true;
     for (qsizetype i = 0; i < n && ascii; ++i)
         ascii = u[i] < 0x80;
@@ -32,12 +32,12 @@ void appendUtf8(QByteArray& out, const QString& text)
     }
     const qsizetype at = out.size();
     out.resize(at + n);
-    char* w = out.data() + at;
+    char *w = out.data() + at;
     for (qsizetype i = 0; i < n; ++i)
         w[i] = static_cast<char>(u[i]);
 }
 
-void appendAlignedText(QByteArray& out, const QString& text)
+void appendAlignedText(QByteArray &out, const QString &text)
 {
     const qsizetype start = out.size();
     appendUtf8(out, text);
@@ -56,21 +56,23 @@ QByteArray OSCContainer::OSCData() const
     return out;
 }
 
-void OSCContainer::AppendOSCData(QByteArray&, int) const { }
+void OSCContainer::AppendOSCData(QByteArray &, int) const { }
 
-OSCMethod::OSCMethod(const QString& name, const QList<OSCParameter>& parameters)
+OSCMethod::OSCMethod(const QString &name, const QList<OSCParameter> &parameters)
     : Name(name), Parameters(parameters)
+{ }
+
+void OSCMethod::AddParameter(const OSCParameter &parameter)
 {
+    Parameters.append(parameter);
 }
 
-void OSCMethod::AddParameter(const OSCParameter& parameter) { Parameters.append(parameter); }
-
-void OSCMethod::AddParameter(OSCParameterType type, const QVariant& value)
+void OSCMethod::AddParameter(OSCParameterType type, const QVariant &value)
 {
     Parameters.append(OSCParameter(type, value));
 }
 
-void OSCMethod::AppendOSCData(QByteArray& out, int) const
+void OSCMethod::AppendOSCData(QByteArray &out, int) const
 {
     if (Parameters.isEmpty()) {
         out.reserve(out.size() + Name.size() + 4);
@@ -80,7 +82,7 @@ void OSCMethod::AppendOSCData(QByteArray& out, int) const
 
     qsizetype dataSize = 0;
     bool customTags = false;
-    for (const OSCParameter& p : Parameters) {
+    for (const OSCParameter &p : Parameters) {
         if (p.RawData)
             dataSize += p.RawData->size();
         customTags = customTags || p.tagLetter() == 0;
@@ -92,13 +94,13 @@ void OSCMethod::AppendOSCData(QByteArray& out, int) const
         // The usual road: one letter per argument, written straight into the packet.
         const qsizetype tagStart = out.size();
         out.append(',');
-        for (const OSCParameter& p : Parameters)
+        for (const OSCParameter &p : Parameters)
             out.append(p.tagLetter());
         const qsizetype tagLen = out.size() - tagStart;
         out.append(1 + (4 - (tagLen + 1) % 4) % 4, '\0');
     } else {
         QByteArray tags(",");
-        for (const OSCParameter& p : Parameters) {
+        for (const OSCParameter &p : Parameters) {
             const char letter = p.tagLetter();
             if (letter)
                 tags.append(letter);
@@ -109,34 +111,40 @@ void OSCMethod::AppendOSCData(QByteArray& out, int) const
     }
 
     const qsizetype argStart = out.size();
-    for (const OSCParameter& p : Parameters) {
+    for (const OSCParameter &p : Parameters) {
         if (p.RawData)
             out.append(*p.RawData);
     }
     out.append((4 - (out.size() - argStart) % 4) % 4, '\0');
 }
 
-void OSCBundle::AddMethod(const QString& name, const QList<OSCParameter>& parameters)
+void OSCBundle::AddMethod(const QString &name, const QList<OSCParameter> &parameters)
 {
     Contents.append(std::make_shared<OSCMethod>(name, parameters));
 }
 
-void OSCBundle::AddBundle(const QList<OSCContainerPtr>& contents)
+void OSCBundle::AddBundle(const QList<OSCContainerPtr> &contents)
 {
     Contents.append(std::make_shared<OSCBundle>(contents));
 }
 
-void OSCBundle::Add(const OSCContainerPtr& container) { Contents.append(container); }
+void OSCBundle::Add(const OSCContainerPtr &container)
+{
+    Contents.append(container);
+}
 
-void OSCBundle::Add(const QList<OSCContainerPtr>& containers) { Contents.append(containers); }
+void OSCBundle::Add(const QList<OSCContainerPtr> &containers)
+{
+    Contents.append(containers);
+}
 
-void OSCBundle::AppendOSCData(QByteArray& out, int depth) const
+void OSCBundle::AppendOSCData(QByteArray &out, int depth) const
 {
     if (depth >= kMaxDepth)
         throw OSCEncodeError("bundles are nested too deeply");
     out.append("#bundle", 8); // the text and its NUL
     out.append(TimeTag ? TimeTag->BundleValue() : OSCTimeTag().BundleValue());
-    for (const OSCContainerPtr& element : Contents) {
+    for (const OSCContainerPtr &element : Contents) {
         if (!element)
             throw NilObjectException("a bundle holds an absent element");
         const qsizetype sizeAt = out.size();

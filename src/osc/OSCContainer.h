@@ -24,7 +24,7 @@ public:
     qint64 Size() const { return OSCData().size(); }
 
     // Appends this container's packet to out; depth counts the bundles around it.
-    virtual void AppendOSCData(QByteArray& out, int depth = 0) const;
+    virtual void AppendOSCData(QByteArray &out, int depth = 0) const;
 };
 
 using OSCContainerPtr = std::shared_ptr<OSCContainer>;
@@ -33,14 +33,14 @@ using OSCContainerPtr = std::shared_ptr<OSCContainer>;
 class OSCMethod : public OSCContainer
 {
 public:
-    explicit OSCMethod(const QString& name, const QList<OSCParameter>& parameters = {});
+    explicit OSCMethod(const QString &name, const QList<OSCParameter> &parameters = {});
 
-    void AddParameter(const OSCParameter& parameter);
-    void AddParameter(OSCParameterType type, const QVariant& value);
+    void AddParameter(const OSCParameter &parameter);
+    void AddParameter(OSCParameterType type, const QVariant &value);
 
     // The padded address; then, when there are arguments, the padded type-tag string and the
     // arguments' bytes. A message without arguments is its address field alone.
-    void AppendOSCData(QByteArray& out, int depth = 0) const override;
+    void AppendOSCData(QByteArray &out, int depth = 0) const override;
 
     QString Name;
     QList<OSCParameter> Parameters;
@@ -54,17 +54,17 @@ public:
     static constexpr int kMaxDepth = 64;
 
     OSCBundle() = default;
-    explicit OSCBundle(const QList<OSCContainerPtr>& contents) : Contents(contents) { }
+    explicit OSCBundle(const QList<OSCContainerPtr> &contents) : Contents(contents) { }
 
-    void AddMethod(const QString& name, const QList<OSCParameter>& parameters = {});
-    void AddBundle(const QList<OSCContainerPtr>& contents);
-    void Add(const OSCContainerPtr& container);
-    void Add(const QList<OSCContainerPtr>& containers);
+    void AddMethod(const QString &name, const QList<OSCParameter> &parameters = {});
+    void AddBundle(const QList<OSCContainerPtr> &contents);
+    void Add(const OSCContainerPtr &container);
+    void Add(const QList<OSCContainerPtr> &containers);
 
     // "#bundle", NUL, the time tag (the moment of encoding when none is set), then each element
     // as its unsigned 32-bit big-endian size and its bytes. An absent element throws
     // NilObjectException, nesting beyond kMaxDepth OSCEncodeError.
-    void AppendOSCData(QByteArray& out, int depth = 0) const override;
+    void AppendOSCData(QByteArray &out, int depth = 0) const override;
 
     QList<OSCContainerPtr> Contents;
     std::optional<OSCTimeTag> TimeTag;

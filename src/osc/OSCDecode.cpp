@@ -12,15 +12,15 @@ namespace PelkoOSC {
 namespace {
 
 // The length of the zero-terminated run at pos, or -1 when its zero byte is not in the packet.
-qsizetype terminatedLength(const char* data, qsizetype size, qsizetype pos)
+qsizetype terminatedLength(const char *data, qsizetype size, qsizetype pos)
 {
     if (pos >= size)
         return -1;
-    const void* nul = std::memchr(data + pos, 0, static_cast<size_t>(size - pos));
-    return nul ? static_cast<const char*>(nul) - (data + pos) : -1;
+    const void *nul = std::memchr(data + pos, 0, static_cast<size_t>(size - pos));
+    return nul ? static_cast<const char *>(nul) - (data + pos) : -1;
 }
 
-bool isBundleText(const char* data, qsizetype size)
+bool isBundleText(const char *data, qsizetype size)
 {
     // The bytes before the first NUL must be exactly "#bundle": byte 7 is that NUL, or, with no
     // NUL at all, the data is the seven bytes alone.
@@ -29,10 +29,11 @@ bool isBundleText(const char* data, qsizetype size)
     return size == 7 && std::memcmp(data, "#bundle", 7) == 0;
 }
 
-bool processMethod(OSCSocket& socket, const char* data, qsizetype size);
+bool processMethod(OSCSocket &socket, const char *data, qsizetype size);
 
 // Decodes the bytes in place; copies are made only for what is handed to an event.
-void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const char* data, qsizetype size, int depth)
+void processBundleAt(OSCSocket &socket, const OSCTimeTag *enclosing, const char *data,
+                     qsizetype size, int depth)
 {
     auto broken = [&] { socket.RaiseBrokenBundleEvent(QByteArray(data, size)); };
     if (size > 0 && data[0] == '/') {
@@ -49,7 +50,8 @@ void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const char*
         const OSCTimeTag now;
         const double tolerance = socket.GetLateBundleTolerance();
         const double lateness = now.TotalSeconds - enclosing->TotalSeconds;
-        if (lateness > tolerance && !socket.RaiseBundleArrivedLateEvent(QByteArray(data, size), *enclosing, lateness))
+        if (lateness > tolerance
+            && !socket.RaiseBundleArrivedLateEvent(QByteArray(data, size), *enclosing, lateness))
             return;
     }
 
@@ -73,7 +75,7 @@ void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const char*
             broken();
             return;
         }
-        const char* element = data + pos + 4;
+        const char *element = data + pos + 4;
         pos += 4 + static_cast<qsizetype>(n);
         processBundleAt(socket, &own, element, n, depth + 1);
     }
@@ -81,7 +83,7 @@ void processBundleAt(OSCSocket& socket, const OSCTimeTag* enclosing, const char*
 
 // A string field: the bytes, one NUL, NULs to a multiple of 4, in one allocation. Padding that
 // arrived holding other bytes is written as zeros.
-QByteArray stringField(const char* bytes, qsizetype length)
+QByteArray stringField(const char *bytes, qsizetype length)
 {
     const qsizetype field = length + 1 + Pad32Bit(length, 1);
     QByteArray out(field, Qt::Uninitialized);
@@ -92,7 +94,7 @@ QByteArray stringField(const char* bytes, qsizetype length)
 
 // The text of an address. A peer repeats a small set of addresses over and over, so the texts
 // of recent ones are kept and shared instead of being converted anew for every message.
-QString addressText(const char* data, qsizetype size)
+QString addressText(const char *data, qsizetype size)
 {
     struct Entry
     {
@@ -104,15 +106,16 @@ QString addressText(const char* data, qsizetype size)
     if (size > kLongest)
         return QString::fromUtf8(data, size);
     thread_local std::array<Entry, kEntries> recent;
-    Entry& e = recent[qHashBits(data, static_cast<size_t>(size)) % kEntries];
-    if (e.bytes.size() != size || std::memcmp(e.bytes.constData(), data, static_cast<size_t>(size)) != 0) {
+    Entry &e = recent[qHashBits(data, static_cast<size_t>(size)) % kEntries];
+    if (e.bytes.size() != size
+        || std::memcmp(e.bytes.constData(), data, static_cast<size_t>(size)) != 0) {
         e.bytes = QByteArray(data, size);
         e.text = QString::fromUtf8(data, size);
     }
     return e.text;
 }
 
-bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
+bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
 {
     const qsizetype addressLength = terminatedLength(data, size, 0);
     if (addressLength < 0)
@@ -123,7 +126,8 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
     const QString address = addressText(data, addressLength);
 
     if (e == size) {
-        if (socket.ShouldAcceptMissingTypeTag() || socket.RaiseIgnoredMissingTypeTagEvent(address)) {
+        if (socket.ShouldAcceptMissingTypeTag()
+            || socket.RaiseIgnoredMissingTypeTagEvent(address)) {
             socket.InvokeMethod(address, {});
             return true;
         }
@@ -135,7 +139,7 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
     const qsizetype t = terminatedLength(data, size, e);
     if (t < 0)
         return false;
-    const char* letters = data + e + 1;
+    const char *letters = data + e + 1;
     const qsizetype letterCount = t - 1;
     qsizetype p = e + t + 1 + Pad32Bit(t, 1);
 
@@ -174,9 +178,15 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
         if (decoded) {
             bool ok = true;
             switch (letter) {
-            case 'i': ok = fixed(OSCParameterType::Int32, 4); break;
-            case 'f': ok = fixed(OSCParameterType::Float, 4); break;
-            case 's': ok = text(OSCParameterType::String); break;
+            case 'i':
+                ok = fixed(OSCParameterType::Int32, 4);
+                break;
+            case 'f':
+                ok = fixed(OSCParameterType::Float, 4);
+                break;
+            case 's':
+                ok = text(OSCParameterType::String);
+                break;
             case 'b': {
                 if (p + 4 > size)
                     return false;
@@ -191,9 +201,15 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
                 p += 4 + n + Pad32Bit(n, 0);
                 break;
             }
-            case 'h': ok = fixed(OSCParameterType::Int64, 8); break;
-            case 'd': ok = fixed(OSCParameterType::Double, 8); break;
-            case 'S': ok = text(OSCParameterType::Symbol); break;
+            case 'h':
+                ok = fixed(OSCParameterType::Int64, 8);
+                break;
+            case 'd':
+                ok = fixed(OSCParameterType::Double, 8);
+                break;
+            case 'S':
+                ok = text(OSCParameterType::Symbol);
+                break;
             case 'c': {
                 if (p + 4 > size)
                     return false;
@@ -203,12 +219,24 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
                 p += 4;
                 break;
             }
-            case 'r': ok = fixed(OSCParameterType::Color, 4); break;
-            case 'T': arguments.append(MakeBooleanParameter(true)); break;
-            case 'F': arguments.append(MakeBooleanParameter(false)); break;
-            case 'N': arguments.append(OSCParameter(OSCParameterType::Nil)); break;
-            case 'I': arguments.append(OSCParameter(OSCParameterType::Impulse)); break;
-            default: decoded = false; break;
+            case 'r':
+                ok = fixed(OSCParameterType::Color, 4);
+                break;
+            case 'T':
+                arguments.append(MakeBooleanParameter(true));
+                break;
+            case 'F':
+                arguments.append(MakeBooleanParameter(false));
+                break;
+            case 'N':
+                arguments.append(OSCParameter(OSCParameterType::Nil));
+                break;
+            case 'I':
+                arguments.append(OSCParameter(OSCParameterType::Impulse));
+                break;
+            default:
+                decoded = false;
+                break;
             }
             if (!ok)
                 return false;
@@ -235,17 +263,17 @@ bool processMethod(OSCSocket& socket, const char* data, qsizetype size)
 
 } // namespace
 
-bool ProcessMethod(OSCSocket& socket, const QByteArray& packet)
+bool ProcessMethod(OSCSocket &socket, const QByteArray &packet)
 {
     return processMethod(socket, packet.constData(), packet.size());
 }
 
-void ProcessBundle(OSCSocket& socket, const OSCTimeTag* enclosing, const QByteArray& data)
+void ProcessBundle(OSCSocket &socket, const OSCTimeTag *enclosing, const QByteArray &data)
 {
     processBundleAt(socket, enclosing, data.constData(), data.size(), 0);
 }
 
-bool DispatchReceivedPacket(OSCSocket& socket, const char* data, qsizetype size)
+bool DispatchReceivedPacket(OSCSocket &socket, const char *data, qsizetype size)
 {
     if (size > 0 && data[0] == '/')
         return processMethod(socket, data, size);
@@ -256,7 +284,7 @@ bool DispatchReceivedPacket(OSCSocket& socket, const char* data, qsizetype size)
     return false;
 }
 
-bool DispatchReceivedPacket(OSCSocket& socket, const QByteArray& packet)
+bool DispatchReceivedPacket(OSCSocket &socket, const QByteArray &packet)
 {
     return DispatchReceivedPacket(socket, packet.constData(), packet.size());
 }

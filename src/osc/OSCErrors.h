@@ -18,7 +18,9 @@ public:
 class NilObjectException : public OSCError
 {
 public:
-    explicit NilObjectException(const std::string& what = "use of an absent object") : OSCError(what) { }
+    explicit NilObjectException(const std::string &what = "use of an absent object")
+        : OSCError(what)
+    { }
 };
 
 // A value that cannot be turned into what an argument's type needs.

@@ -7,7 +7,7 @@
 
 namespace PelkoOSC {
 
-void AppendLengthPrefixFrame(QByteArray& out, const QByteArray& packet)
+void AppendLengthPrefixFrame(QByteArray &out, const QByteArray &packet)
 {
     const qsizetype at = out.size();
     out.resize(at + 4 + packet.size());
@@ -16,16 +16,16 @@ void AppendLengthPrefixFrame(QByteArray& out, const QByteArray& packet)
         std::memcpy(out.data() + at + 4, packet.constData(), static_cast<size_t>(packet.size()));
 }
 
-void AppendSlipFrame(QByteArray& out, const QByteArray& packet)
+void AppendSlipFrame(QByteArray &out, const QByteArray &packet)
 {
-    const char* p = packet.constData();
+    const char *p = packet.constData();
     const qsizetype n = packet.size();
     qsizetype specials = 0;
     for (qsizetype i = 0; i < n; ++i)
         specials += (p[i] == SlipEND || p[i] == SlipESC);
     const qsizetype at = out.size();
     out.resize(at + n + specials + 2);
-    char* w = out.data() + at;
+    char *w = out.data() + at;
     *w++ = SlipEND;
     if (specials == 0) {
         if (n)
@@ -48,7 +48,7 @@ void AppendSlipFrame(QByteArray& out, const QByteArray& packet)
     *w = SlipEND;
 }
 
-QByteArray FramePacket(const QByteArray& packet, bool slip)
+QByteArray FramePacket(const QByteArray &packet, bool slip)
 {
     QByteArray out;
     if (slip)
@@ -58,7 +58,7 @@ QByteArray FramePacket(const QByteArray& packet, bool slip)
     return out;
 }
 
-QByteArray FrameContainer(const OSCContainer& container, bool slip)
+QByteArray FrameContainer(const OSCContainer &container, bool slip)
 {
     QByteArray frame;
     if (slip) {
@@ -76,7 +76,7 @@ QByteArray FrameContainer(const OSCContainer& container, bool slip)
     return frame;
 }
 
-void OSCStreamReceiver::Append(const QByteArray& bytes)
+void OSCStreamReceiver::Append(const QByteArray &bytes)
 {
     if (m_delivering) {
         m_deferred.append(bytes);
@@ -117,11 +117,11 @@ void OSCStreamReceiver::ResetSlipFrame()
     m_slipEscape = false;
 }
 
-bool OSCStreamReceiver::deliver(const char* data, qsizetype size)
+bool OSCStreamReceiver::deliver(const char *data, qsizetype size)
 {
     struct Guard
     {
-        OSCStreamReceiver& r;
+        OSCStreamReceiver &r;
         ~Guard()
         {
             r.m_delivering = false;
@@ -135,7 +135,7 @@ bool OSCStreamReceiver::deliver(const char* data, qsizetype size)
         return true;
     m_delivering = true;
     {
-        Guard guard {*this};
+        Guard guard{*this};
         Packet(data, size);
         if (m_resetPending)
             return false;
@@ -152,7 +152,7 @@ OSCStreamReceiver::Result OSCStreamReceiver::Feed(bool slip)
     return slip ? feedSlip() : feedLengthPrefix();
 }
 
-OSCStreamReceiver::Result OSCStreamReceiver::fault(const QString& text)
+OSCStreamReceiver::Result OSCStreamReceiver::fault(const QString &text)
 {
     m_fault = text;
     Reset();
@@ -164,12 +164,15 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedLengthPrefix()
     while (m_buffer.size() - m_pos >= 4) {
         const qint64 n = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
         if (n > kMaxPacketSize)
-            return fault(QStringLiteral("OSC packet of %1 bytes exceeds the limit of %2 bytes").arg(n).arg(kMaxPacketSize));
+            return fault(QStringLiteral("OSC packet of %1 bytes exceeds the limit of %2 bytes")
+                             .arg(n)
+                             .arg(kMaxPacketSize));
         if (m_buffer.size() - m_pos - 4 < n)
             break; // wait for the whole packet
         const qsizetype at = m_pos + 4;
         m_pos += 4 + static_cast<qsizetype>(n);
-        if (n % 4 != 0 && !(Questionable && Questionable(m_buffer.mid(at, static_cast<qsizetype>(n)))))
+        if (n % 4 != 0
+            && !(Questionable && Questionable(m_buffer.mid(at, static_cast<qsizetype>(n)))))
             return Result::Stopped;
         if (!deliver(m_buffer.constData() + at, static_cast<qsizetype>(n)))
             return Result::Drained;
@@ -181,27 +184,31 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedSlip()
 {
     const qsizetype size = m_buffer.size();
     while (m_pos < size) {
-        const char* data = m_buffer.constData();
+        const char *data = m_buffer.constData();
         if (m_slipEscape) {
             const char c = data[m_pos++];
             m_slipEscape = false;
             // An unknown byte after ESC, END included, stands for itself.
             m_slipPacket.append(c == SlipESCEND ? SlipEND : c == SlipESCESC ? SlipESC : c);
             if (m_slipPacket.size() > kMaxPacketSize)
-                return fault(QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
+                return fault(
+                    QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
             continue;
         }
         // Take the run of plain bytes up to the next END or ESC in one piece.
-        const char* from = data + m_pos;
-        const auto* end = static_cast<const char*>(std::memchr(from, SlipEND, static_cast<size_t>(size - m_pos)));
+        const char *from = data + m_pos;
+        const auto *end = static_cast<const char *>(
+            std::memchr(from, SlipEND, static_cast<size_t>(size - m_pos)));
         const qsizetype limit = end ? end - data : size;
-        const auto* esc = static_cast<const char*>(std::memchr(from, SlipESC, static_cast<size_t>(limit - m_pos)));
+        const auto *esc = static_cast<const char *>(
+            std::memchr(from, SlipESC, static_cast<size_t>(limit - m_pos)));
         const qsizetype run = esc ? esc - data : limit;
         if (run > m_pos) {
             m_slipPacket.append(data + m_pos, run - m_pos);
             m_pos = run;
             if (m_slipPacket.size() > kMaxPacketSize)
-                return fault(QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
+                return fault(
+                    QStringLiteral("SLIP frame exceeds the limit of %1 bytes").arg(kMaxPacketSize));
             continue;
         }
         const char c = data[m_pos++];

@@ -18,14 +18,14 @@ inline constexpr qint64 kMaxPacketSize = 1 << 20;
 
 // Appends the OSC 1.0 frame of packet: its length as an unsigned 32-bit big-endian number, then
 // its bytes.
-void AppendLengthPrefixFrame(QByteArray& out, const QByteArray& packet);
+void AppendLengthPrefixFrame(QByteArray &out, const QByteArray &packet);
 // Appends the SLIP frame of packet: END, the packet with END and ESC escaped, END.
-void AppendSlipFrame(QByteArray& out, const QByteArray& packet);
-QByteArray FramePacket(const QByteArray& packet, bool slip);
+void AppendSlipFrame(QByteArray &out, const QByteArray &packet);
+QByteArray FramePacket(const QByteArray &packet, bool slip);
 
 class OSCContainer;
 // The frame of a container's packet, laid out in one buffer: what an endpoint writes for it.
-QByteArray FrameContainer(const OSCContainer& container, bool slip);
+QByteArray FrameContainer(const OSCContainer &container, bool slip);
 
 // Cuts a received byte stream into packets. Bytes are appended as they arrive; Feed hands on
 // every complete packet. What is not complete yet is kept for the next Feed, in both framings:
@@ -35,39 +35,42 @@ class OSCStreamReceiver
 {
 public:
     enum class Result {
-        Drained,  // every complete packet was handed on
-        Stopped,  // a questionable packet was refused; later bytes wait for the next Feed
-        Fault,    // the stream broke the framing (FaultText tells how); nothing more can be read
+        Drained, // every complete packet was handed on
+        Stopped, // a questionable packet was refused; later bytes wait for the next Feed
+        Fault,   // the stream broke the framing (FaultText tells how); nothing more can be read
     };
 
     // One complete packet, as taken out of its frame; the bytes are valid for the call only. May
     // throw: the packet is then consumed and later bytes stay for the next Feed. The handler may
     // call Append and Reset; they take effect once it returns.
-    std::function<void(const char* data, qsizetype size)> Packet;
+    std::function<void(const char *data, qsizetype size)> Packet;
     // A length-prefixed packet whose length is not a multiple of 4: true processes it anyway.
     // Without a handler it is refused.
-    std::function<bool(const QByteArray& packet)> Questionable;
+    std::function<bool(const QByteArray &packet)> Questionable;
 
-    void Append(const QByteArray& bytes);
+    void Append(const QByteArray &bytes);
     Result Feed(bool slip);
     // Forgets everything received, as when a link ends.
     void Reset();
     // Forgets a SLIP frame being gathered (the framing changed mid-stream).
     void ResetSlipFrame();
 
-    qint64 BufferedBytes() const { return m_buffer.size() - m_pos + m_slipPacket.size() + m_deferred.size(); }
+    qint64 BufferedBytes() const
+    {
+        return m_buffer.size() - m_pos + m_slipPacket.size() + m_deferred.size();
+    }
     QString FaultText() const { return m_fault; }
 
 private:
     Result feedLengthPrefix();
     Result feedSlip();
-    Result fault(const QString& text);
+    Result fault(const QString &text);
     // Hands a packet on; false when the handler asked for a reset meanwhile.
-    bool deliver(const char* data, qsizetype size);
+    bool deliver(const char *data, qsizetype size);
 
-    QByteArray m_buffer;   // received bytes not yet taken apart, from m_pos on
+    QByteArray m_buffer; // received bytes not yet taken apart, from m_pos on
     qsizetype m_pos = 0;
-    QByteArray m_slipPacket; // the SLIP packet gathered so far
+    QByteArray m_slipPacket;   // the SLIP packet gathered so far
     bool m_slipEscape = false; // the last byte was an ESC whose partner has not arrived yet
     QString m_fault;
     // While a packet is handed on, its bytes live in the buffers above: changes wait until then.

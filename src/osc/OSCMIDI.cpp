@@ -12,13 +12,13 @@ QByteArray OSCMIDI::RawData() const
     return out;
 }
 
-void OSCMIDI::setRawData(const QByteArray& block)
+void OSCMIDI::setRawData(const QByteArray &block)
 {
     if (block.size() < 4) {
         PortID = Status = Data1 = Data2 = 0;
         return;
     }
-    const auto* b = reinterpret_cast<const quint8*>(block.constData());
+    const auto *b = reinterpret_cast<const quint8 *>(block.constData());
     PortID = b[0];
     Status = b[1];
     Data1 = b[2];

@@ -11,16 +11,17 @@ class OSCMIDI
 public:
     OSCMIDI() = default;
     // The same as assigning the block to RawData.
-    explicit OSCMIDI(const QByteArray& block) { setRawData(block); }
+    explicit OSCMIDI(const QByteArray &block) { setRawData(block); }
     OSCMIDI(quint8 portID, quint8 status, quint8 data1, quint8 data2)
-        : PortID(portID), Status(status), Data1(data1), Data2(data2) { }
+        : PortID(portID), Status(status), Data1(data1), Data2(data2)
+    { }
 
     // A new 4-byte block: PortID, Status, Data1, Data2.
     QByteArray RawData() const;
     // A block shorter than 4 bytes sets all four to 0; bytes after the fourth are ignored.
-    void setRawData(const QByteArray& block);
+    void setRawData(const QByteArray &block);
 
-    friend bool operator==(const OSCMIDI&, const OSCMIDI&) = default;
+    friend bool operator==(const OSCMIDI &, const OSCMIDI &) = default;
 
     quint8 PortID = 0;
     quint8 Status = 0;

@@ -8,13 +8,13 @@
 
 namespace PelkoOSC {
 
-void OSCMethodDelegate::Invoke(const QList<OSCParameter>& arguments)
+void OSCMethodDelegate::Invoke(const QList<OSCParameter> &arguments)
 {
     if (Invoked)
         Invoked(arguments);
 }
 
-bool OSCMethodDelegate::MatchesAddressPattern(const QString& pattern) const
+bool OSCMethodDelegate::MatchesAddressPattern(const QString &pattern) const
 {
     const QStringList patternFields = pattern.split(QLatin1Char('/'));
     const QStringList nameFields = Name.split(QLatin1Char('/'));
@@ -39,14 +39,16 @@ bool OSCMethodDelegate::MatchesAddressPattern(const QString& pattern) const
         field.replace(QLatin1String("}"), QLatin1String(")"));
         const QRegularExpression re(QLatin1Char('^') + field + QLatin1Char('$'));
         if (!re.isValid())
-            throw OSCPatternError("invalid address pattern field: " + patternFields.at(i).toStdString());
+            throw OSCPatternError("invalid address pattern field: "
+                                  + patternFields.at(i).toStdString());
         if (!re.match(nameFields.at(i)).hasMatch())
             return false;
     }
     return true;
 }
 
-void SendOSCMethod(OSCSocket* endpoint, const QString& address, const QList<OSCParameter>& arguments)
+void SendOSCMethod(OSCSocket *endpoint, const QString &address,
+                   const QList<OSCParameter> &arguments)
 {
     if (!endpoint)
         throw NilObjectException("no endpoint to send through");

@@ -12,20 +12,20 @@ namespace PelkoOSC {
 class OSCMethodDelegate
 {
 public:
-    explicit OSCMethodDelegate(const QString& name) : Name(name) { }
+    explicit OSCMethodDelegate(const QString &name) : Name(name) { }
     virtual ~OSCMethodDelegate() = default;
 
     // Hands the arguments to Invoked when a handler is attached.
-    virtual void Invoke(const QList<OSCParameter>& arguments);
+    virtual void Invoke(const QList<OSCParameter> &arguments);
 
     // Whether the OSC address pattern matches Name, field by "/"-separated field: "?" one
     // character, "*" any run, "[..]" and "[!..]" character sets, "{a,b}" alternatives; other
     // characters match themselves. Throws OSCPatternError for a field that cannot be translated
     // (an unclosed "[" or "{").
-    virtual bool MatchesAddressPattern(const QString& pattern) const;
+    virtual bool MatchesAddressPattern(const QString &pattern) const;
 
     QString Name;
-    std::function<void(const QList<OSCParameter>&)> Invoked;
+    std::function<void(const QList<OSCParameter> &)> Invoked;
 };
 
 } // namespace PelkoOSC

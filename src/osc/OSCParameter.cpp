@@ -10,7 +10,10 @@ namespace PelkoOSC {
 
 namespace {
 
-QByteArray numberBlock(qsizetype size) { return QByteArray(size, '\0'); }
+QByteArray numberBlock(qsizetype size)
+{
+    return QByteArray(size, '\0');
+}
 
 template <typename T>
 QByteArray bigEndianBytes(T value)
@@ -21,20 +24,20 @@ QByteArray bigEndianBytes(T value)
 }
 
 template <typename T>
-T readBigEndian(const std::optional<QByteArray>& raw)
+T readBigEndian(const std::optional<QByteArray> &raw)
 {
     if (!raw || raw->size() < static_cast<qsizetype>(sizeof(T)))
-        return T {};
+        return T{};
     return qFromBigEndian<T>(raw->constData());
 }
 
-QByteArray beforeFirstZero(const QByteArray& bytes)
+QByteArray beforeFirstZero(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     return nul < 0 ? bytes : bytes.left(nul);
 }
 
-QByteArray blobLayout(const QByteArray& bytes)
+QByteArray blobLayout(const QByteArray &bytes)
 {
     QByteArray out;
     out.reserve(bytes.size() + 8);
@@ -45,22 +48,23 @@ QByteArray blobLayout(const QByteArray& bytes)
 
 // The character's bytes, a NUL when they leave room for one, NULs to 4 bytes. A character whose
 // UTF-8 form takes all 4 bytes is stored without the NUL; the text getters stop at the end.
-QByteArray characterLayout(const QByteArray& charBytes)
+QByteArray characterLayout(const QByteArray &charBytes)
 {
     QByteArray out(4, '\0');
     std::memcpy(out.data(), charBytes.constData(), std::min<qsizetype>(charBytes.size(), 4));
     return out;
 }
 
-QByteArray firstCharacterUtf8(const QString& text)
+QByteArray firstCharacterUtf8(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    const qsizetype len = (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
+    const qsizetype len =
+        (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
     return text.left(len).toUtf8();
 }
 
-QByteArray variantBytes(const QVariant& value)
+QByteArray variantBytes(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray();
@@ -69,7 +73,7 @@ QByteArray variantBytes(const QVariant& value)
     return value.toString().toUtf8();
 }
 
-qint64 variantInt64(const QVariant& value)
+qint64 variantInt64(const QVariant &value)
 {
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
@@ -83,7 +87,7 @@ qint64 variantInt64(const QVariant& value)
     return v;
 }
 
-double variantDouble(const QVariant& value)
+double variantDouble(const QVariant &value)
 {
     bool ok = false;
     const double v = value.toDouble(&ok);
@@ -96,7 +100,7 @@ double variantDouble(const QVariant& value)
 
 OSCParameter::OSCParameter() = default;
 
-OSCParameter::OSCParameter(OSCParameterType type, const QVariant& value)
+OSCParameter::OSCParameter(OSCParameterType type, const QVariant &value)
 {
     InternalType = type;
     RawData = numberBlock(4);
@@ -104,7 +108,8 @@ OSCParameter::OSCParameter(OSCParameterType type, const QVariant& value)
     switch (type) {
     case OSCParameterType::Int32:
         if (!absent)
-            RawData = bigEndianBytes<qint32>(static_cast<qint32>(static_cast<quint32>(variantInt64(value))));
+            RawData = bigEndianBytes<qint32>(
+                static_cast<qint32>(static_cast<quint32>(variantInt64(value))));
         break;
     case OSCParameterType::Float:
         if (!absent)
@@ -139,7 +144,7 @@ OSCParameter::OSCParameter(OSCParameterType type, const QVariant& value)
     case OSCParameterType::Color:
         if (!absent) {
             const quint32 k = static_cast<quint32>(variantInt64(value));
-            QByteArray& b = *RawData;
+            QByteArray &b = *RawData;
             b[0] = static_cast<char>((k >> 16) & 255);
             b[1] = static_cast<char>((k >> 8) & 255);
             b[2] = static_cast<char>(k & 255);
@@ -178,21 +183,36 @@ OSCParameter::OSCParameter(OSCParameterType type, const QVariant& value)
 char OSCParameter::tagLetter() const
 {
     switch (InternalType) {
-    case OSCParameterType::Int32: return 'i';
-    case OSCParameterType::Float: return 'f';
-    case OSCParameterType::String: return 's';
-    case OSCParameterType::Blob: return 'b';
-    case OSCParameterType::Int64: return 'h';
-    case OSCParameterType::TimeTag: return 't';
-    case OSCParameterType::Double: return 'd';
-    case OSCParameterType::Symbol: return 'S';
-    case OSCParameterType::Character: return 'c';
-    case OSCParameterType::Color: return 'r';
-    case OSCParameterType::MIDI: return 'm';
-    case OSCParameterType::Boolean: return InternalBoolean ? 'T' : 'F';
-    case OSCParameterType::Nil: return 'N';
-    case OSCParameterType::Impulse: return 'I';
-    case OSCParameterType::Custom: return 0;
+    case OSCParameterType::Int32:
+        return 'i';
+    case OSCParameterType::Float:
+        return 'f';
+    case OSCParameterType::String:
+        return 's';
+    case OSCParameterType::Blob:
+        return 'b';
+    case OSCParameterType::Int64:
+        return 'h';
+    case OSCParameterType::TimeTag:
+        return 't';
+    case OSCParameterType::Double:
+        return 'd';
+    case OSCParameterType::Symbol:
+        return 'S';
+    case OSCParameterType::Character:
+        return 'c';
+    case OSCParameterType::Color:
+        return 'r';
+    case OSCParameterType::MIDI:
+        return 'm';
+    case OSCParameterType::Boolean:
+        return InternalBoolean ? 'T' : 'F';
+    case OSCParameterType::Nil:
+        return 'N';
+    case OSCParameterType::Impulse:
+        return 'I';
+    case OSCParameterType::Custom:
+        return 0;
     }
     return 'N';
 }
@@ -203,25 +223,46 @@ QString OSCParameter::TypeTag() const
     return letter ? QString(QLatin1Char(letter)) : InternalCustomType;
 }
 
-void OSCParameter::setTypeTag(const QString& tag)
+void OSCParameter::setTypeTag(const QString &tag)
 {
     if (!RawData)
         RawData = numberBlock(4);
     const QByteArray old = *RawData;
     const char16_t first = tag.isEmpty() ? 0 : tag.at(0).unicode();
     switch (first) {
-    case u'f': InternalType = OSCParameterType::Float; RawData = Conform(old, 4); return;
-    case u'i': InternalType = OSCParameterType::Int32; RawData = Conform(old, 4); return;
-    case u's': InternalType = OSCParameterType::String; RawData = Align32Bit(old, true); return;
+    case u'f':
+        InternalType = OSCParameterType::Float;
+        RawData = Conform(old, 4);
+        return;
+    case u'i':
+        InternalType = OSCParameterType::Int32;
+        RawData = Conform(old, 4);
+        return;
+    case u's':
+        InternalType = OSCParameterType::String;
+        RawData = Align32Bit(old, true);
+        return;
     case u'b':
         if (InternalType != OSCParameterType::Blob)
             RawData = blobLayout(old);
         InternalType = OSCParameterType::Blob;
         return;
-    case u'h': InternalType = OSCParameterType::Int64; RawData = Conform(old, 8); return;
-    case u't': InternalType = OSCParameterType::TimeTag; RawData = Conform(old, 8); return;
-    case u'd': InternalType = OSCParameterType::Double; RawData = Conform(old, 8); return;
-    case u'S': InternalType = OSCParameterType::Symbol; RawData = Align32Bit(old, true); return;
+    case u'h':
+        InternalType = OSCParameterType::Int64;
+        RawData = Conform(old, 8);
+        return;
+    case u't':
+        InternalType = OSCParameterType::TimeTag;
+        RawData = Conform(old, 8);
+        return;
+    case u'd':
+        InternalType = OSCParameterType::Double;
+        RawData = Conform(old, 8);
+        return;
+    case u'S':
+        InternalType = OSCParameterType::Symbol;
+        RawData = Align32Bit(old, true);
+        return;
     case u'c': {
         InternalType = OSCParameterType::Character;
         QByteArray c(4, '\0');
@@ -230,12 +271,32 @@ void OSCParameter::setTypeTag(const QString& tag)
         RawData = c;
         return;
     }
-    case u'r': InternalType = OSCParameterType::Color; RawData = Conform(old, 4); return;
-    case u'm': InternalType = OSCParameterType::MIDI; RawData = Conform(old, 4); return;
-    case u'T': InternalType = OSCParameterType::Boolean; InternalBoolean = true; RawData.reset(); return;
-    case u'F': InternalType = OSCParameterType::Boolean; InternalBoolean = false; RawData.reset(); return;
-    case u'N': InternalType = OSCParameterType::Nil; RawData.reset(); return;
-    case u'I': InternalType = OSCParameterType::Impulse; RawData.reset(); return;
+    case u'r':
+        InternalType = OSCParameterType::Color;
+        RawData = Conform(old, 4);
+        return;
+    case u'm':
+        InternalType = OSCParameterType::MIDI;
+        RawData = Conform(old, 4);
+        return;
+    case u'T':
+        InternalType = OSCParameterType::Boolean;
+        InternalBoolean = true;
+        RawData.reset();
+        return;
+    case u'F':
+        InternalType = OSCParameterType::Boolean;
+        InternalBoolean = false;
+        RawData.reset();
+        return;
+    case u'N':
+        InternalType = OSCParameterType::Nil;
+        RawData.reset();
+        return;
+    case u'I':
+        InternalType = OSCParameterType::Impulse;
+        RawData.reset();
+        return;
     default:
         InternalType = OSCParameterType::Custom;
         InternalCustomType = tag;
@@ -244,7 +305,7 @@ void OSCParameter::setTypeTag(const QString& tag)
     }
 }
 
-void OSCParameter::setCustomValue(const QString& tag, const std::optional<QByteArray>& data)
+void OSCParameter::setCustomValue(const QString &tag, const std::optional<QByteArray> &data)
 {
     InternalCustomType = tag.left(1);
     RawData.reset();
@@ -269,29 +330,43 @@ bool OSCParameter::IsNumeric() const
 double OSCParameter::NumberValue() const
 {
     switch (InternalType) {
-    case OSCParameterType::Int32: return Int32Value();
-    case OSCParameterType::Float: return FloatValue();
-    case OSCParameterType::Int64: return static_cast<double>(Int64Value());
-    case OSCParameterType::Double: return DoubleValue();
-    default: return 0;
+    case OSCParameterType::Int32:
+        return Int32Value();
+    case OSCParameterType::Float:
+        return FloatValue();
+    case OSCParameterType::Int64:
+        return static_cast<double>(Int64Value());
+    case OSCParameterType::Double:
+        return DoubleValue();
+    default:
+        return 0;
     }
 }
 
-float OSCParameter::FloatValue() const { return readBigEndian<float>(RawData); }
+float OSCParameter::FloatValue() const
+{
+    return readBigEndian<float>(RawData);
+}
 void OSCParameter::setFloatValue(float value)
 {
     InternalType = OSCParameterType::Float;
     RawData = bigEndianBytes(value);
 }
 
-qint32 OSCParameter::Int32Value() const { return readBigEndian<qint32>(RawData); }
+qint32 OSCParameter::Int32Value() const
+{
+    return readBigEndian<qint32>(RawData);
+}
 void OSCParameter::setInt32Value(qint32 value)
 {
     InternalType = OSCParameterType::Int32;
     RawData = bigEndianBytes(value);
 }
 
-quint32 OSCParameter::uInt32Value() const { return readBigEndian<quint32>(RawData); }
+quint32 OSCParameter::uInt32Value() const
+{
+    return readBigEndian<quint32>(RawData);
+}
 void OSCParameter::setUInt32Value(quint32 value)
 {
     InternalType = OSCParameterType::Int32;
@@ -302,8 +377,11 @@ QString OSCParameter::StringValue() const
 {
     return RawData ? QString::fromUtf8(beforeFirstZero(*RawData)) : QString();
 }
-void OSCParameter::setStringValue(const QString& value) { setStringValue(value.toUtf8()); }
-void OSCParameter::setStringValue(const QByteArray& bytes)
+void OSCParameter::setStringValue(const QString &value)
+{
+    setStringValue(value.toUtf8());
+}
+void OSCParameter::setStringValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::String;
     RawData = Align32Bit(bytes, true);
@@ -318,20 +396,26 @@ QByteArray OSCParameter::BlobValue() const
         return {};
     return RawData->mid(4, count);
 }
-void OSCParameter::setBlobValue(const QByteArray& bytes)
+void OSCParameter::setBlobValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::Blob;
     RawData = blobLayout(bytes);
 }
 
-qint64 OSCParameter::Int64Value() const { return readBigEndian<qint64>(RawData); }
+qint64 OSCParameter::Int64Value() const
+{
+    return readBigEndian<qint64>(RawData);
+}
 void OSCParameter::setInt64Value(qint64 value)
 {
     InternalType = OSCParameterType::Int64;
     RawData = bigEndianBytes(value);
 }
 
-quint64 OSCParameter::uInt64Value() const { return readBigEndian<quint64>(RawData); }
+quint64 OSCParameter::uInt64Value() const
+{
+    return readBigEndian<quint64>(RawData);
+}
 void OSCParameter::setUInt64Value(quint64 value)
 {
     InternalType = OSCParameterType::Int64;
@@ -344,29 +428,41 @@ OSCTimeTag OSCParameter::TimeTagValue() const
         throw NilObjectException("the argument holds no time tag");
     return OSCTimeTag(*RawData);
 }
-void OSCParameter::setTimeTagValue(const OSCTimeTag& value)
+void OSCParameter::setTimeTagValue(const OSCTimeTag &value)
 {
     InternalType = OSCParameterType::TimeTag;
     RawData = value.BundleValue();
 }
 
-double OSCParameter::DoubleValue() const { return readBigEndian<double>(RawData); }
+double OSCParameter::DoubleValue() const
+{
+    return readBigEndian<double>(RawData);
+}
 void OSCParameter::setDoubleValue(double value)
 {
     InternalType = OSCParameterType::Double;
     RawData = bigEndianBytes(value);
 }
 
-QString OSCParameter::SymbolValue() const { return StringValue(); }
-void OSCParameter::setSymbolValue(const QString& value) { setSymbolValue(value.toUtf8()); }
-void OSCParameter::setSymbolValue(const QByteArray& bytes)
+QString OSCParameter::SymbolValue() const
+{
+    return StringValue();
+}
+void OSCParameter::setSymbolValue(const QString &value)
+{
+    setSymbolValue(value.toUtf8());
+}
+void OSCParameter::setSymbolValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::Symbol;
     RawData = Align32Bit(bytes, true);
 }
 
-QString OSCParameter::CharacterValue() const { return StringValue(); }
-void OSCParameter::setCharacterValue(const QString& value)
+QString OSCParameter::CharacterValue() const
+{
+    return StringValue();
+}
+void OSCParameter::setCharacterValue(const QString &value)
 {
     InternalType = OSCParameterType::Character;
     RawData = characterLayout(firstCharacterUtf8(value));
@@ -376,7 +472,7 @@ quint32 OSCParameter::ColorValue() const
 {
     if (!RawData || RawData->size() < 4)
         return 0;
-    const auto* b = reinterpret_cast<const quint8*>(RawData->constData());
+    const auto *b = reinterpret_cast<const quint8 *>(RawData->constData());
     return (quint32(b[3]) << 24) | (quint32(b[0]) << 16) | (quint32(b[1]) << 8) | quint32(b[2]);
 }
 void OSCParameter::setColorValue(quint32 color)
@@ -396,7 +492,7 @@ std::optional<OSCMIDI> OSCParameter::MIDIValue() const
         return std::nullopt;
     return OSCMIDI(*RawData);
 }
-void OSCParameter::setMIDIValue(const std::optional<OSCMIDI>& value)
+void OSCParameter::setMIDIValue(const std::optional<OSCMIDI> &value)
 {
     if (!value)
         return;

@@ -41,18 +41,18 @@ public:
     // An argument of the given type built from value; an invalid QVariant is the absent value.
     // A value that cannot be converted to what the type needs throws OSCConversionError. A type
     // number outside 1 to 15 gives a Nil argument.
-    explicit OSCParameter(OSCParameterType type, const QVariant& value = QVariant());
+    explicit OSCParameter(OSCParameterType type, const QVariant &value = QVariant());
 
     OSCParameterType Type() const { return InternalType; }
 
     QString TypeTag() const;
     // Changes the type by the first character of tag and lays the old bytes out for it, without
     // converting the value; a tag that is none of the fifteen letters makes a Custom argument.
-    void setTypeTag(const QString& tag);
+    void setTypeTag(const QString &tag);
 
     // Stores the first character of tag as the custom tag and data, filled with zero bytes to a
     // multiple of 4, as RawData. Leaves the type as it is.
-    void setCustomValue(const QString& tag, const std::optional<QByteArray>& data);
+    void setCustomValue(const QString &tag, const std::optional<QByteArray> &data);
 
     bool IsNumeric() const;
     // Int32, Float, Int64 and Double read as a number; every other type gives 0.
@@ -64,28 +64,28 @@ public:
     void setInt32Value(qint32 value);
     // The bytes up to the first zero byte (all of them when there is none), read as UTF-8.
     QString StringValue() const;
-    void setStringValue(const QString& value);
-    void setStringValue(const QByteArray& bytes);
+    void setStringValue(const QString &value);
+    void setStringValue(const QByteArray &bytes);
     QByteArray BlobValue() const;
-    void setBlobValue(const QByteArray& bytes);
+    void setBlobValue(const QByteArray &bytes);
     qint64 Int64Value() const;
     void setInt64Value(qint64 value);
     // Throws NilObjectException when the argument holds no bytes.
     OSCTimeTag TimeTagValue() const;
-    void setTimeTagValue(const OSCTimeTag& value);
+    void setTimeTagValue(const OSCTimeTag &value);
     double DoubleValue() const;
     void setDoubleValue(double value);
     QString SymbolValue() const;
-    void setSymbolValue(const QString& value);
-    void setSymbolValue(const QByteArray& bytes);
+    void setSymbolValue(const QString &value);
+    void setSymbolValue(const QByteArray &bytes);
     QString CharacterValue() const;
-    void setCharacterValue(const QString& value);
+    void setCharacterValue(const QString &value);
     quint32 ColorValue() const;
     void setColorValue(quint32 color);
     // Absent when the argument holds no bytes.
     std::optional<OSCMIDI> MIDIValue() const;
     // An absent value changes nothing.
-    void setMIDIValue(const std::optional<OSCMIDI>& value);
+    void setMIDIValue(const std::optional<OSCMIDI> &value);
     bool BooleanValue() const { return InternalBoolean; }
     void setBooleanValue(bool value);
     quint32 uInt32Value() const;

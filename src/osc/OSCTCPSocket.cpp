@@ -13,10 +13,11 @@ namespace PelkoOSC {
 
 namespace {
 
-void defaultHelloNotice(const QString& text)
+void defaultHelloNotice(const QString &text)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("PelkoOSC"), text, QMessageBox::Ok);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("PelkoOSC"), text,
+                                    QMessageBox::Ok);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
@@ -28,13 +29,13 @@ void defaultHelloNotice(const QString& text)
 
 } // namespace
 
-OSCTCPSocket::OSCTCPSocket(QObject* parent) : QTcpSocket(parent), HelloNotice(defaultHelloNotice)
+OSCTCPSocket::OSCTCPSocket(QObject *parent) : QTcpSocket(parent), HelloNotice(defaultHelloNotice)
 {
-    m_receiver.Packet = [this](const char* data, qsizetype size) {
+    m_receiver.Packet = [this](const char *data, qsizetype size) {
         if (!DispatchReceivedPacket(*this, data, size))
             emit ReceivedNonOSCPacket(QByteArray(data, size));
     };
-    m_receiver.Questionable = [this](const QByteArray& packet) {
+    m_receiver.Questionable = [this](const QByteArray &packet) {
         return ReceivedQuestionablePacket ? ReceivedQuestionablePacket(packet) : false;
     };
     connect(this, &QTcpSocket::readyRead, this, &OSCTCPSocket::Event_DataAvailable);
@@ -77,7 +78,7 @@ void OSCTCPSocket::linkEnded()
     emit Error();
 }
 
-void OSCTCPSocket::framingFault(const QString& text)
+void OSCTCPSocket::framingFault(const QString &text)
 {
     m_faultText = text;
     abort();
@@ -108,7 +109,7 @@ void OSCTCPSocket::Event_DataAvailable()
             if (result == OSCStreamReceiver::Result::Stopped || bytesAvailable() == 0)
                 break;
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         // Nothing thrown may cross the event loop. The packet being handled is lost; later bytes
         // stay buffered for the next data event.
         qWarning().noquote() << "OSC: a handler failed while a packet was dispatched:" << e.what();
@@ -118,20 +119,20 @@ void OSCTCPSocket::Event_DataAvailable()
     m_inDataEvent = false;
 }
 
-void OSCTCPSocket::AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate>& delegate)
+void OSCTCPSocket::AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate> &delegate)
 {
     if (delegate)
         MethodDelegates.append(delegate);
 }
 
-std::shared_ptr<OSCMethodDelegate> OSCTCPSocket::AddMethodDelegate(const QString& name)
+std::shared_ptr<OSCMethodDelegate> OSCTCPSocket::AddMethodDelegate(const QString &name)
 {
     auto delegate = std::make_shared<OSCMethodDelegate>(name);
     MethodDelegates.append(delegate);
     return delegate;
 }
 
-void OSCTCPSocket::RemoveMethodDelegate(const QString& pattern)
+void OSCTCPSocket::RemoveMethodDelegate(const QString &pattern)
 {
     qsizetype i = 0;
     while (i < MethodDelegates.size()) {
@@ -145,7 +146,7 @@ void OSCTCPSocket::RemoveMethodDelegate(const QString& pattern)
     }
 }
 
-void OSCTCPSocket::Send(const OSCContainer* container)
+void OSCTCPSocket::Send(const OSCContainer *container)
 {
     if (!container)
         return;
@@ -153,7 +154,7 @@ void OSCTCPSocket::Send(const OSCContainer* container)
     write(frame);
 }
 
-void OSCTCPSocket::InvokeMethod(const QString& address, const QList<OSCParameter>& arguments)
+void OSCTCPSocket::InvokeMethod(const QString &address, const QList<OSCParameter> &arguments)
 {
     if (address == QLatin1String("/PelkoOSC/Hello")) {
         if (HelloNotice)
@@ -161,7 +162,8 @@ void OSCTCPSocket::InvokeMethod(const QString& address, const QList<OSCParameter
         return;
     }
     if (address == QLatin1String("/PelkoOSC/Version")) {
-        SendOSCMethod(this, QStringLiteral("/PelkoOSC/Version"), {OSCParameter(OSCParameterType::Float, 4.0)});
+        SendOSCMethod(this, QStringLiteral("/PelkoOSC/Version"),
+                      {OSCParameter(OSCParameterType::Float, 4.0)});
         return;
     }
 
@@ -184,27 +186,31 @@ void OSCTCPSocket::InvokeMethod(const QString& address, const QList<OSCParameter
         emit MethodInvoked(address, arguments);
 }
 
-void OSCTCPSocket::RaiseBrokenBundleEvent(const QByteArray& data)
+void OSCTCPSocket::RaiseBrokenBundleEvent(const QByteArray &data)
 {
     emit ReceivedBrokenBundle(data);
 }
 
-bool OSCTCPSocket::RaiseBundleArrivedLateEvent(const QByteArray& data, const OSCTimeTag& tag, double lateness)
+bool OSCTCPSocket::RaiseBundleArrivedLateEvent(const QByteArray &data, const OSCTimeTag &tag,
+                                               double lateness)
 {
     return BundleArrivedLate ? BundleArrivedLate(data, tag, lateness) : false;
 }
 
-bool OSCTCPSocket::RaiseBundleOutOfOrderEvent(const QByteArray& data, const OSCTimeTag& tag, const OSCTimeTag& enclosing)
+bool OSCTCPSocket::RaiseBundleOutOfOrderEvent(const QByteArray &data, const OSCTimeTag &tag,
+                                              const OSCTimeTag &enclosing)
 {
     return BundleOutOfOrder ? BundleOutOfOrder(data, tag, enclosing) : false;
 }
 
-bool OSCTCPSocket::RaiseIgnoredMissingTypeTagEvent(const QString& address)
+bool OSCTCPSocket::RaiseIgnoredMissingTypeTagEvent(const QString &address)
 {
     return IgnoredMissingTypeTag ? IgnoredMissingTypeTag(address) : false;
 }
 
-std::optional<OSCParameter> OSCTCPSocket::RaiseGetNonstandardTypeEvent(const QString& address, const QString& typeTag, qint32 value)
+std::optional<OSCParameter> OSCTCPSocket::RaiseGetNonstandardTypeEvent(const QString &address,
+                                                                       const QString &typeTag,
+                                                                       qint32 value)
 {
     return GetNonstandardType ? GetNonstandardType(address, typeTag, value) : std::nullopt;
 }

@@ -23,7 +23,7 @@ class OSCTCPSocket : public QTcpSocket, public OSCSocket
     Q_OBJECT
 
 public:
-    explicit OSCTCPSocket(QObject* parent = nullptr);
+    explicit OSCTCPSocket(QObject *parent = nullptr);
     ~OSCTCPSocket() override;
 
     // Receive policies and framing; read and set freely. UseSLIP is read at the start of every
@@ -37,31 +37,37 @@ public:
     bool UseSLIP = false;
 
     // Answering events.
-    std::function<bool(const QByteArray& bundle, const OSCTimeTag& tag, double lateness)> BundleArrivedLate;
-    std::function<bool(const QByteArray& bundle, const OSCTimeTag& tag, const OSCTimeTag& enclosing)> BundleOutOfOrder;
-    std::function<std::optional<OSCParameter>(const QString& address, const QString& typeTag, qint32 value)> GetNonstandardType;
-    std::function<bool(const QString& address)> IgnoredMissingTypeTag;
-    using DelegateEvent = std::function<bool(const QString& address, const QList<OSCParameter>& arguments,
-                                             const std::shared_ptr<OSCMethodDelegate>& delegate)>;
+    std::function<bool(const QByteArray &bundle, const OSCTimeTag &tag, double lateness)>
+        BundleArrivedLate;
+    std::function<bool(const QByteArray &bundle, const OSCTimeTag &tag,
+                       const OSCTimeTag &enclosing)>
+        BundleOutOfOrder;
+    std::function<std::optional<OSCParameter>(const QString &address, const QString &typeTag,
+                                              qint32 value)>
+        GetNonstandardType;
+    std::function<bool(const QString &address)> IgnoredMissingTypeTag;
+    using DelegateEvent =
+        std::function<bool(const QString &address, const QList<OSCParameter> &arguments,
+                           const std::shared_ptr<OSCMethodDelegate> &delegate)>;
     DelegateEvent MethodDelegateInvoked;
     DelegateEvent MethodDelegateInvoking;
-    std::function<bool(const QByteArray& packet)> ReceivedQuestionablePacket;
+    std::function<bool(const QByteArray &packet)> ReceivedQuestionablePacket;
 
     // Shows the greeting of a peer that sent "/PelkoOSC/Hello". It must not block: by default a
     // non-modal message box when the program has a GUI, a log line otherwise. Replaceable.
-    std::function<void(const QString& text)> HelloNotice;
+    std::function<void(const QString &text)> HelloNotice;
 
     // The handler of the socket's data: takes every complete packet from the stream and
     // dispatches it. Connected to readyRead; nothing else needs to call it.
     void Event_DataAvailable();
 
     // OSCSocket, public part.
-    void AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate>& delegate) override;
-    std::shared_ptr<OSCMethodDelegate> AddMethodDelegate(const QString& name) override;
-    void RemoveMethodDelegate(const QString& pattern) override;
-    void Send(const OSCContainer* container) override;
-    void Send(const OSCContainer& container) { Send(&container); }
-    void InvokeMethod(const QString& address, const QList<OSCParameter>& arguments) override;
+    void AddMethodDelegate(const std::shared_ptr<OSCMethodDelegate> &delegate) override;
+    std::shared_ptr<OSCMethodDelegate> AddMethodDelegate(const QString &name) override;
+    void RemoveMethodDelegate(const QString &pattern) override;
+    void Send(const OSCContainer *container) override;
+    void Send(const OSCContainer &container) { Send(&container); }
+    void InvokeMethod(const QString &address, const QList<OSCParameter> &arguments) override;
 
 signals:
     // The link is up.
@@ -70,9 +76,9 @@ signals:
     // raised once per link. errorString() tells why.
     void Error();
     // A dispatched message that no delegate took.
-    void MethodInvoked(const QString& address, const QList<OSCParameter>& arguments);
-    void ReceivedBrokenBundle(const QByteArray& data);
-    void ReceivedNonOSCPacket(const QByteArray& packet);
+    void MethodInvoked(const QString &address, const QList<OSCParameter> &arguments);
+    void ReceivedBrokenBundle(const QByteArray &data);
+    void ReceivedNonOSCPacket(const QByteArray &packet);
 
 private:
     // OSCSocket, reached through the interface only.
@@ -80,16 +86,20 @@ private:
     bool ShouldDiscardLateBundles() override { return DiscardLateBundles; }
     bool ShouldEnforceBundleTimeTagOrder() override { return EnforceBundleTimeTagOrder; }
     double GetLateBundleTolerance() override { return LateBundleTolerance; }
-    void RaiseBrokenBundleEvent(const QByteArray& data) override;
-    bool RaiseBundleArrivedLateEvent(const QByteArray& data, const OSCTimeTag& tag, double lateness) override;
-    bool RaiseBundleOutOfOrderEvent(const QByteArray& data, const OSCTimeTag& tag, const OSCTimeTag& enclosing) override;
-    bool RaiseIgnoredMissingTypeTagEvent(const QString& address) override;
+    void RaiseBrokenBundleEvent(const QByteArray &data) override;
+    bool RaiseBundleArrivedLateEvent(const QByteArray &data, const OSCTimeTag &tag,
+                                     double lateness) override;
+    bool RaiseBundleOutOfOrderEvent(const QByteArray &data, const OSCTimeTag &tag,
+                                    const OSCTimeTag &enclosing) override;
+    bool RaiseIgnoredMissingTypeTagEvent(const QString &address) override;
     bool ShouldProcessNonstandardTypes() override { return ProcessNonstandardTypes; }
-    std::optional<OSCParameter> RaiseGetNonstandardTypeEvent(const QString& address, const QString& typeTag, qint32 value) override;
+    std::optional<OSCParameter> RaiseGetNonstandardTypeEvent(const QString &address,
+                                                             const QString &typeTag,
+                                                             qint32 value) override;
 
     void linkUp();
     void linkEnded();
-    void framingFault(const QString& text);
+    void framingFault(const QString &text);
 
     OSCStreamReceiver m_receiver;
     bool m_lastSlip = false;

@@ -15,7 +15,8 @@ constexpr double kTwoTo32 = 4294967296.0;
 double nowTotalSeconds()
 {
     using namespace std::chrono;
-    const auto sinceUnix = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    const auto sinceUnix =
+        duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
     return static_cast<double>(kEpoch1904To1970) + static_cast<double>(sinceUnix) / 1e9;
 }
 
@@ -23,15 +24,15 @@ double nowTotalSeconds()
 
 OSCTimeTag::OSCTimeTag() : TotalSeconds(nowTotalSeconds()) { }
 
-OSCTimeTag::OSCTimeTag(const QByteArray& block) : OSCTimeTag()
+OSCTimeTag::OSCTimeTag(const QByteArray &block) : OSCTimeTag()
 {
     setBundleValue(block);
 }
 
-OSCTimeTag::OSCTimeTag(const QDateTime& moment)
-    : TotalSeconds(static_cast<double>(moment.toMSecsSinceEpoch()) / 1000.0 + static_cast<double>(kEpoch1904To1970))
-{
-}
+OSCTimeTag::OSCTimeTag(const QDateTime &moment)
+    : TotalSeconds(static_cast<double>(moment.toMSecsSinceEpoch()) / 1000.0
+                   + static_cast<double>(kEpoch1904To1970))
+{ }
 
 OSCTimeTag OSCTimeTag::FromTotalSeconds(double totalSeconds)
 {
@@ -59,7 +60,7 @@ QByteArray OSCTimeTag::BundleValue() const
     return out;
 }
 
-void OSCTimeTag::setBundleValue(const QByteArray& block)
+void OSCTimeTag::setBundleValue(const QByteArray &block)
 {
     if (block.size() < 8)
         return;

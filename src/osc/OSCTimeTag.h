@@ -19,8 +19,8 @@ public:
     // The current moment.
     OSCTimeTag();
     // The current moment, then the first 8 bytes of block when it holds that many.
-    explicit OSCTimeTag(const QByteArray& block);
-    explicit OSCTimeTag(const QDateTime& moment);
+    explicit OSCTimeTag(const QByteArray &block);
+    explicit OSCTimeTag(const QDateTime &moment);
 
     static OSCTimeTag FromTotalSeconds(double totalSeconds);
 
@@ -28,15 +28,21 @@ public:
     // around it, as NTP eras do; a moment that is not finite gives seconds 0.
     QByteArray BundleValue() const;
     // Sets the moment from the first 8 bytes of block; a shorter block changes nothing.
-    void setBundleValue(const QByteArray& block);
+    void setBundleValue(const QByteArray &block);
 
     double TotalOSCSeconds() const { return TotalSeconds + static_cast<double>(kEpoch1900To1904); }
-    void setTotalOSCSeconds(double seconds) { TotalSeconds = seconds - static_cast<double>(kEpoch1900To1904); }
+    void setTotalOSCSeconds(double seconds)
+    {
+        TotalSeconds = seconds - static_cast<double>(kEpoch1900To1904);
+    }
 
     QDateTime toDateTime() const;
 
-    friend bool operator==(const OSCTimeTag& a, const OSCTimeTag& b) { return a.TotalSeconds == b.TotalSeconds; }
-    friend std::partial_ordering operator<=>(const OSCTimeTag& a, const OSCTimeTag& b)
+    friend bool operator==(const OSCTimeTag &a, const OSCTimeTag &b)
+    {
+        return a.TotalSeconds == b.TotalSeconds;
+    }
+    friend std::partial_ordering operator<=>(const OSCTimeTag &a, const OSCTimeTag &b)
     {
         return a.TotalSeconds <=> b.TotalSeconds;
     }

@@ -24,13 +24,34 @@
 
 Graphics::~Graphics() = default;
 
-void Graphics::SetTransparency(double percent) { transparency_ = percent; }
-void Graphics::SetForeColor(quint32 argb) { foreColor_ = argb; }
-void Graphics::SetPenWidth(int width) { penWidth_ = width; }
-void Graphics::SetTextFont(const QString &family) { textFont_ = family; }
-void Graphics::SetTextSize(float pixels) { textSize_ = pixels; }
-void Graphics::SetBold(bool bold) { bold_ = bold; }
-void Graphics::SetAntiAlias(bool on) { antiAlias_ = on; }
+void Graphics::SetTransparency(double percent)
+{
+    transparency_ = percent;
+}
+void Graphics::SetForeColor(quint32 argb)
+{
+    foreColor_ = argb;
+}
+void Graphics::SetPenWidth(int width)
+{
+    penWidth_ = width;
+}
+void Graphics::SetTextFont(const QString &family)
+{
+    textFont_ = family;
+}
+void Graphics::SetTextSize(float pixels)
+{
+    textSize_ = pixels;
+}
+void Graphics::SetBold(bool bold)
+{
+    bold_ = bold;
+}
+void Graphics::SetAntiAlias(bool on)
+{
+    antiAlias_ = on;
+}
 
 // ---------------------------------------------------------------------------------------------
 // PainterGraphics
@@ -105,7 +126,8 @@ bool ClipSegment(QPointF &p0, QPointF &p1, const QRectF &r)
     double t0 = 0.0;
     double t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {p0.x() - r.left(), r.right() - p0.x(), p0.y() - r.top(), r.bottom() - p0.y()};
+    const double q[4] = {p0.x() - r.left(), r.right() - p0.x(), p0.y() - r.top(),
+                         r.bottom() - p0.y()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -142,19 +164,31 @@ QPolygonF ClipPolygon(const QPolygonF &poly, const QRectF &r)
     for (int edge = 0; edge < 4 && !out.isEmpty(); ++edge) {
         const auto inside = [&](const QPointF &p) {
             switch (edge) {
-            case 0: return p.x() >= r.left();
-            case 1: return p.x() <= r.right();
-            case 2: return p.y() >= r.top();
-            default: return p.y() <= r.bottom();
+            case 0:
+                return p.x() >= r.left();
+            case 1:
+                return p.x() <= r.right();
+            case 2:
+                return p.y() >= r.top();
+            default:
+                return p.y() <= r.bottom();
             }
         };
         const auto cross = [&](const QPointF &a, const QPointF &b) {
             double t;
             switch (edge) {
-            case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
-            case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
-            case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
-            default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+            case 0:
+                t = (r.left() - a.x()) / (b.x() - a.x());
+                break;
+            case 1:
+                t = (r.right() - a.x()) / (b.x() - a.x());
+                break;
+            case 2:
+                t = (r.top() - a.y()) / (b.y() - a.y());
+                break;
+            default:
+                t = (r.bottom() - a.y()) / (b.y() - a.y());
+                break;
             }
             return QPointF(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
         };
@@ -192,7 +226,6 @@ double EllipseHalfSpan(double a, double b, double cy, double y)
     const double d = (y - cy) / b;
     return d >= 1.0 || d <= -1.0 ? 0.0 : a * std::sqrt(1.0 - d * d);
 }
-
 
 // Douglas-Peucker: the points of the polyline without those that lie within tolerance of the
 // chord between their kept neighbours. A thick stroke through a thousand points a pixel apart
@@ -252,7 +285,8 @@ QPolygonF Simplify(const QPolygonF &in, double tolerance)
 
 bool DirectFormat(const QImage &img)
 {
-    return img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_RGB32;
+    return img.format() == QImage::Format_ARGB32_Premultiplied
+        || img.format() == QImage::Format_RGB32;
 }
 
 // Source-over of one premultiplied colour over pixels from..to (inclusive) of a row, as Qt's
@@ -268,7 +302,7 @@ struct BlendMemo
 inline void BlendRow(quint32 *row, int from, int to, quint32 src, BlendMemo &memo)
 {
     const quint32 keep = 255 - qAlpha(src);
-    if (from == to) {   // a grid column
+    if (from == to) { // a grid column
         const quint32 d = row[from];
         if (keep != 0 && (!memo.valid || d != memo.in)) {
             memo.in = d;
@@ -342,7 +376,7 @@ public:
     }
 
 private:
-    double a_;   // the larger of |nx| and |ny|; at least 0.7
+    double a_; // the larger of |nx| and |ny|; at least 0.7
     double b_;
     double half_;
     double invA_;
@@ -405,7 +439,7 @@ public:
         quint8 *row = cover_.data() + static_cast<size_t>(y) * static_cast<size_t>(w_);
         bool any = false;
         for (int x = x0; x <= x1; ++x) {
-            if (row[x] == 255) {   // covered whole by an earlier piece
+            if (row[x] == 255) { // covered whole by an earlier piece
                 any = true;
                 continue;
             }
@@ -428,11 +462,14 @@ public:
     // Blends src (premultiplied) by the coverage into 32-bit pixels and clears the mask.
     void Composite(uchar *bits, qsizetype stride, quint32 src)
     {
-        constexpr int ahead = 4;   // rows: a stroke touches a few pixels of each, far apart
+        constexpr int ahead = 4; // rows: a stroke touches a few pixels of each, far apart
         for (int y = top_; y <= bottom_; ++y) {
             if (y + ahead <= bottom_ && left_[y + ahead] <= right_[y + ahead]) {
                 __builtin_prefetch(bits + (y + ahead) * stride + left_[y + ahead] * 4, 1);
-                __builtin_prefetch(cover_.data() + static_cast<size_t>(y + ahead) * static_cast<size_t>(w_) + left_[y + ahead], 1);
+                __builtin_prefetch(cover_.data()
+                                       + static_cast<size_t>(y + ahead) * static_cast<size_t>(w_)
+                                       + left_[y + ahead],
+                                   1);
             }
             const int l = left_[y];
             const int r = right_[y];
@@ -471,7 +508,7 @@ private:
 class PolylineStroker
 {
 public:
-    PolylineStroker(StrokeMask &mask, double radius) : mask_(mask), r_(radius) {}
+    PolylineStroker(StrokeMask &mask, double radius) : mask_(mask), r_(radius) { }
 
     void Stroke(const QPolygonF &pts)
     {
@@ -510,7 +547,8 @@ private:
             mask_.Row(y, CeilToInt(c.x() - h - 0.5), FloorToInt(c.x() + h - 0.5), [&](double xc) {
                 const double dx = xc - c.x();
                 const double d = std::sqrt(dx * dx + dy * dy);
-                const EdgeProfile edge = d > 1e-9 ? EdgeProfile(dx / d, dy / d) : EdgeProfile(1.0, 0.0);
+                const EdgeProfile edge =
+                    d > 1e-9 ? EdgeProfile(dx / d, dy / d) : EdgeProfile(1.0, 0.0);
                 return edge(r_ - d) - edge(-r_ - d);
             });
         }
@@ -527,7 +565,7 @@ private:
         const double nx = -uy, ny = ux;
         const EdgeProfile edge(nx, ny);
         const double reach = r_ + kEdgeReach;
-        const double inner = r_ - kEdgeReach;   // closer to the middle, a pixel is covered whole
+        const double inner = r_ - kEdgeReach; // closer to the middle, a pixel is covered whole
         // Per row, the pixel centres x with 0 <= (x - ax) ux + ry uy <= len (along the segment)
         // and |(x - ax) nx + ry ny| <= reach (across it).
         const bool alongAny = std::abs(ux) < 1e-12;
@@ -581,7 +619,7 @@ private:
         vy /= lv;
         const double cross = ux * vy - uy * vx;
         if (std::abs(cross) < 1e-12)
-            return;   // straight on, or straight back: the bands meet without a corner
+            return; // straight on, or straight back: the bands meet without a corner
         // Normals on the outer side of the turn.
         const double sg = cross > 0.0 ? -1.0 : 1.0;
         const double n1x = -sg * uy, n1y = sg * ux;
@@ -602,11 +640,13 @@ private:
         // Corners of the outline beyond the joint: on each band's edge, and where the edges meet
         // or the cut crosses them.
         std::vector<QPointF> &corner = corners_;
-        corner.assign({p, p + QPointF(r_ * n1x, r_ * n1y), p + QPointF(r_ * n2x, r_ * n2y), p + QPointF(tipDist * mx, tipDist * my)});
+        corner.assign({p, p + QPointF(r_ * n1x, r_ * n1y), p + QPointF(r_ * n2x, r_ * n2y),
+                       p + QPointF(tipDist * mx, tipDist * my)});
         for (const auto &[nx, ny] : {std::pair{n1x, n1y}, std::pair{n2x, n2y}}) {
             const double det = mx * ny - my * nx;
             if (std::abs(det) > 1e-12)
-                corner.push_back(p + QPointF((tipDist * ny - my * r_) / det, (mx * r_ - nx * tipDist) / det));
+                corner.push_back(
+                    p + QPointF((tipDist * ny - my * r_) / det, (mx * r_ - nx * tipDist) / det));
         }
         double x0 = corner[0].x(), x1 = x0, t0 = corner[0].y(), t1 = t0;
         for (const QPointF &c : corner) {
@@ -647,7 +687,8 @@ void FillHugeOval(int width, int height, const QRectF &outer, const QRectF &inne
         const double ho = EllipseHalfSpan(outer.width() / 2, outer.height() / 2, cy, y);
         if (ho <= 0.0)
             continue;
-        const double hi = inner.isEmpty() ? 0.0 : EllipseHalfSpan(inner.width() / 2, inner.height() / 2, cy, y);
+        const double hi =
+            inner.isEmpty() ? 0.0 : EllipseHalfSpan(inner.width() / 2, inner.height() / 2, cy, y);
         const auto span = [&](double from, double to) {
             const double l = std::floor(std::max(from, 0.0) + 0.5);
             const double r = std::floor(std::min(to, static_cast<double>(width)) + 0.5);
@@ -668,7 +709,7 @@ void FillHugeOval(int width, int height, const QRectF &outer, const QRectF &inne
 struct PainterGraphics::Canvas
 {
     QPainter painter;
-    uchar *bits = nullptr;      // the picture's memory, for the formats blended directly
+    uchar *bits = nullptr; // the picture's memory, for the formats blended directly
     qsizetype stride = 0;
     // The pending polyline, through pixel centres, and the integer end of its last segment.
     QPolygonF points;
@@ -680,7 +721,7 @@ struct PainterGraphics::Canvas
     struct Fill
     {
         QRect area;
-        quint32 colour;   // premultiplied
+        quint32 colour; // premultiplied
         BlendMemo memo;
         // One-pixel columns of the same colour and rows drawn one after the other (a grid's
         // lines) are kept as one fill: these columns, within area.
@@ -711,10 +752,9 @@ StrokeMask &ScratchMask()
 
 } // namespace
 
-PainterGraphics::PainterGraphics(QImage *image)
-    : image_(image), canvas_(std::make_unique<Canvas>())
+PainterGraphics::PainterGraphics(QImage *image) : image_(image), canvas_(std::make_unique<Canvas>())
 {
-    ClearUpperVectors();   // the caller has likely just filled the picture
+    ClearUpperVectors(); // the caller has likely just filled the picture
     // Detach from any copy held elsewhere now, before anything is painted.
     if (image_ && !image_->isNull() && DirectFormat(*image_)) {
         canvas_->bits = image_->bits();
@@ -790,9 +830,18 @@ void PainterGraphics::SetPenWidth(int width)
     Graphics::SetPenWidth(width);
 }
 
-void PainterGraphics::SetTextFont(const QString &family) { Graphics::SetTextFont(family); }
-void PainterGraphics::SetTextSize(float pixels) { Graphics::SetTextSize(pixels); }
-void PainterGraphics::SetBold(bool bold) { Graphics::SetBold(bold); }
+void PainterGraphics::SetTextFont(const QString &family)
+{
+    Graphics::SetTextFont(family);
+}
+void PainterGraphics::SetTextSize(float pixels)
+{
+    Graphics::SetTextSize(pixels);
+}
+void PainterGraphics::SetBold(bool bold)
+{
+    Graphics::SetBold(bold);
+}
 
 void PainterGraphics::SetAntiAlias(bool on)
 {
@@ -807,7 +856,7 @@ void PainterGraphics::SetAntiAlias(bool on)
 QColor PainterGraphics::PaintColor(quint32 argb) const
 {
     double t = transparency_;
-    if (!(t > 0.0))   // NaN counts as opaque
+    if (!(t > 0.0)) // NaN counts as opaque
         t = 0.0;
     if (t > 100.0)
         t = 100.0;
@@ -901,11 +950,12 @@ void PainterGraphics::FlushFills()
         return;
     auto &fills = cv.fills;
     auto &byTop = cv.byTop;
-    auto &active = cv.active;   // indices into fills, in the order they were drawn
+    auto &active = cv.active; // indices into fills, in the order they were drawn
     byTop.resize(fills.size());
     for (size_t i = 0; i < fills.size(); ++i)
         byTop[i] = i;
-    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return fills[a].area.top() < fills[b].area.top(); });
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](size_t a, size_t b) { return fills[a].area.top() < fills[b].area.top(); });
     active.clear();
     size_t next = 0;
     int y = fills[byTop.front()].area.top();
@@ -922,7 +972,8 @@ void PainterGraphics::FlushFills()
                 for (const int x : f.columns)
                     BlendRow(row, x, x, f.colour, f.memo);
             } else if (before && before->columns.empty() && qAlpha(before->colour) == 255
-                       && before->area.left() <= f.area.left() && before->area.right() >= f.area.right()) {
+                       && before->area.left() <= f.area.left()
+                       && before->area.right() >= f.area.right()) {
                 // Right over an opaque fill (the plot over the background): one colour below.
                 BlendRow(row, f.area.left(), f.area.left(), f.colour, f.memo);
                 std::fill(row + f.area.left() + 1, row + f.area.right() + 1, row[f.area.left()]);
@@ -931,7 +982,8 @@ void PainterGraphics::FlushFills()
             }
             before = &f;
         }
-        active.erase(std::remove_if(active.begin(), active.end(), [&](size_t i) { return fills[i].area.bottom() <= y; }),
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](size_t i) { return fills[i].area.bottom() <= y; }),
                      active.end());
         ++y;
     }
@@ -951,7 +1003,9 @@ void PainterGraphics::BlendArea(const QRect &area, const QColor &colour)
         if (QPainter *p = Painter()) {
             // In bands the raster engine blends in place.
             for (int top = r.top(); top <= r.bottom(); top += kInPlaceRuns)
-                p->fillRect(QRect(r.left(), top, r.width(), std::min(kInPlaceRuns, r.bottom() + 1 - top)), colour);
+                p->fillRect(
+                    QRect(r.left(), top, r.width(), std::min(kInPlaceRuns, r.bottom() + 1 - top)),
+                    colour);
         }
         return;
     }
@@ -959,7 +1013,8 @@ void PainterGraphics::BlendArea(const QRect &area, const QColor &colour)
     if (r.width() == 1 && !cv.fills.empty()) {
         Canvas::Fill &last = cv.fills.back();
         const bool column = last.area.width() == 1 || !last.columns.empty();
-        if (column && last.colour == src && last.area.top() == r.top() && last.area.bottom() == r.bottom()) {
+        if (column && last.colour == src && last.area.top() == r.top()
+            && last.area.bottom() == r.bottom()) {
             if (last.columns.empty())
                 last.columns.push_back(last.area.left());
             last.columns.push_back(r.left());
@@ -990,7 +1045,8 @@ void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
     if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
         // A one-pixel line along a pixel row or column covers exactly the pixels from its first
         // to its last point.
-        const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+        const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                         QPoint(std::max(x1, x2), std::max(y1, y2)));
         BlendArea(area, PaintColor(foreColor_));
         return;
     }
@@ -1057,7 +1113,8 @@ void PainterGraphics::FillOval(int x, int y, int w, int h)
         return;
     const QColor c = PaintColor(foreColor_);
     if (!WithinSafeBox(r)) {
-        FillHugeOval(Width(), Height(), r, QRectF(), [&](const QRect &span) { BlendArea(span, c); });
+        FillHugeOval(Width(), Height(), r, QRectF(),
+                     [&](const QRect &span) { BlendArea(span, c); });
         Flush();
         return;
     }
@@ -1107,11 +1164,13 @@ void PainterGraphics::DrawOval(int x, int y, int w, int h)
     Flush();
     if (!WithinSafeBox(outer)) {
         const QColor c = PaintColor(foreColor_);
-        FillHugeOval(Width(), Height(), outer, outer.adjusted(pw, pw, -pw, -pw), [&](const QRect &span) { BlendArea(span, c); });
+        FillHugeOval(Width(), Height(), outer, outer.adjusted(pw, pw, -pw, -pw),
+                     [&](const QRect &span) { BlendArea(span, c); });
         Flush();
         return;
     }
-    const QRectF r(x + pw / 2.0, y + pw / 2.0, static_cast<double>(w) - pw, static_cast<double>(h) - pw);
+    const QRectF r(x + pw / 2.0, y + pw / 2.0, static_cast<double>(w) - pw,
+                   static_cast<double>(h) - pw);
     if (QPainter *p = Painter()) {
         p->setPen(CurrentPen(Qt::MiterJoin));
         p->setBrush(Qt::NoBrush);
@@ -1199,7 +1258,8 @@ void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
         return;
     const double ax = shape.x + x;
     const double ay = shape.y + y;
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !WithinSafeBox(ax, ay) || !std::isfinite(shape.rotation))
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !WithinSafeBox(ax, ay)
+        || !std::isfinite(shape.rotation))
         return;
     QFont f = shape.font.isEmpty() ? QFont() : QFont(shape.font);
     const int px = SaturatingTrunc(shape.size);
@@ -1226,12 +1286,10 @@ void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
     p->restore();
 }
 
-
-
 // ---------------------------------------------------------------------------------------------
 // RecordingGraphics
 
-RecordingGraphics::RecordingGraphics(int width, int height) : width_(width), height_(height) {}
+RecordingGraphics::RecordingGraphics(int width, int height) : width_(width), height_(height) { }
 
 GraphicsCall RecordingGraphics::Make(GraphicsCall::Op op) const
 {
@@ -1321,18 +1379,30 @@ void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
     calls_ << c;
 }
 
-#define FLEX_RECORD_BOX(OP)                  \
-    GraphicsCall c = Make(GraphicsCall::Op::OP); \
-    c.x1 = x;                                \
-    c.y1 = y;                                \
-    c.x2 = w;                                \
-    c.y2 = h;                                \
+#define FLEX_RECORD_BOX(OP)                                                                        \
+    GraphicsCall c = Make(GraphicsCall::Op::OP);                                                   \
+    c.x1 = x;                                                                                      \
+    c.y1 = y;                                                                                      \
+    c.x2 = w;                                                                                      \
+    c.y2 = h;                                                                                      \
     calls_ << c;
 
-void RecordingGraphics::FillRect(int x, int y, int w, int h) { FLEX_RECORD_BOX(FillRect) }
-void RecordingGraphics::DrawRect(int x, int y, int w, int h) { FLEX_RECORD_BOX(DrawRect) }
-void RecordingGraphics::FillOval(int x, int y, int w, int h) { FLEX_RECORD_BOX(FillOval) }
-void RecordingGraphics::DrawOval(int x, int y, int w, int h) { FLEX_RECORD_BOX(DrawOval) }
+void RecordingGraphics::FillRect(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(FillRect)
+}
+void RecordingGraphics::DrawRect(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(DrawRect)
+}
+void RecordingGraphics::FillOval(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(FillOval)
+}
+void RecordingGraphics::DrawOval(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(DrawOval)
+}
 
 #undef FLEX_RECORD_BOX
 

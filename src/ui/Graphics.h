@@ -11,8 +11,8 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPen>
 #include <QList>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
@@ -34,7 +34,8 @@ inline constexpr int kGraphicsCoordLimit = (1 << 30) - 1;
 // Inline: a traced curve converts four values per segment.
 inline int SaturatingTrunc(double v)
 {
-    return static_cast<int>(std::clamp<qint64>(saturatingInt64(v), -kGraphicsCoordLimit, kGraphicsCoordLimit));
+    return static_cast<int>(
+        std::clamp<qint64>(saturatingInt64(v), -kGraphicsCoordLimit, kGraphicsCoordLimit));
 }
 
 // A text drawn as a shape: rotated about its anchor, aligned along its run.
@@ -44,12 +45,12 @@ struct TextShape
 
     QString text;
     QString font;
-    double size = 12.0;           // pixels
+    double size = 12.0; // pixels
     bool bold = false;
-    quint32 fillColor = 0;        // 0xAARRGGBB, alpha is transparency
-    double rotation = 0.0;        // radians; positive turns clockwise on screen
+    quint32 fillColor = 0; // 0xAARRGGBB, alpha is transparency
+    double rotation = 0.0; // radians; positive turns clockwise on screen
     int horizontalAlignment = AlignDefault;
-    double x = 0.0;               // anchor: the baseline point the alignment refers to
+    double x = 0.0; // anchor: the baseline point the alignment refers to
     double y = 0.0;
 };
 
@@ -178,16 +179,31 @@ private:
 struct GraphicsCall
 {
     enum class Op {
-        SetTransparency, SetForeColor, SetPenWidth, SetTextFont, SetTextSize, SetBold, SetAntiAlias,
-        Line, FillRect, DrawRect, FillOval, DrawOval, FillPolygon, DrawPolygon, Text, TextShape
+        SetTransparency,
+        SetForeColor,
+        SetPenWidth,
+        SetTextFont,
+        SetTextSize,
+        SetBold,
+        SetAntiAlias,
+        Line,
+        FillRect,
+        DrawRect,
+        FillOval,
+        DrawOval,
+        FillPolygon,
+        DrawPolygon,
+        Text,
+        TextShape
     };
 
     Op op = Op::Line;
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Line: both ends; rects and ovals: x, y, w, h; Text and TextShape: x, y
-    double value = 0.0;                  // the value a setter was given (colour, width, size and flags as numbers)
-    QString text;                        // Text and TextShape; SetTextFont: the family
-    QList<QPoint> points;                // polygons
-    TextShape shape;                     // TextShape
+    int x1 = 0, y1 = 0, x2 = 0,
+        y2 = 0;           // Line: both ends; rects and ovals: x, y, w, h; Text and TextShape: x, y
+    double value = 0.0;   // the value a setter was given (colour, width, size and flags as numbers)
+    QString text;         // Text and TextShape; SetTextFont: the family
+    QList<QPoint> points; // polygons
+    TextShape shape;      // TextShape
 
     // Settings in force (after a setter: including its effect).
     quint32 color = 0;

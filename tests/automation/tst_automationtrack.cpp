@@ -34,14 +34,15 @@ struct WindowStandIn
                              pointsReceived << points;
                              log << QStringLiteral("points");
                          });
-        QObject::connect(&panel, &ccAutomationTrack::VelocityValuesUpdated, &panel,
-                         [this](double a, double v, double d, double s) {
-                             curve.autoAcel = a;
-                             curve.autoVelocity = v;
-                             curve.autoDecel = d;
-                             curve.autoDistance = s;
-                             log << QStringLiteral("values %1 %2 %3 %4").arg(a).arg(v).arg(d).arg(s);
-                         });
+        QObject::connect(
+            &panel, &ccAutomationTrack::VelocityValuesUpdated, &panel,
+            [this](double a, double v, double d, double s) {
+                curve.autoAcel = a;
+                curve.autoVelocity = v;
+                curve.autoDecel = d;
+                curve.autoDistance = s;
+                log << QStringLiteral("values %1 %2 %3 %4").arg(a).arg(v).arg(d).arg(s);
+            });
     }
 };
 
@@ -109,23 +110,33 @@ void tst_AutomationTrack::face_data()
     QTest::addColumn<QColor>("colour");
 
     const QColor title(0x52, 0x52, 0x52), name(0x27, 0x27, 0x27), unit(0x53, 0x53, 0x53);
-    QTest::newRow("lTitle") << "lTitle" << QRect(5, 0, 142, 20) << "AUTOMATION ACEL / DECEL" << 10 << true << title;
+    QTest::newRow("lTitle") << "lTitle" << QRect(5, 0, 142, 20) << "AUTOMATION ACEL / DECEL" << 10
+                            << true << title;
     QTest::newRow("lVel") << "lVel" << QRect(12, 45, 50, 20) << "Velocity:" << 11 << true << name;
     QTest::newRow("tfAcel") << "tfAcel" << QRect(65, 20, 40, 20) << "6" << 11 << false << name;
-    QTest::newRow("tfVelocity") << "tfVelocity" << QRect(65, 44, 40, 20) << "24" << 11 << false << name;
+    QTest::newRow("tfVelocity") << "tfVelocity" << QRect(65, 44, 40, 20) << "24" << 11 << false
+                                << name;
     QTest::newRow("lAcel") << "lAcel" << QRect(12, 21, 50, 20) << "Acel:" << 11 << true << name;
     QTest::newRow("lDecel") << "lDecel" << QRect(12, 69, 50, 20) << "Decel:" << 11 << true << name;
     QTest::newRow("tfDecel") << "tfDecel" << QRect(65, 68, 40, 20) << "6" << 11 << false << name;
-    QTest::newRow("lDist") << "lDist" << QRect(12, 100, 50, 20) << "Distance:" << 11 << true << name;
+    QTest::newRow("lDist") << "lDist" << QRect(12, 100, 50, 20) << "Distance:" << 11 << true
+                           << name;
     QTest::newRow("lTime") << "lTime" << QRect(12, 124, 50, 20) << "Time:" << 11 << true << name;
     QTest::newRow("tfTime") << "tfTime" << QRect(65, 123, 60, 20) << "23" << 11 << false << name;
-    QTest::newRow("unitsAcel") << "unitsAcel" << QRect(106, 21, 40, 20) << "uPtPt" << 11 << false << unit;
-    QTest::newRow("unitsVelocity") << "unitsVelocity" << QRect(106, 45, 40, 20) << "uPt" << 11 << false << unit;
-    QTest::newRow("unitsDecel") << "unitsDecel" << QRect(106, 69, 40, 20) << "uPtPt" << 11 << false << unit;
-    QTest::newRow("unitsDistance") << "unitsDistance" << QRect(126, 98, 20, 20) << "u" << 11 << false << unit;
-    QTest::newRow("unitsTime") << "unitsTime" << QRect(126, 124, 20, 20) << "t" << 11 << false << unit;
-    QTest::newRow("tfDistance") << "tfDistance" << QRect(65, 99, 60, 20) << "480" << 11 << false << name;
-    QTest::newRow("lTitle1") << "lTitle1" << QRect(5, 152, 142, 20) << "VELOCITY GRAPH" << 10 << true << title;
+    QTest::newRow("unitsAcel") << "unitsAcel" << QRect(106, 21, 40, 20) << "uPtPt" << 11 << false
+                               << unit;
+    QTest::newRow("unitsVelocity")
+        << "unitsVelocity" << QRect(106, 45, 40, 20) << "uPt" << 11 << false << unit;
+    QTest::newRow("unitsDecel") << "unitsDecel" << QRect(106, 69, 40, 20) << "uPtPt" << 11 << false
+                                << unit;
+    QTest::newRow("unitsDistance")
+        << "unitsDistance" << QRect(126, 98, 20, 20) << "u" << 11 << false << unit;
+    QTest::newRow("unitsTime") << "unitsTime" << QRect(126, 124, 20, 20) << "t" << 11 << false
+                               << unit;
+    QTest::newRow("tfDistance") << "tfDistance" << QRect(65, 99, 60, 20) << "480" << 11 << false
+                                << name;
+    QTest::newRow("lTitle1") << "lTitle1" << QRect(5, 152, 142, 20) << "VELOCITY GRAPH" << 10
+                             << true << title;
 }
 
 void tst_AutomationTrack::face()
@@ -278,12 +289,16 @@ void tst_AutomationTrack::openCalculatesOnce()
     QVERIFY(window.curve.timeAcel == 4.0 / 23);
     QVERIFY(window.curve.timeTravel == 19.0 / 23);
     QVERIFY(window.curve.timeDecel == 1.0);
-    const QList<Point> expected{Point(0, 0, -1),          Point(1.0 / 23, 0.0125, -1),
-                                Point(2.0 / 23, 0.0375, -1), Point(3.0 / 23, 0.075, -1),
-                                Point(20.0 / 23, 0.925, -1), Point(21.0 / 23, 0.9625, -1),
-                                Point(22.0 / 23, 0.9875, -1), Point(1, 1, -1)};
+    const QList<Point> expected{Point(0, 0, -1),
+                                Point(1.0 / 23, 0.0125, -1),
+                                Point(2.0 / 23, 0.0375, -1),
+                                Point(3.0 / 23, 0.075, -1),
+                                Point(20.0 / 23, 0.925, -1),
+                                Point(21.0 / 23, 0.9625, -1),
+                                Point(22.0 / 23, 0.9875, -1),
+                                Point(1, 1, -1)};
     QVERIFY(window.curve.pointArray == expected);
-    QCOMPARE(window.curve.ControlPoints, qint64(1));   // stored whatever the curve's kind
+    QCOMPARE(window.curve.ControlPoints, qint64(1)); // stored whatever the curve's kind
     QCOMPARE(panel.output.size(), qsizetype(24));
 }
 
@@ -367,27 +382,28 @@ void tst_AutomationTrack::disabledCalculationIgnoresChanges()
 
 void tst_AutomationTrack::failedCalculation_data()
 {
-    QTest::addColumn<QStringList>("texts");   // acel, velocity, decel, distance
+    QTest::addColumn<QStringList>("texts"); // acel, velocity, decel, distance
     QTest::addColumn<CalculationError>("error");
     QTest::addColumn<QString>("reported");
 
     using E = CalculationError;
     QTest::newRow("empty acel") << QStringList{"", "24", "6", "480"} << E::AcelNotPositive
                                 << "values 0 24 6 480";
-    QTest::newRow("zero velocity") << QStringList{"6", "0", "6", "480"} << E::VelocityNotPositive
-                                   << "values 6 0 6 480";
-    QTest::newRow("point-only decel") << QStringList{"6", "24", ".", "480"} << E::DecelNotPositive
-                                      << "values 6 24 0 480";
-    QTest::newRow("empty distance") << QStringList{"6", "24", "6", ""} << E::TooMuchAcel
-                                    << "values 6 24 6 0";
-    QTest::newRow("too much decel") << QStringList{"30", "24", "6", "59"} << E::TooMuchDecel
-                                    << "values 30 24 6 59";
+    QTest::newRow("zero velocity")
+        << QStringList{"6", "0", "6", "480"} << E::VelocityNotPositive << "values 6 0 6 480";
+    QTest::newRow("point-only decel")
+        << QStringList{"6", "24", ".", "480"} << E::DecelNotPositive << "values 6 24 0 480";
+    QTest::newRow("empty distance")
+        << QStringList{"6", "24", "6", ""} << E::TooMuchAcel << "values 6 24 6 0";
+    QTest::newRow("too much decel")
+        << QStringList{"30", "24", "6", "59"} << E::TooMuchDecel << "values 30 24 6 59";
     QTest::newRow("overlap") << QStringList{"6", "24", "6", "119"} << E::AcelDecelOverlap
                              << "values 6 24 6 119";
-    QTest::newRow("too many steps") << QStringList{"0.00000001", "0.00000001", "0.00000001", "99999"}
-                                    << E::TooManySteps << "values 1e-08 1e-08 1e-08 99999";
-    QTest::newRow("tiny acel") << QStringList{"0.00000001", "99999", "6", "480"}
-                               << E::TooMuchAcel << "values 1e-08 99999 6 480";
+    QTest::newRow("too many steps")
+        << QStringList{"0.00000001", "0.00000001", "0.00000001", "99999"} << E::TooManySteps
+        << "values 1e-08 1e-08 1e-08 99999";
+    QTest::newRow("tiny acel") << QStringList{"0.00000001", "99999", "6", "480"} << E::TooMuchAcel
+                               << "values 1e-08 99999 6 480";
     QTest::newRow("no time") << QStringList{"30", "24", "30", "0"} << E::ZeroTotalTime
                              << "values 30 24 30 0";
 }
@@ -510,18 +526,23 @@ void tst_AutomationTrack::updateFromCurve_data()
     QTest::addColumn<QString>("reported");
     QTest::addColumn<QString>("time");
 
-    QTest::newRow("the defaults again") << QList<double>{6, 24, 6, 480} << QStringList{"6", "24", "6", "480"}
-                                        << "values 6 24 6 480" << "23";
-    QTest::newRow("other values") << QList<double>{5, 24, 7, 300} << QStringList{"5", "24", "7", "300"}
-                                  << "values 5 24 7 300" << "15.666666666666666";
+    QTest::newRow("the defaults again")
+        << QList<double>{6, 24, 6, 480} << QStringList{"6", "24", "6", "480"} << "values 6 24 6 480"
+        << "23";
+    QTest::newRow("other values") << QList<double>{5, 24, 7, 300}
+                                  << QStringList{"5", "24", "7", "300"} << "values 5 24 7 300"
+                                  << "15.666666666666666";
     QTest::newRow("fractions come back exactly")
-        << QList<double>{0.1, 2.5, 0.3, 1234.56789} << QStringList{"0.1", "2.5", "0.3", "1234.56789"}
-        << "values 0.1 2.5 0.3 1234.57" << "509.507156";
-    QTest::newRow("zero acel fails") << QList<double>{0, 24, 6, 480} << QStringList{"0", "24", "6", "480"}
-                                     << "values 0 24 6 480" << "";
-    QTest::newRow("a failed curve's -1") << QList<double>{-1, -1, -1, -1}
-                                         << QStringList{"-1", "-1", "-1", "-1"}
-                                         << "values -1 -1 -1 -1" << "";
+        << QList<double>{0.1, 2.5, 0.3, 1234.56789}
+        << QStringList{"0.1", "2.5", "0.3", "1234.56789"} << "values 0.1 2.5 0.3 1234.57"
+        << "509.507156";
+    QTest::newRow("zero acel fails")
+        << QList<double>{0, 24, 6, 480} << QStringList{"0", "24", "6", "480"} << "values 0 24 6 480"
+        << "";
+    QTest::newRow("a failed curve's -1")
+        << QList<double>{-1, -1, -1, -1} << QStringList{"-1", "-1", "-1", "-1"}
+        << "values -1 -1 -1 -1"
+        << "";
 }
 
 void tst_AutomationTrack::updateFromCurve()
@@ -535,7 +556,7 @@ void tst_AutomationTrack::updateFromCurve()
     WindowStandIn window;
     window.bind(panel);
     panel.Event_Open();
-    panel.tfVelocity()->setText(QStringLiteral("12"));   // typed by the user, replaced by the load
+    panel.tfVelocity()->setText(QStringLiteral("12")); // typed by the user, replaced by the load
     window.log.clear();
 
     auto curve = std::make_unique<cCurve>();
@@ -550,10 +571,10 @@ void tst_AutomationTrack::updateFromCurve()
         connect(f, &QLineEdit::textChanged, this, [&changes] { ++changes; });
 
     panel.UpdateFromCurve(curve.get());
-    QCOMPARE((QStringList{panel.tfAcel()->text(), panel.tfVelocity()->text(), panel.tfDecel()->text(),
-                          panel.tfDistance()->text()}),
+    QCOMPARE((QStringList{panel.tfAcel()->text(), panel.tfVelocity()->text(),
+                          panel.tfDecel()->text(), panel.tfDistance()->text()}),
              texts);
-    QCOMPARE(changes, 8);   // each field emptied, then written
+    QCOMPARE(changes, 8); // each field emptied, then written
     QCOMPARE(window.log, (QStringList{"points", reported}));
     QCOMPARE(panel.disableCalculation, false);
     QCOMPARE(panel.tfTime()->text(), time);
@@ -638,7 +659,7 @@ void tst_AutomationTrack::graphPixels()
     for (double scale : {1.0, 2.0}) {
         ccAutomationTrack panel;
         panel.velocityGraph()->setBackingScaleForTesting(scale);
-        const QPoint corner(5 + 137, 174 + 1);   // top right of the graph, away from every shape
+        const QPoint corner(5 + 137, 174 + 1); // top right of the graph, away from every shape
         // On the velocity axis: 10 picture pixels from the left, half as far at scale 2.
         const QPoint axis(5 + int(10 / scale), 174 + 35);
 
@@ -650,10 +671,11 @@ void tst_AutomationTrack::graphPixels()
         panel.tfAcel()->setText(QStringLiteral("0"));
         shot = panel.grab().toImage();
         const QColor wash(shot.pixel(corner));
-        QVERIFY2(wash.red() > wash.green() + 10 && wash.green() == wash.blue() && wash.green() > 150,
+        QVERIFY2(wash.red() > wash.green() + 10 && wash.green() == wash.blue()
+                     && wash.green() > 150,
                  qPrintable(wash.name()));
 
-        panel.tfAcel()->setText(QStringLiteral("30"));   // above the velocity: no ramp to scale by
+        panel.tfAcel()->setText(QStringLiteral("30")); // above the velocity: no ramp to scale by
         QCOMPARE(panel.error, CalculationError::None);
         shot = panel.grab().toImage();
         QCOMPARE(QColor(shot.pixel(axis)), QColor(0xBB, 0xBB, 0xBB));

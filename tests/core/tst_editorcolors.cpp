@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<int>("property");
         QTest::addColumn<quint32>("color");
         for (int p = 0; p < 7; ++p) {
-            for (quint32 c : {0x00000000u, 0xFFFFFFFFu, 0xBBBBBBBBu, 0x000066FFu, 0x80123456u,
-                              0x01FE02FDu})
+            for (quint32 c :
+                 {0x00000000u, 0xFFFFFFFFu, 0xBBBBBBBBu, 0x000066FFu, 0x80123456u, 0x01FE02FDu})
                 QTest::addRow("%s %08X", properties[p].prefix, c) << p << c;
         }
     }

@@ -12,10 +12,7 @@ class TestUserDefaults : public QObject
     QString file() const { return dir.filePath(QStringLiteral("prefs.ini")); }
 
 private slots:
-    void init()
-    {
-        QFile::remove(file());
-    }
+    void init() { QFile::remove(file()); }
 
     void readsWhatWasWritten()
     {

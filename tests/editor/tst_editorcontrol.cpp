@@ -1,9 +1,9 @@
 // The editor canvas: its paint through an off-screen picture, dragging control points with the
 // mouse, and the undo and redo history.
 
-#include "ui/Graphics.h"
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
+#include "ui/Graphics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,8 +123,9 @@ void TestEditorControl::newEditor()
     QCOMPARE(e.edgeBufferLeft, qint64(100));
     QCOMPARE(e.EdgeBufferRight, qint64(10));
     QCOMPARE(e.EdgeBufferBottom, qint64(100));
-    const bool flags[] = {e.DrawHDGrid, e.DrawSDGrid, e.DrawBezier, e.DrawEOSCurve, e.DrawHandles,
-                          e.DrawHandlePaths, e.DrawAcelDecel, e.Draw8BCurve, e.DrawGuideCurve};
+    const bool flags[] = {e.DrawHDGrid,    e.DrawSDGrid,  e.DrawBezier,
+                          e.DrawEOSCurve,  e.DrawHandles, e.DrawHandlePaths,
+                          e.DrawAcelDecel, e.Draw8BCurve, e.DrawGuideCurve};
     const bool expected[] = {true, true, false, true, false, false, false, false, true};
     for (size_t i = 0; i < std::size(flags); ++i)
         QCOMPARE(flags[i], expected[i]);
@@ -229,12 +230,15 @@ void TestEditorControl::dragFollowsMouse()
     QCOMPARE(changed.size(), path.size());
     for (int i = 0; i < changed.size(); ++i) {
         QCOMPARE(changed[i], B); // the curve's own object, every time
-        QVERIFY(valuesAtEvent[i].X == ((double(path[i].x()) - double(L) / scale) / double(gx * 100)) * scale);
-        QVERIFY(valuesAtEvent[i].Y == 1.0 - ((double(path[i].y()) - double(T) / scale) / double(gy * 100)) * scale);
+        QVERIFY(valuesAtEvent[i].X
+                == ((double(path[i].x()) - double(L) / scale) / double(gx * 100)) * scale);
+        QVERIFY(valuesAtEvent[i].Y
+                == 1.0 - ((double(path[i].y()) - double(T) / scale) / double(gy * 100)) * scale);
     }
     QCOMPARE(ended.count(), 0);
     bool draggingAtEnd = true;
-    connect(&e, &ctlCurveEditor::EOSOutputChanged, this, [&] { draggingAtEnd = e.dragPoint != nullptr; });
+    connect(&e, &ctlCurveEditor::EOSOutputChanged, this,
+            [&] { draggingAtEnd = e.dragPoint != nullptr; });
     QTest::mouseRelease(&e, Qt::LeftButton, {}, path.last());
     QCOMPARE(ended.count(), 1);
     QVERIFY(!draggingAtEnd); // the drag is over before the event goes out
@@ -540,7 +544,8 @@ void TestEditorControl::newEditClearsRedo()
     Shown s(1.0);
     FixedFrameEditor &e = s.editor;
     for (int i = 0; i < 3; ++i) {
-        const QPoint onA = toCanvas(e, e.curve->controlPoint[0]->X, e.curve->controlPoint[0]->Y, 1.0);
+        const QPoint onA =
+            toCanvas(e, e.curve->controlPoint[0]->X, e.curve->controlPoint[0]->Y, 1.0);
         QTest::mousePress(&e, Qt::LeftButton, {}, onA);
         QTest::mouseMove(&e, onA + QPoint(10, 10));
         QTest::mouseRelease(&e, Qt::LeftButton, {}, onA + QPoint(10, 10));

@@ -39,21 +39,23 @@ const BoxRow kBoxes[] = {
      &ccViewOptions::setFullResBezier, &ccViewOptions::ShowBezier, QRect(15, 37, 133, 20),
      "Full Resolution Bezier", false},
     {"EOSResolution", &ccViewOptions::cbEosResolution, &ccViewOptions::EOSResolution,
-     &ccViewOptions::setEOSResolution, &ccViewOptions::ShowEOSCurve, QRect(15, 57, 123, 20), "EOS Curve (0-100)",
-     true},
+     &ccViewOptions::setEOSResolution, &ccViewOptions::ShowEOSCurve, QRect(15, 57, 123, 20),
+     "EOS Curve (0-100)", true},
     {"BezierHandles", &ccViewOptions::cbBezierHandles, &ccViewOptions::BezierHandles,
-     &ccViewOptions::setBezierHandles, &ccViewOptions::ShowHandles, QRect(15, 97, 130, 20), "Bezier Handles",
-     true},
-    {"HandlePaths", &ccViewOptions::cbHandlePaths, &ccViewOptions::HandlePaths, &ccViewOptions::setHandlePaths,
-     &ccViewOptions::ShowHandlePaths, QRect(35, 117, 110, 20), "Handle Paths", true},
+     &ccViewOptions::setBezierHandles, &ccViewOptions::ShowHandles, QRect(15, 97, 130, 20),
+     "Bezier Handles", true},
+    {"HandlePaths", &ccViewOptions::cbHandlePaths, &ccViewOptions::HandlePaths,
+     &ccViewOptions::setHandlePaths, &ccViewOptions::ShowHandlePaths, QRect(35, 117, 110, 20),
+     "Handle Paths", true},
     {"AcelDecelOverlay", &ccViewOptions::cbAcelDecelOverlay, &ccViewOptions::AcelDecelOverlay,
      &ccViewOptions::setAcelDecelOverlay, &ccViewOptions::ShowAcelDecel, QRect(15, 137, 130, 20),
      "Acel/Decel Overlay", true},
     {"EightBitResolution", &ccViewOptions::cb8BitResolution, &ccViewOptions::EightBitResolution,
      &ccViewOptions::setEightBitResolution, &ccViewOptions::Show8BitCurve, QRect(15, 77, 123, 20),
      "8 Bit Curve (0-255)", true},
-    {"GuideCurve", &ccViewOptions::cbGuideCurve, &ccViewOptions::GuideCurve, &ccViewOptions::setGuideCurve,
-     &ccViewOptions::ShowGuideCurve, QRect(15, 157, 130, 20), "Guide Curve", true},
+    {"GuideCurve", &ccViewOptions::cbGuideCurve, &ccViewOptions::GuideCurve,
+     &ccViewOptions::setGuideCurve, &ccViewOptions::ShowGuideCurve, QRect(15, 157, 130, 20),
+     "Guide Curve", true},
 };
 
 // Every Show... signal of a panel, in the order raised, as "Name=value".
@@ -238,10 +240,14 @@ void TestPanels::controlPointLayout_data()
     QTest::addColumn<QColor>("colour");
     QTest::newRow("lTitle") << "lTitle" << QRect(5, 0, 142, 20) << "CONTROL POINT A" << 10 << true
                             << QColor(0x52, 0x52, 0x52);
-    QTest::newRow("lY") << "lY" << QRect(14, 44, 20, 20) << "Y" << 11 << true << QColor(0x00, 0x00, 0x77);
-    QTest::newRow("tfX") << "tfX" << QRect(33, 19, 108, 20) << "0" << 11 << false << QColor(0x77, 0x00, 0x0B);
-    QTest::newRow("tfY") << "tfY" << QRect(33, 43, 108, 20) << "0" << 11 << false << QColor(0x77, 0x00, 0x0B);
-    QTest::newRow("lX") << "lX" << QRect(14, 20, 20, 20) << "X" << 11 << true << QColor(0x00, 0x5D, 0x18);
+    QTest::newRow("lY") << "lY" << QRect(14, 44, 20, 20) << "Y" << 11 << true
+                        << QColor(0x00, 0x00, 0x77);
+    QTest::newRow("tfX") << "tfX" << QRect(33, 19, 108, 20) << "0" << 11 << false
+                         << QColor(0x77, 0x00, 0x0B);
+    QTest::newRow("tfY") << "tfY" << QRect(33, 43, 108, 20) << "0" << 11 << false
+                         << QColor(0x77, 0x00, 0x0B);
+    QTest::newRow("lX") << "lX" << QRect(14, 20, 20, 20) << "X" << 11 << true
+                        << QColor(0x00, 0x5D, 0x18);
 }
 
 void TestPanels::controlPointLayout()
@@ -274,14 +280,17 @@ void TestPanels::controlPointLayout()
         QCOMPARE(label->palette().color(QPalette::WindowText), colour);
     }
     // The accessors reach the same controls, and the X field comes before the Y field in the tab order.
-    const QWidget *byAccessor[] = {panel.lTitle(), panel.lY(), panel.tfX(), panel.tfY(), panel.lX()};
-    QVERIFY(std::find(std::begin(byAccessor), std::end(byAccessor), control) != std::end(byAccessor));
+    const QWidget *byAccessor[] = {panel.lTitle(), panel.lY(), panel.tfX(), panel.tfY(),
+                                   panel.lX()};
+    QVERIFY(std::find(std::begin(byAccessor), std::end(byAccessor), control)
+            != std::end(byAccessor));
     QCOMPARE(panel.tfX()->nextInFocusChain(), panel.tfY());
 }
 
 static void listen(ccControlPoint &panel, QObject *context, QList<Point> *got)
 {
-    QObject::connect(&panel, &ccControlPoint::PointChanged, context, [got](const Point &p) { got->append(p); });
+    QObject::connect(&panel, &ccControlPoint::PointChanged, context,
+                     [got](const Point &p) { got->append(p); });
 }
 
 void TestPanels::controlPointTypingReports()

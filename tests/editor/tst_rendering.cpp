@@ -3,8 +3,8 @@
 // high), so label positions are exact numbers.
 
 #include "editor/CurveRendering.h"
-#include "ui/Graphics.h"
 #include "editor/ctlCurveEditor.h"
+#include "ui/Graphics.h"
 
 #include "core/AppCore.h"
 #include "core/UserDefaults.h"
@@ -43,7 +43,8 @@ struct Canvas
 // The editor's picture at the canvas size (in points) and scale, as the paint would make it.
 std::unique_ptr<RecordingGraphics> Render(ctlCurveEditor &ed, Canvas c)
 {
-    auto g = std::make_unique<RecordingGraphics>(static_cast<int>(c.w * c.s), static_cast<int>(c.h * c.s));
+    auto g = std::make_unique<RecordingGraphics>(static_cast<int>(c.w * c.s),
+                                                 static_cast<int>(c.h * c.s));
     ed.setBackingScaleForTesting(c.s);
     ed.DrawCurve(*g);
     return g;
@@ -52,7 +53,8 @@ std::unique_ptr<RecordingGraphics> Render(ctlCurveEditor &ed, Canvas c)
 void AllFlags(ctlCurveEditor &ed, bool on)
 {
     ed.DrawHDGrid = ed.DrawSDGrid = ed.DrawBezier = ed.DrawEOSCurve = on;
-    ed.DrawHandles = ed.DrawHandlePaths = ed.DrawAcelDecel = ed.Draw8BCurve = ed.DrawGuideCurve = on;
+    ed.DrawHandles = ed.DrawHandlePaths = ed.DrawAcelDecel = ed.Draw8BCurve = ed.DrawGuideCurve =
+        on;
 }
 
 QList<QLine> LinesIn(const QList<GraphicsCall> &calls, quint32 colour)
@@ -79,7 +81,8 @@ struct Label
     QPoint at;
 };
 
-int IndexOfFirst(const QList<GraphicsCall> &calls, const std::function<bool(const GraphicsCall &)> &match)
+int IndexOfFirst(const QList<GraphicsCall> &calls,
+                 const std::function<bool(const GraphicsCall &)> &match)
 {
     for (int i = 0; i < calls.size(); ++i)
         if (match(calls[i]))
@@ -153,7 +156,8 @@ void tst_Rendering::initTestCase()
 {
     QVERIFY(dir_.isValid());
     app_ = std::make_unique<AppCore>();
-    app_->SetUpPreferences(std::make_shared<UserDefaults>(dir_.filePath(QStringLiteral("prefs.ini"))));
+    app_->SetUpPreferences(
+        std::make_shared<UserDefaults>(dir_.filePath(QStringLiteral("prefs.ini"))));
     app_->setEditorColorBG(kBG);
     app_->setEditorColorHDGrid(kHD);
     app_->setEditorColorSDGrid(kSD);
@@ -188,16 +192,23 @@ void tst_Rendering::frameLayout_data()
     QTest::addColumn<qint64>("bottom");
     QTest::addColumn<qint64>("gx");
     QTest::addColumn<qint64>("gy");
-    QTest::newRow("550x440 @1") << Canvas{550, 440, 1.0} << 10ll << 7ll << 40ll << 33ll << 5ll << 4ll;
-    QTest::newRow("550x440 @2") << Canvas{550, 440, 2.0} << 20ll << 14ll << 80ll << 66ll << 10ll << 8ll;
+    QTest::newRow("550x440 @1") << Canvas{550, 440, 1.0} << 10ll << 7ll << 40ll << 33ll << 5ll
+                                << 4ll;
+    QTest::newRow("550x440 @2") << Canvas{550, 440, 2.0} << 20ll << 14ll << 80ll << 66ll << 10ll
+                                << 8ll;
     // 826 pixels wide (826.5 truncated), least margins 22, 10, 45.
-    QTest::newRow("551x440 @1.5") << Canvas{551, 440, 1.5} << 41ll << 10ll << 85ll << 50ll << 7ll << 6ll;
-    QTest::newRow("odd pixel goes right") << Canvas{551, 440, 1.0} << 11ll << 7ll << 40ll << 33ll << 5ll << 4ll;
-    QTest::newRow("right below its least") << Canvas{545, 440, 1.0} << 8ll << 7ll << 37ll << 33ll << 5ll << 4ll;
+    QTest::newRow("551x440 @1.5") << Canvas{551, 440, 1.5} << 41ll << 10ll << 85ll << 50ll << 7ll
+                                  << 6ll;
+    QTest::newRow("odd pixel goes right")
+        << Canvas{551, 440, 1.0} << 11ll << 7ll << 40ll << 33ll << 5ll << 4ll;
+    QTest::newRow("right below its least")
+        << Canvas{545, 440, 1.0} << 8ll << 7ll << 37ll << 33ll << 5ll << 4ll;
     QTest::newRow("no width") << Canvas{144, 440, 1.0} << 57ll << 7ll << 87ll << 33ll << 0ll << 4ll;
-    QTest::newRow("negative width") << Canvas{44, 440, 1.0} << 57ll << 7ll << 87ll << 33ll << -1ll << 4ll;
+    QTest::newRow("negative width")
+        << Canvas{44, 440, 1.0} << 57ll << 7ll << 87ll << 33ll << -1ll << 4ll;
     QTest::newRow("no height") << Canvas{550, 40, 1.0} << 10ll << 7ll << 40ll << 33ll << 5ll << 0ll;
-    QTest::newRow("negative height") << Canvas{550, 30, 1.0} << 10ll << 7ll << 40ll << 123ll << 5ll << -1ll;
+    QTest::newRow("negative height")
+        << Canvas{550, 30, 1.0} << 10ll << 7ll << 40ll << 123ll << 5ll << -1ll;
     QTest::newRow("1x1 @2") << Canvas{1, 1, 2.0} << 21ll << 14ll << 81ll << 88ll << -1ll << -1ll;
 }
 
@@ -276,8 +287,9 @@ void tst_Rendering::hdGrid_data()
     QTest::addColumn<QLine>("lastHorizontal");
     QTest::newRow("@1") << Canvas{550, 440, 1.0} << QLine(40, 7, 40, 407) << QLine(540, 7, 540, 407)
                         << QLine(40, 7, 540, 7) << QLine(40, 407, 540, 407);
-    QTest::newRow("@2") << Canvas{550, 440, 2.0} << QLine(80, 14, 80, 814) << QLine(1080, 14, 1080, 814)
-                        << QLine(80, 14, 1080, 14) << QLine(80, 814, 1080, 814);
+    QTest::newRow("@2") << Canvas{550, 440, 2.0} << QLine(80, 14, 80, 814)
+                        << QLine(1080, 14, 1080, 814) << QLine(80, 14, 1080, 14)
+                        << QLine(80, 814, 1080, 814);
 }
 
 void tst_Rendering::hdGrid()
@@ -307,7 +319,10 @@ void tst_Rendering::hdGrid()
     ed.DrawHDGrid = false;
     const auto off = Render(ed, canvas);
     QCOMPARE(LinesIn(off->Calls(), kHD).size(), 0);
-    QCOMPARE(IndexOfFirst(off->Calls(), [](const GraphicsCall &c) { return c.op == Op::SetForeColor && c.color == kHD; }), -1);
+    QCOMPARE(IndexOfFirst(
+                 off->Calls(),
+                 [](const GraphicsCall &c) { return c.op == Op::SetForeColor && c.color == kHD; }),
+             -1);
     QList<GraphicsCall> rest;
     for (const GraphicsCall &c : on->Calls())
         if (!(c.color == kHD && (c.op == Op::Line || c.op == Op::SetForeColor)))
@@ -315,8 +330,9 @@ void tst_Rendering::hdGrid()
     QCOMPARE(rest.size(), off->Calls().size());
     for (int i = 0; i < rest.size(); ++i) {
         QCOMPARE(rest[i].op, off->Calls()[i].op);
-        QCOMPARE(QRect(rest[i].x1, rest[i].y1, rest[i].x2, rest[i].y2),
-                 QRect(off->Calls()[i].x1, off->Calls()[i].y1, off->Calls()[i].x2, off->Calls()[i].y2));
+        QCOMPARE(
+            QRect(rest[i].x1, rest[i].y1, rest[i].x2, rest[i].y2),
+            QRect(off->Calls()[i].x1, off->Calls()[i].y1, off->Calls()[i].x2, off->Calls()[i].y2));
     }
 }
 
@@ -324,27 +340,31 @@ void tst_Rendering::sdGridLinesAndLabels_data()
 {
     QTest::addColumn<Canvas>("canvas");
     QTest::addColumn<float>("size");
-    QTest::addColumn<QList<QLine>>("someLines");     // first column, last column, first row, last row
+    QTest::addColumn<QList<QLine>>("someLines"); // first column, last column, first row, last row
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QList<QPoint>>("positions");
-    const QStringList texts = {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "FL",
+    const QStringList texts = {"0",  "10", "20", "30", "40", "50", "60", "70", "80", "90", "FL",
                                "FL", "90", "80", "70", "60", "50", "40", "30", "20", "10"};
     // @1: L 40, T 7, B 407, gx 5, gy 4; size 9: a digit 4.5 wide, a line 11 high.
     QTest::newRow("@1") << Canvas{550, 440, 1.0} << 9.0f
-                        << QList<QLine>{QLine(40, 7, 40, 407), QLine(540, 7, 540, 407), QLine(40, 7, 540, 7), QLine(40, 407, 540, 407)}
+                        << QList<QLine>{QLine(40, 7, 40, 407), QLine(540, 7, 540, 407),
+                                        QLine(40, 7, 540, 7), QLine(40, 407, 540, 407)}
                         << texts
-                        << QList<QPoint>{{27, 426}, {85, 426}, {135, 426}, {185, 426}, {235, 426}, {285, 426},
-                                         {335, 426}, {385, 426}, {435, 426}, {485, 426}, {535, 426},
-                                         {23, 12}, {23, 52}, {23, 92}, {23, 132}, {23, 172}, {23, 212},
-                                         {23, 252}, {23, 292}, {23, 332}, {23, 372}};
+                        << QList<QPoint>{{27, 426},  {85, 426},  {135, 426}, {185, 426}, {235, 426},
+                                         {285, 426}, {335, 426}, {385, 426}, {435, 426}, {485, 426},
+                                         {535, 426}, {23, 12},   {23, 52},   {23, 92},   {23, 132},
+                                         {23, 172},  {23, 212},  {23, 252},  {23, 292},  {23, 332},
+                                         {23, 372}};
     // @2: L 80, T 14, B 814, gx 10, gy 8; size 18: a digit 9 wide, a line 22 high; gaps stay 8.
     QTest::newRow("@2") << Canvas{550, 440, 2.0} << 18.0f
-                        << QList<QLine>{QLine(80, 14, 80, 814), QLine(1080, 14, 1080, 814), QLine(80, 14, 1080, 14), QLine(80, 814, 1080, 814)}
-                        << texts
-                        << QList<QPoint>{{63, 844}, {171, 844}, {271, 844}, {371, 844}, {471, 844}, {571, 844},
-                                         {671, 844}, {771, 844}, {871, 844}, {971, 844}, {1071, 844},
-                                         {54, 25}, {54, 105}, {54, 185}, {54, 265}, {54, 345}, {54, 425},
-                                         {54, 505}, {54, 585}, {54, 665}, {54, 745}};
+                        << QList<QLine>{QLine(80, 14, 80, 814), QLine(1080, 14, 1080, 814),
+                                        QLine(80, 14, 1080, 14), QLine(80, 814, 1080, 814)}
+                        << texts << QList<QPoint>{{63, 844},  {171, 844}, {271, 844},  {371, 844},
+                                                  {471, 844}, {571, 844}, {671, 844},  {771, 844},
+                                                  {871, 844}, {971, 844}, {1071, 844}, {54, 25},
+                                                  {54, 105},  {54, 185},  {54, 265},   {54, 345},
+                                                  {54, 425},  {54, 505},  {54, 585},   {54, 665},
+                                                  {54, 745}};
 }
 
 void tst_Rendering::sdGridLinesAndLabels()
@@ -371,7 +391,7 @@ void tst_Rendering::sdGridLinesAndLabels()
             QCOMPARE(c.font, QStringLiteral("Arial"));
             QCOMPARE(c.textSize, size);
             QVERIFY(!c.bold);
-            QCOMPARE(c.color, kSD);   // alpha included
+            QCOMPARE(c.color, kSD); // alpha included
             QCOMPARE(c.transparency, 0.0);
         }
     QCOMPARE(labels.size(), 21);
@@ -392,9 +412,12 @@ void tst_Rendering::axisTitles_data()
     QTest::addColumn<QPointF>("anchor");
     QTest::addColumn<double>("size");
     // "CONTROL INPUT" is 13 bold characters: 71.5 wide at 10, 143 at 20.
-    QTest::newRow("@1") << Canvas{550, 440, 1.0} << true << QPoint(254, 437) << QPointF(17.0, 207.0) << 10.0;
-    QTest::newRow("@2") << Canvas{550, 440, 2.0} << true << QPoint(508, 874) << QPointF(34.0, 414.0) << 20.0;
-    QTest::newRow("@1 every flag off") << Canvas{550, 440, 1.0} << false << QPoint(254, 437) << QPointF(17.0, 207.0) << 10.0;
+    QTest::newRow("@1") << Canvas{550, 440, 1.0} << true << QPoint(254, 437) << QPointF(17.0, 207.0)
+                        << 10.0;
+    QTest::newRow("@2") << Canvas{550, 440, 2.0} << true << QPoint(508, 874) << QPointF(34.0, 414.0)
+                        << 20.0;
+    QTest::newRow("@1 every flag off")
+        << Canvas{550, 440, 1.0} << false << QPoint(254, 437) << QPointF(17.0, 207.0) << 10.0;
 }
 
 void tst_Rendering::axisTitles()
@@ -446,17 +469,24 @@ void tst_Rendering::acelDecelZones_data()
     QTest::addColumn<double>("timeTravel");
     QTest::addColumn<QList<QRect>>("zones");
     QTest::newRow("quarters @1") << Canvas{550, 440, 1.0} << 0.25 << 0.75
-                                 << QList<QRect>{{40, 7, 125, 400}, {165, 7, 250, 400}, {415, 7, 125, 400}};
+                                 << QList<QRect>{
+                                        {40, 7, 125, 400}, {165, 7, 250, 400}, {415, 7, 125, 400}};
     QTest::newRow("thirds @1") << Canvas{550, 440, 1.0} << 0.3333 << 0.6667
-                               << QList<QRect>{{40, 7, 166, 400}, {206, 7, 166, 400}, {373, 7, 166, 400}};
+                               << QList<QRect>{
+                                      {40, 7, 166, 400}, {206, 7, 166, 400}, {373, 7, 166, 400}};
     QTest::newRow("defaults @1") << Canvas{550, 440, 1.0} << 0.0 << 0.0
-                                 << QList<QRect>{{40, 7, 0, 400}, {40, 7, 0, 400}, {40, 7, 500, 400}};
+                                 << QList<QRect>{
+                                        {40, 7, 0, 400}, {40, 7, 0, 400}, {40, 7, 500, 400}};
     QTest::newRow("quarters @2") << Canvas{550, 440, 2.0} << 0.25 << 0.75
-                                 << QList<QRect>{{80, 14, 250, 800}, {330, 14, 500, 800}, {830, 14, 250, 800}};
-    QTest::newRow("travel before acel, not clamped") << Canvas{550, 440, 1.0} << 0.5 << 0.25
-                                 << QList<QRect>{{40, 7, 250, 400}, {290, 7, -125, 400}, {165, 7, 375, 400}};
+                                 << QList<QRect>{{80, 14, 250, 800},
+                                                 {330, 14, 500, 800},
+                                                 {830, 14, 250, 800}};
+    QTest::newRow("travel before acel, not clamped")
+        << Canvas{550, 440, 1.0} << 0.5 << 0.25
+        << QList<QRect>{{40, 7, 250, 400}, {290, 7, -125, 400}, {165, 7, 375, 400}};
     QTest::newRow("beyond 1") << Canvas{550, 440, 1.0} << 1.5 << 2.0
-                              << QList<QRect>{{40, 7, 750, 400}, {790, 7, 250, 400}, {1040, 7, -500, 400}};
+                              << QList<QRect>{
+                                     {40, 7, 750, 400}, {790, 7, 250, 400}, {1040, 7, -500, 400}};
 }
 
 void tst_Rendering::acelDecelZones()
@@ -472,7 +502,7 @@ void tst_Rendering::acelDecelZones()
     ed_->curve->timeTravel = timeTravel;
     const auto g = Render(*ed_, canvas);
     const QList<GraphicsCall> fills = g->CallsOf(Op::FillRect);
-    QCOMPARE(fills.size(), 5);   // background, plot, three zones
+    QCOMPARE(fills.size(), 5); // background, plot, three zones
     const quint32 colours[3] = {0x006600, 0x666600, 0x660000};
     for (int i = 0; i < 3; ++i) {
         const GraphicsCall &z = fills[2 + i];
@@ -481,7 +511,9 @@ void tst_Rendering::acelDecelZones()
         QCOMPARE(z.transparency, 85.0);
     }
     // Transparency goes back to 0 before the titles' successors.
-    const int lastZone = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::FillRect && c.color == 0x660000; });
+    const int lastZone = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) {
+        return c.op == Op::FillRect && c.color == 0x660000;
+    });
     QCOMPARE(g->Calls()[lastZone + 1].op, Op::SetTransparency);
     QCOMPARE(g->Calls()[lastZone + 1].value, 0.0);
 }
@@ -513,10 +545,13 @@ void tst_Rendering::traceBezier_data()
     QTest::addColumn<QPoint>("end");
     QTest::addColumn<int>("penWidth");
     for (int n = 1; n <= 4; ++n) {
-        QTest::addRow("%d points @1", n) << Canvas{550, 440, 1.0} << n << 500 << QPoint(40, 407) << QPoint(540, 7) << 2;
-        QTest::addRow("%d points @2", n) << Canvas{550, 440, 2.0} << n << 1000 << QPoint(80, 814) << QPoint(1080, 14) << 4;
+        QTest::addRow("%d points @1", n)
+            << Canvas{550, 440, 1.0} << n << 500 << QPoint(40, 407) << QPoint(540, 7) << 2;
+        QTest::addRow("%d points @2", n)
+            << Canvas{550, 440, 2.0} << n << 1000 << QPoint(80, 814) << QPoint(1080, 14) << 4;
     }
-    QTest::newRow("1 point @1.5") << Canvas{551, 440, 1.5} << 1 << 700 << QPoint(85, 610) << QPoint(785, 10) << 3;
+    QTest::newRow("1 point @1.5") << Canvas{551, 440, 1.5} << 1 << 700 << QPoint(85, 610)
+                                  << QPoint(785, 10) << 3;
 }
 
 void tst_Rendering::traceBezier()
@@ -529,14 +564,15 @@ void tst_Rendering::traceBezier()
     QFETCH(int, penWidth);
     AllFlags(*ed_, false);
     ed_->DrawBezier = true;
-    SetPoints(*ed_->curve, QList<QPointF>{{0.1, 0.9}, {0.3, 0.2}, {0.6, 0.95}, {0.9, 0.1}}.mid(0, points));
+    SetPoints(*ed_->curve,
+              QList<QPointF>{{0.1, 0.9}, {0.3, 0.2}, {0.6, 0.95}, {0.9, 0.1}}.mid(0, points));
     const auto g = Render(*ed_, canvas);
     const QList<QLine> lines = LinesIn(g->Calls(), kBezier);
     QCOMPARE(lines.size(), segments);
     QCOMPARE(lines.first().p1(), start);
     QCOMPARE(lines.last().p2(), end);
     for (int i = 1; i < lines.size(); ++i)
-        QCOMPARE(lines[i].p1(), lines[i - 1].p2());   // one chain
+        QCOMPARE(lines[i].p1(), lines[i - 1].p2()); // one chain
     for (const GraphicsCall &c : g->CallsOf(Op::Line)) {
         QCOMPARE(c.penWidth, penWidth);
         QCOMPARE(c.transparency, 75.0);
@@ -559,13 +595,13 @@ void tst_Rendering::traceGates()
 {
     ctlCurveEditor &ed = *ed_;
     AllFlags(ed, false);
-    ed.DrawGuideCurve = true;   // no guide: nothing, no setting changed
+    ed.DrawGuideCurve = true; // no guide: nothing, no setting changed
     auto g = Render(ed, Canvas{550, 440, 1.0});
     QCOMPARE(g->CallsOf(Op::SetPenWidth).size(), 0);
     QCOMPARE(g->CallsOf(Op::Line).size(), 0);
 
     ed.guideCurve = std::make_shared<cCurve>();
-    ed.DrawGuideCurve = false;   // guide but flag off: nothing
+    ed.DrawGuideCurve = false; // guide but flag off: nothing
     g = Render(ed, Canvas{550, 440, 1.0});
     QCOMPARE(g->CallsOf(Op::SetPenWidth).size(), 0);
     QCOMPARE(g->CallsOf(Op::Line).size(), 0);
@@ -580,10 +616,16 @@ void tst_Rendering::traceGates()
     QCOMPARE(bezier.size(), 1000);
     QVERIFY(guide != bezier);
     // The edited curve lies over the guide.
-    const int firstBezier = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line && c.color == kBezier; });
-    const int lastGuide = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::SetForeColor && c.color == kBezier; });
+    const int firstBezier = IndexOfFirst(
+        g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line && c.color == kBezier; });
+    const int lastGuide = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) {
+        return c.op == Op::SetForeColor && c.color == kBezier;
+    });
     QVERIFY(lastGuide < firstBezier);
-    QVERIFY(IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line && c.color == kGuide; }) < lastGuide);
+    QVERIFY(
+        IndexOfFirst(g->Calls(),
+                     [](const GraphicsCall &c) { return c.op == Op::Line && c.color == kGuide; })
+        < lastGuide);
 }
 
 void tst_Rendering::traceAutomationAndGuideKinds()
@@ -602,9 +644,13 @@ void tst_Rendering::traceAutomationAndGuideKinds()
     // Mapped and truncated, not rounded: 40 + 0.2618 * 500 = 170.9 -> 170; 407 - 0.25 * 400 = 307.
     c.pointArray = {Point(0, 0, -1), Point(0.2618, 0.25, -1), Point(0.5, 0.5, -1), Point(1, 1, -1)};
     QList<QLine> lines = LinesIn(Render(ed, Canvas{550, 440, 1.0})->Calls(), kBezier);
-    QCOMPARE(lines, (QList<QLine>{QLine(40, 407, 170, 307), QLine(170, 307, 290, 207), QLine(290, 207, 540, 7)}));
+    QCOMPARE(lines,
+             (QList<QLine>{QLine(40, 407, 170, 307), QLine(170, 307, 290, 207),
+                           QLine(290, 207, 540, 7)}));
     lines = LinesIn(Render(ed, Canvas{550, 440, 2.0})->Calls(), kBezier);
-    QCOMPARE(lines, (QList<QLine>{QLine(80, 814, 341, 614), QLine(341, 614, 580, 414), QLine(580, 414, 1080, 14)}));
+    QCOMPARE(lines,
+             (QList<QLine>{QLine(80, 814, 341, 614), QLine(341, 614, 580, 414),
+                           QLine(580, 414, 1080, 14)}));
 
     // A Bezier guide under an automation curve is evaluated by its own degree, and the reverse.
     ed.guideCurve = std::make_shared<cCurve>();
@@ -675,12 +721,12 @@ void tst_Rendering::sampledCurvesAtGivenFrames_data()
                            << QList<QPointF>{{0, 0}, {128, 64}, {255, 255}}
                            << QList<QPoint>{{30, 507}, {280, 381}, {530, 7}};
     // 153 / 255 is not exact in double precision: a pixel short of 210 and 180.
-    QTest::newRow("8-bit X 153, L 30") << 30ll << 30ll << 3ll << 3ll << true
-                                       << QList<QPointF>{{0, 0}, {153, 102}}
-                                       << QList<QPoint>{{30, 330}, {209, 209}};
-    QTest::newRow("8-bit X 153, L 0") << 0ll << 30ll << 3ll << 3ll << true
-                                      << QList<QPointF>{{0, 0}, {153, 102}}
-                                      << QList<QPoint>{{0, 330}, {179, 209}};
+    QTest::newRow("8-bit X 153, L 30")
+        << 30ll << 30ll << 3ll << 3ll << true << QList<QPointF>{{0, 0}, {153, 102}}
+        << QList<QPoint>{{30, 330}, {209, 209}};
+    QTest::newRow("8-bit X 153, L 0")
+        << 0ll << 30ll << 3ll << 3ll << true << QList<QPointF>{{0, 0}, {153, 102}}
+        << QList<QPoint>{{0, 330}, {179, 209}};
 }
 
 void tst_Rendering::sampledCurvesAtGivenFrames()
@@ -738,7 +784,7 @@ void tst_Rendering::sampledCurvesOfTheEditor()
     QFETCH(QPoint, end);
     ctlCurveEditor &ed = *ed_;
     AllFlags(ed, false);
-    SetPoints(*ed.curve, {{0.5, 0.5}});   // a straight diagonal
+    SetPoints(*ed.curve, {{0.5, 0.5}}); // a straight diagonal
 
     ed.DrawEOSCurve = true;
     auto g = Render(ed, canvas);
@@ -763,8 +809,12 @@ void tst_Rendering::sampledCurvesOfTheEditor()
     QCOMPARE(bits.first().p1(), start);
     QCOMPARE(bits.last().p2(), end);
     // The 8-bit line lies over the EOS line.
-    const int lastEos = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::SetForeColor && c.color == k8Bit; });
-    QVERIFY(lastEos > IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line && c.color == kEOS; }));
+    const int lastEos = IndexOfFirst(g->Calls(), [](const GraphicsCall &c) {
+        return c.op == Op::SetForeColor && c.color == k8Bit;
+    });
+    QVERIFY(lastEos > IndexOfFirst(g->Calls(), [](const GraphicsCall &c) {
+                return c.op == Op::Line && c.color == kEOS;
+            }));
 
     ed.DrawEOSCurve = false;
     g = Render(ed, canvas);
@@ -779,7 +829,7 @@ void tst_Rendering::sampledCurveEndsAtFirstTopLevel()
     SetPoints(*ed_->curve, {{0.3, 1.0}, {0.6, 1.0}});
     const QList<QLine> eos = LinesIn(Render(*ed_, Canvas{550, 440, 1.0})->Calls(), kEOS);
     QVERIFY(!eos.isEmpty());
-    QCOMPARE(eos.last().p2(), QPoint(40 + 5 * 80, 7));   // level (80, 100)
+    QCOMPARE(eos.last().p2(), QPoint(40 + 5 * 80, 7)); // level (80, 100)
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -795,16 +845,19 @@ void tst_Rendering::handlesAndPaths_data()
     // @1: A (0.1, 0.2) -> (90, 327), B (0.3, 0.8) -> (190, 87), C (0.6, 0.4) -> (340, 247),
     // D (0.9, 0.7) -> (490, 127); start corner (40, 407), end corner (540, 7).
     const QLine startA(40, 407, 90, 327);
-    QTest::newRow("handles off, paths on") << 4ll << false << true << QList<QLine>{} << QList<quint32>{};
+    QTest::newRow("handles off, paths on")
+        << 4ll << false << true << QList<QLine>{} << QList<quint32>{};
     QTest::newRow("four, no paths") << 4ll << true << false << QList<QLine>{}
                                     << QList<quint32>{0xFF0000, 0x00FF00, 0x0000FF, 0xAA00AA};
     QTest::newRow("automation") << 0ll << true << true << QList<QLine>{} << QList<quint32>{};
     QTest::newRow("one") << 1ll << true << true << QList<QLine>{startA, QLine(540, 7, 90, 327)}
                          << QList<quint32>{0xFF0000};
-    QTest::newRow("two: A and B not joined") << 2ll << true << true << QList<QLine>{startA, QLine(540, 7, 190, 87)}
-                                             << QList<quint32>{0xFF0000, 0x00FF00};
+    QTest::newRow("two: A and B not joined")
+        << 2ll << true << true << QList<QLine>{startA, QLine(540, 7, 190, 87)}
+        << QList<quint32>{0xFF0000, 0x00FF00};
     QTest::newRow("three") << 3ll << true << true
-                           << QList<QLine>{startA, QLine(540, 7, 340, 247), QLine(90, 327, 190, 87), QLine(340, 247, 190, 87)}
+                           << QList<QLine>{startA, QLine(540, 7, 340, 247), QLine(90, 327, 190, 87),
+                                           QLine(340, 247, 190, 87)}
                            << QList<quint32>{0xFF0000, 0x00FF00, 0x0000FF};
     QTest::newRow("four") << 4ll << true << true
                           << QList<QLine>{startA, QLine(540, 7, 490, 127), QLine(90, 327, 190, 87),
@@ -846,8 +899,9 @@ void tst_Rendering::handlesAndPaths()
     }
     // Paths come before every handle.
     if (!lines.isEmpty() && !discs.isEmpty())
-        QVERIFY(IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line; })
-                < IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::FillOval; }));
+        QVERIFY(
+            IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::Line; })
+            < IndexOfFirst(g->Calls(), [](const GraphicsCall &c) { return c.op == Op::FillOval; }));
 }
 
 void tst_Rendering::handleGeometry_data()
@@ -858,9 +912,12 @@ void tst_Rendering::handleGeometry_data()
     QTest::addColumn<int>("penWidth");
     QTest::addColumn<QPoint>("centre");
     // A at (0.2, 0.5).
-    QTest::newRow("@1") << Canvas{550, 440, 1.0} << QRect(135, 202, 10, 10) << QRect(136, 203, 8, 8) << 2 << QPoint(140, 207);
-    QTest::newRow("@2") << Canvas{550, 440, 2.0} << QRect(270, 404, 20, 20) << QRect(272, 406, 16, 16) << 4 << QPoint(280, 414);
-    QTest::newRow("@1.5") << Canvas{551, 440, 1.5} << QRect(217, 302, 15, 15) << QRect(219, 304, 12, 12) << 3 << QPoint(225, 310);
+    QTest::newRow("@1") << Canvas{550, 440, 1.0} << QRect(135, 202, 10, 10) << QRect(136, 203, 8, 8)
+                        << 2 << QPoint(140, 207);
+    QTest::newRow("@2") << Canvas{550, 440, 2.0} << QRect(270, 404, 20, 20)
+                        << QRect(272, 406, 16, 16) << 4 << QPoint(280, 414);
+    QTest::newRow("@1.5") << Canvas{551, 440, 1.5} << QRect(217, 302, 15, 15)
+                          << QRect(219, 304, 12, 12) << 3 << QPoint(225, 310);
 }
 
 void tst_Rendering::handleGeometry()
@@ -872,7 +929,7 @@ void tst_Rendering::handleGeometry()
     QFETCH(QPoint, centre);
     AllFlags(*ed_, false);
     ed_->DrawHandles = ed_->DrawHandlePaths = true;
-    const auto g = Render(*ed_, canvas);   // the default curve: A at (0.2, 0.5)
+    const auto g = Render(*ed_, canvas); // the default curve: A at (0.2, 0.5)
     const QList<QRect> ovals = Boxes(g->Calls(), Op::FillOval);
     QCOMPARE(ovals, (QList<QRect>{ring, disc}));
     for (const GraphicsCall &c : g->CallsOf(Op::Line))
@@ -908,7 +965,7 @@ void tst_Rendering::handlesOutsideThePlot()
     const QList<QRect> ovals = Boxes(g.Calls(), Op::FillOval);
     QCOMPARE(ovals[0], QRect(-35, 405, 10, 10));
     QCOMPARE(ovals[1], QRect(-34, 406, 8, 8));
-    QCOMPARE(ovals[2].left(), -7);   // trunc(-2.5 - 5)
+    QCOMPARE(ovals[2].left(), -7); // trunc(-2.5 - 5)
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -934,7 +991,8 @@ void tst_Rendering::layerOrder()
         }
         const QList<GraphicsCall> &c = g->Calls();
         const auto first = [&](quint32 colour, Op op) {
-            return IndexOfFirst(c, [&](const GraphicsCall &x) { return x.op == op && x.color == colour; });
+            return IndexOfFirst(
+                c, [&](const GraphicsCall &x) { return x.op == op && x.color == colour; });
         };
         QList<int> order = {
             first(kBG, Op::FillRect),
@@ -945,13 +1003,16 @@ void tst_Rendering::layerOrder()
         };
         if (automation)
             order << first(0x006600, Op::FillRect);
-        order << first(kGuide, Op::Line) << first(kBezier, Op::Line) << first(kEOS, Op::Line) << first(k8Bit, Op::Line);
+        order << first(kGuide, Op::Line) << first(kBezier, Op::Line) << first(kEOS, Op::Line)
+              << first(k8Bit, Op::Line);
         if (!automation)
-            order << first(0x000000, Op::Line) << IndexOfFirst(c, [](const GraphicsCall &x) { return x.op == Op::FillOval; });
+            order << first(0x000000, Op::Line)
+                  << IndexOfFirst(c, [](const GraphicsCall &x) { return x.op == Op::FillOval; });
         for (int i = 0; i < order.size(); ++i) {
             QVERIFY2(order[i] >= 0, qPrintable(QStringLiteral("layer %1 missing").arg(i)));
             if (i > 0)
-                QVERIFY2(order[i - 1] < order[i], qPrintable(QStringLiteral("layer %1 out of order").arg(i)));
+                QVERIFY2(order[i - 1] < order[i],
+                         qPrintable(QStringLiteral("layer %1 out of order").arg(i)));
         }
         if (automation)
             QCOMPARE(g->CallsOf(Op::FillOval).size(), 0);
@@ -986,7 +1047,8 @@ void tst_Rendering::nonFiniteAndHugeCoordinates_data()
     QTest::newRow("-inf") << -inf << 0.5;
     QTest::newRow("1e300") << 1e300 << -1e300;
     QTest::newRow("1e12") << 0.5 << 1e12;
-    QTest::newRow("max") << std::numeric_limits<double>::max() << std::numeric_limits<double>::lowest();
+    QTest::newRow("max") << std::numeric_limits<double>::max()
+                         << std::numeric_limits<double>::lowest();
 }
 
 void tst_Rendering::nonFiniteAndHugeCoordinates()

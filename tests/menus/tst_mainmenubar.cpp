@@ -41,11 +41,12 @@ namespace {
 
 enum Kind { Header, Item, Separator, Submenu };
 
-void row(const char *name, const char *parent, int pos, const char *caption, const char *keys, bool autoEnable,
-         Kind kind, QAction::MenuRole role = QAction::NoRole)
+void row(const char *name, const char *parent, int pos, const char *caption, const char *keys,
+         bool autoEnable, Kind kind, QAction::MenuRole role = QAction::NoRole)
 {
-    QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(parent) << pos << QString::fromUtf8(caption)
-                        << QString::fromUtf8(keys) << autoEnable << int(kind) << int(role);
+    QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(parent) << pos
+                        << QString::fromUtf8(caption) << QString::fromUtf8(keys) << autoEnable
+                        << int(kind) << int(role);
 }
 
 const QAction::MenuRole App = QAction::ApplicationSpecificRole;
@@ -58,7 +59,7 @@ void TestMainMenuBar::items_data()
     QTest::addColumn<QString>("parent"); // empty: a menu title on the bar
     QTest::addColumn<int>("pos");        // 1-based place within the parent
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("keys");   // portable text of the shortcut
+    QTest::addColumn<QString>("keys"); // portable text of the shortcut
     QTest::addColumn<bool>("autoEnable");
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("role");
@@ -78,14 +79,17 @@ void TestMainMenuBar::items_data()
     row("UntitledSeparator2", "FileMenu", 12, "-", "", true, Separator);
     row("FileImport", "FileMenu", 13, "Import Guide Curve", "Ctrl+I", true, Item);
     row("UntitledSeparator9", "FileMenu", 14, "-", "", true, Separator);
-    row("FileExportCurveViaASCII", "FileMenu", 15, "Export Curve as ASCII...", "Ctrl+E", true, Item);
+    row("FileExportCurveViaASCII", "FileMenu", 15, "Export Curve as ASCII...", "Ctrl+E", true,
+        Item);
     row("FileExportCurveJSON", "FileMenu", 16, "Export Curve as JSON", "Ctrl+Alt+E", true, Item);
-    row("FileExportCurveViaOSC", "FileMenu", 17, "Export Curve via OSC...", "Ctrl+Alt+Shift+E", true, Item);
+    row("FileExportCurveViaOSC", "FileMenu", 17, "Export Curve via OSC...", "Ctrl+Alt+Shift+E",
+        true, Item);
     row("UntitledSeparator3", "FileMenu", 18, "-", "", true, Separator);
     row("AboutFlexigraph", "FileMenu", 19, "About Flexigraph", "", true, Item, App);
     row("CheckForUpdates", "FileMenu", 20, "Check For Updates...", "", false, Item, App);
     row("UntitledSeparator10", "FileMenu", 21, "-", "", true, Separator, App);
-    row("FilePreferences", "FileMenu", 22, "Flexigraph Preferences", "Ctrl+,", true, Item, QAction::PreferencesRole);
+    row("FilePreferences", "FileMenu", 22, "Flexigraph Preferences", "Ctrl+,", true, Item,
+        QAction::PreferencesRole);
     row("UntitledSeparator8", "FileMenu", 23, "-", "", true, Separator);
     row("FileQuit", "FileMenu", 24, "&Quit", "Ctrl+Q", true, Item, QAction::QuitRole);
 
@@ -98,7 +102,8 @@ void TestMainMenuBar::items_data()
     row("EditPaste", "EditMenu", 6, "&Paste", "Ctrl+V", true, Item);
     row("EditClear", "EditMenu", 7, "&Delete", "", true, Item);
     row("UntitledSeparator11", "EditMenu", 8, "-", "", true, Separator);
-    row("EditPasteCurveasGuide", "EditMenu", 9, "Paste Curve as Guide", "Ctrl+Shift+V", false, Item);
+    row("EditPasteCurveasGuide", "EditMenu", 9, "Paste Curve as Guide", "Ctrl+Shift+V", false,
+        Item);
     row("EditClearGuideCurve", "EditMenu", 10, "Clear Guide Curve", "Ctrl+Esc", false, Item);
     row("EditSeparator2", "EditMenu", 11, "-", "", true, Separator);
     row("EditSelectAll", "EditMenu", 12, "Select &All", "Ctrl+A", true, Item);
@@ -113,7 +118,8 @@ void TestMainMenuBar::items_data()
     row("ViewDrawAcelDecel", "ViewMenu", 7, "Draw Acel/Decel Overlay", "Ctrl+4", true, Item);
     row("UntitledSeparator", "ViewMenu", 8, "-", "", true, Separator);
     row("ViewDrawBezierHandles", "ViewMenu", 9, "Draw Bezier Handles", "Ctrl+8", true, Item);
-    row("ViewDrawBezierHandlePaths", "ViewMenu", 10, "Draw Bezier Handle Paths", "Ctrl+9", true, Item);
+    row("ViewDrawBezierHandlePaths", "ViewMenu", 10, "Draw Bezier Handle Paths", "Ctrl+9", true,
+        Item);
     row("UntitledSeparator0", "ViewMenu", 11, "-", "", true, Separator);
     row("ViewVelocityUnits", "ViewMenu", 12, "Distance Units", "", true, Submenu);
     row("DistanceUnitsMM", "ViewVelocityUnits", 1, "Millimeters (mm)", "", true, Item);
@@ -193,32 +199,60 @@ void TestMainMenuBar::menuContents_data()
     QTest::addColumn<QStringList>("children");
 
     QTest::newRow("File") << "FileMenu"
-                          << QStringList{"FileNewCurve",       "FileOpenCurve",         "FileSave",
-                                         "FileSaveAs",         "FileSaveInto",          "UntitledSeparator14",
-                                         "FileCombineCurveFiles", "UntitledSeparator7", "FileCloseWindow",
-                                         "UntitledSeparator4", "FileDuplicateCurve",    "UntitledSeparator2",
-                                         "FileImport",         "UntitledSeparator9",    "FileExportCurveViaASCII",
-                                         "FileExportCurveJSON", "FileExportCurveViaOSC", "UntitledSeparator3",
-                                         "AboutFlexigraph",    "CheckForUpdates",       "UntitledSeparator10",
-                                         "FilePreferences",    "UntitledSeparator8",    "FileQuit"};
+                          << QStringList{"FileNewCurve",
+                                         "FileOpenCurve",
+                                         "FileSave",
+                                         "FileSaveAs",
+                                         "FileSaveInto",
+                                         "UntitledSeparator14",
+                                         "FileCombineCurveFiles",
+                                         "UntitledSeparator7",
+                                         "FileCloseWindow",
+                                         "UntitledSeparator4",
+                                         "FileDuplicateCurve",
+                                         "UntitledSeparator2",
+                                         "FileImport",
+                                         "UntitledSeparator9",
+                                         "FileExportCurveViaASCII",
+                                         "FileExportCurveJSON",
+                                         "FileExportCurveViaOSC",
+                                         "UntitledSeparator3",
+                                         "AboutFlexigraph",
+                                         "CheckForUpdates",
+                                         "UntitledSeparator10",
+                                         "FilePreferences",
+                                         "UntitledSeparator8",
+                                         "FileQuit"};
     QTest::newRow("Edit") << "EditMenu"
-                          << QStringList{"EditUndo",  "EditRedo",  "EditSeparator1",      "EditCut",
-                                         "EditCopy",  "EditPaste", "EditClear",           "UntitledSeparator11",
-                                         "EditPasteCurveasGuide", "EditClearGuideCurve", "EditSeparator2",
+                          << QStringList{"EditUndo",
+                                         "EditRedo",
+                                         "EditSeparator1",
+                                         "EditCut",
+                                         "EditCopy",
+                                         "EditPaste",
+                                         "EditClear",
+                                         "UntitledSeparator11",
+                                         "EditPasteCurveasGuide",
+                                         "EditClearGuideCurve",
+                                         "EditSeparator2",
                                          "EditSelectAll"};
     QTest::newRow("View") << "ViewMenu"
-                          << QStringList{"ViewDrawHDGrid",        "UntitledSeparator1",        "ViewDrawBezier",
-                                         "ViewDrawEOSCurve",      "ViewDraw8BitCurve",         "UntitledSeparator6",
-                                         "ViewDrawAcelDecel",     "UntitledSeparator",         "ViewDrawBezierHandles",
-                                         "ViewDrawBezierHandlePaths", "UntitledSeparator0",    "ViewVelocityUnits",
+                          << QStringList{"ViewDrawHDGrid",        "UntitledSeparator1",
+                                         "ViewDrawBezier",        "ViewDrawEOSCurve",
+                                         "ViewDraw8BitCurve",     "UntitledSeparator6",
+                                         "ViewDrawAcelDecel",     "UntitledSeparator",
+                                         "ViewDrawBezierHandles", "ViewDrawBezierHandlePaths",
+                                         "UntitledSeparator0",    "ViewVelocityUnits",
                                          "ViewTimeUnits"};
-    QTest::newRow("Distance Units") << "ViewVelocityUnits"
-                                    << QStringList{"DistanceUnitsMM", "DistanceUnitsCM", "DistanceUnitsIN",
-                                                   "DistanceUnitsFT", "DistanceUnitsM",  "DistanceUnitsPC"};
-    QTest::newRow("Time Units") << "ViewTimeUnits" << QStringList{"TimeUnitsS", "TimeUnitsM", "TimeUnitsH"};
+    QTest::newRow("Distance Units")
+        << "ViewVelocityUnits"
+        << QStringList{"DistanceUnitsMM", "DistanceUnitsCM", "DistanceUnitsIN",
+                       "DistanceUnitsFT", "DistanceUnitsM",  "DistanceUnitsPC"};
+    QTest::newRow("Time Units") << "ViewTimeUnits"
+                                << QStringList{"TimeUnitsS", "TimeUnitsM", "TimeUnitsH"};
     QTest::newRow("Console") << "ConsoleMenu"
-                             << QStringList{"ConsoleConnectToConsole", "ConsoleDisconnect", "UntitledSeparator5",
-                                            "RecentConsoles"};
+                             << QStringList{"ConsoleConnectToConsole", "ConsoleDisconnect",
+                                            "UntitledSeparator5", "RecentConsoles"};
     QTest::newRow("Help") << "HelpMenu" << QStringList{"HelpDocs"};
 }
 
@@ -294,21 +328,36 @@ void TestMainMenuBar::shortcutFromLiteral_data()
     QTest::addColumn<QString>("literal");
     QTest::addColumn<QString>("keys");
 
-    QTest::newRow("command") << "Cmd+N" << "Ctrl+N";
-    QTest::newRow("shift") << "Cmd+Shift+S" << "Ctrl+Shift+S";
-    QTest::newRow("option") << "Cmd+Option+S" << "Ctrl+Alt+S";
-    QTest::newRow("control") << "Cmd+Control+E" << "Ctrl+Alt+E";
-    QTest::newRow("redo keeps Y") << "Cmd+Y" << "Ctrl+Y";
-    QTest::newRow("escape") << "Cmd+Esc" << "Ctrl+Esc";
-    QTest::newRow("comma") << "Cmd+," << "Ctrl+,";
-    QTest::newRow("slash") << "Cmd+/" << "Ctrl+/";
-    QTest::newRow("bracket") << "Cmd+]" << "Ctrl+]";
-    QTest::newRow("digit") << "Cmd+0" << "Ctrl+0";
-    QTest::newRow("none") << "" << "";
-    QTest::newRow("no key") << "Cmd+" << "";
-    QTest::newRow("no modifier") << "N" << "";
-    QTest::newRow("unknown modifier") << "Hyper+N" << "";
-    QTest::newRow("unknown key") << "Cmd+Nonsense" << "";
+    QTest::newRow("command") << "Cmd+N"
+                             << "Ctrl+N";
+    QTest::newRow("shift") << "Cmd+Shift+S"
+                           << "Ctrl+Shift+S";
+    QTest::newRow("option") << "Cmd+Option+S"
+                            << "Ctrl+Alt+S";
+    QTest::newRow("control") << "Cmd+Control+E"
+                             << "Ctrl+Alt+E";
+    QTest::newRow("redo keeps Y") << "Cmd+Y"
+                                  << "Ctrl+Y";
+    QTest::newRow("escape") << "Cmd+Esc"
+                            << "Ctrl+Esc";
+    QTest::newRow("comma") << "Cmd+,"
+                           << "Ctrl+,";
+    QTest::newRow("slash") << "Cmd+/"
+                           << "Ctrl+/";
+    QTest::newRow("bracket") << "Cmd+]"
+                             << "Ctrl+]";
+    QTest::newRow("digit") << "Cmd+0"
+                           << "Ctrl+0";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("no key") << "Cmd+"
+                            << "";
+    QTest::newRow("no modifier") << "N"
+                                 << "";
+    QTest::newRow("unknown modifier") << "Hyper+N"
+                                      << "";
+    QTest::newRow("unknown key") << "Cmd+Nonsense"
+                                 << "";
 }
 
 void TestMainMenuBar::shortcutFromLiteral()
@@ -364,10 +413,14 @@ void TestMainMenuBar::runtimeCaptionsEscapeMnemonics_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << "Undo Move Point A" << "Undo Move Point A";
-    QTest::newRow("ampersand") << "Undo Change Label R&D" << "Undo Change Label R&&D";
-    QTest::newRow("two") << "&&" << "&&&&";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "Undo Move Point A"
+                           << "Undo Move Point A";
+    QTest::newRow("ampersand") << "Undo Change Label R&D"
+                               << "Undo Change Label R&&D";
+    QTest::newRow("two") << "&&"
+                         << "&&&&";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMainMenuBar::runtimeCaptionsEscapeMnemonics()

@@ -88,7 +88,8 @@ bool activate(QWidget &window, QWidget *focus = nullptr)
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents(); // the update that follows focus and activation changes
-    return QApplication::activeWindow() == &window && (!focus || QApplication::focusWidget() == focus);
+    return QApplication::activeWindow() == &window
+        && (!focus || QApplication::focusWidget() == focus);
 }
 
 // A handler that logs who ran it and answers result.
@@ -121,20 +122,20 @@ void TestMenuDispatch::dispatchOrder_data()
 
     QTest::newRow("application only") << int(NotBound) << int(NotBound) << int(Handles) << true
                                       << QStringList{"application"} << true;
-    QTest::newRow("window before application") << int(NotBound) << int(Handles) << int(Handles) << true
-                                               << QStringList{"window"} << true;
+    QTest::newRow("window before application")
+        << int(NotBound) << int(Handles) << int(Handles) << true << QStringList{"window"} << true;
     QTest::newRow("window declines") << int(NotBound) << int(Declines) << int(Handles) << true
                                      << QStringList{"window", "application"} << true;
-    QTest::newRow("focused control first") << int(Handles) << int(Handles) << int(Handles) << true
-                                           << QStringList{"control"} << true;
+    QTest::newRow("focused control first")
+        << int(Handles) << int(Handles) << int(Handles) << true << QStringList{"control"} << true;
     QTest::newRow("control declines") << int(Declines) << int(Handles) << int(NotBound) << true
                                       << QStringList{"control", "window"} << true;
-    QTest::newRow("control without focus") << int(Handles) << int(Handles) << int(Handles) << false
-                                           << QStringList{"window"} << true;
+    QTest::newRow("control without focus")
+        << int(Handles) << int(Handles) << int(Handles) << false << QStringList{"window"} << true;
     QTest::newRow("everybody declines") << int(Declines) << int(Declines) << int(Declines) << true
                                         << QStringList{"control", "window", "application"} << false;
-    QTest::newRow("nobody bound") << int(NotBound) << int(NotBound) << int(NotBound) << true << QStringList{}
-                                  << false;
+    QTest::newRow("nobody bound") << int(NotBound) << int(NotBound) << int(NotBound) << true
+                                  << QStringList{} << false;
 }
 
 void TestMenuDispatch::dispatchOrder()
@@ -150,11 +151,13 @@ void TestMenuDispatch::dispatchOrder()
     TestWindow w(bar, "w");
     QStringList log;
     if (control != NotBound)
-        bar.handlersOf(w.editor).addMenuHandler("EditCopy", logging(log, "control", control == Handles));
+        bar.handlersOf(w.editor).addMenuHandler("EditCopy",
+                                                logging(log, "control", control == Handles));
     if (window != NotBound)
         bar.handlersOf(&w).addMenuHandler("EditCopy", logging(log, "window", window == Handles));
     if (application != NotBound)
-        bar.applicationHandlers().addMenuHandler("EditCopy", logging(log, "application", application == Handles));
+        bar.applicationHandlers().addMenuHandler(
+            "EditCopy", logging(log, "application", application == Handles));
     QVERIFY(activate(w, focusOnControl ? w.editor : static_cast<QWidget *>(w.field)));
 
     QCOMPARE(bar.dispatch("EditCopy"), handled);
@@ -221,8 +224,8 @@ void TestMenuDispatch::unservedItemsAreDisabled()
     // Served but not auto-enabled: only its owner's hook turns it on, and none did.
     QVERIFY(!enabled("EditClearGuideCurve"));
     // Menus always open.
-    for (const char *menu : {"FileMenu", "EditMenu", "ViewMenu", "ConsoleMenu", "HelpMenu", "ViewVelocityUnits",
-                             "ViewTimeUnits"})
+    for (const char *menu : {"FileMenu", "EditMenu", "ViewMenu", "ConsoleMenu", "HelpMenu",
+                             "ViewVelocityUnits", "ViewTimeUnits"})
         QVERIFY2(enabled(menu), menu);
 
     // A disabled item does nothing even when triggered directly; binding a handler serves it
@@ -544,7 +547,8 @@ void TestMenuDispatch::quitStopsAtARefusingWindow()
     QVERIFY(activate(front));
 
     bool quit = false;
-    QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
+    QMetaObject::Connection c =
+        connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
     QVERIFY(!MainMenuBar::closeAllWindowsAndQuit());
     QCoreApplication::processEvents();
     disconnect(c);

@@ -50,34 +50,53 @@ private slots:
         // that is not a whole or half number cannot be written as an exact fraction here).
         QTest::addColumn<double>("tolerance");
 
-        QTest::newRow("panel defaults: T 23")
-            << 6.0 << 24.0 << 6.0 << 480.0
-            << Points{{0, 0}, {1.0 / 23, 0.0125}, {2.0 / 23, 0.0375}, {3.0 / 23, 0.075},
-                      {20.0 / 23, 0.925}, {21.0 / 23, 0.9625}, {22.0 / 23, 0.9875}, {1, 1}}
-            << 0.0;
-        QTest::newRow("no cruise: T 8, every record a point")
-            << 6.0 << 24.0 << 6.0 << 120.0
-            << Points{{0, 0}, {1.0 / 8, 1.0 / 20}, {1.0 / 4, 3.0 / 20}, {3.0 / 8, 3.0 / 10},
-                      {1.0 / 2, 1.0 / 2}, {5.0 / 8, 7.0 / 10}, {3.0 / 4, 17.0 / 20},
-                      {7.0 / 8, 19.0 / 20}, {1, 1}}
-            << 0.0;
-        QTest::newRow("fractional cruise step: T 47/3")
-            << 5.0 << 24.0 << 7.0 << 300.0
-            << Points{{0, 0}, {3.0 / 47, 1.0 / 60}, {6.0 / 47, 1.0 / 20}, {9.0 / 47, 1.0 / 10},
-                      {12.0 / 47, 1.0 / 6}, {41.0 / 47, 0.93}, {44.0 / 47, 293.0 / 300}, {1, 1}}
-            << 1e-15;
+        QTest::newRow("panel defaults: T 23") << 6.0 << 24.0 << 6.0 << 480.0
+                                              << Points{{0, 0},
+                                                        {1.0 / 23, 0.0125},
+                                                        {2.0 / 23, 0.0375},
+                                                        {3.0 / 23, 0.075},
+                                                        {20.0 / 23, 0.925},
+                                                        {21.0 / 23, 0.9625},
+                                                        {22.0 / 23, 0.9875},
+                                                        {1, 1}}
+                                              << 0.0;
+        QTest::newRow("no cruise: T 8, every record a point") << 6.0 << 24.0 << 6.0 << 120.0
+                                                              << Points{{0, 0},
+                                                                        {1.0 / 8, 1.0 / 20},
+                                                                        {1.0 / 4, 3.0 / 20},
+                                                                        {3.0 / 8, 3.0 / 10},
+                                                                        {1.0 / 2, 1.0 / 2},
+                                                                        {5.0 / 8, 7.0 / 10},
+                                                                        {3.0 / 4, 17.0 / 20},
+                                                                        {7.0 / 8, 19.0 / 20},
+                                                                        {1, 1}}
+                                                              << 0.0;
+        QTest::newRow("fractional cruise step: T 47/3") << 5.0 << 24.0 << 7.0 << 300.0
+                                                        << Points{{0, 0},
+                                                                  {3.0 / 47, 1.0 / 60},
+                                                                  {6.0 / 47, 1.0 / 20},
+                                                                  {9.0 / 47, 1.0 / 10},
+                                                                  {12.0 / 47, 1.0 / 6},
+                                                                  {41.0 / 47, 0.93},
+                                                                  {44.0 / 47, 293.0 / 300},
+                                                                  {1, 1}}
+                                                        << 1e-15;
         QTest::newRow("decel above velocity: T 21.5")
-            << 6.0 << 24.0 << 30.0 << 480.0
-            << Points{{0, 0}, {2.0 / 43, 1.0 / 80}, {4.0 / 43, 3.0 / 80}, {6.0 / 43, 3.0 / 40},
-                      {42.0 / 43, 39.0 / 40}, {1, 1}}
+            << 6.0 << 24.0 << 30.0 << 480.0 << Points{{0, 0},
+                                                      {2.0 / 43, 1.0 / 80},
+                                                      {4.0 / 43, 3.0 / 80},
+                                                      {6.0 / 43, 3.0 / 40},
+                                                      {42.0 / 43, 39.0 / 40},
+                                                      {1, 1}}
             << 1e-15;
-        QTest::newRow("acel above velocity: T 21.5")
-            << 30.0 << 24.0 << 6.0 << 480.0
-            << Points{{0, 0}, {37.0 / 43, 37.0 / 40}, {39.0 / 43, 77.0 / 80},
-                      {41.0 / 43, 79.0 / 80}, {1, 1}}
-            << 0.0;
-        QTest::newRow("one fractional step") << 30.0 << 24.0 << 30.0 << 10.0 << straightLine
-                                             << 0.0;
+        QTest::newRow("acel above velocity: T 21.5") << 30.0 << 24.0 << 6.0 << 480.0
+                                                     << Points{{0, 0},
+                                                               {37.0 / 43, 37.0 / 40},
+                                                               {39.0 / 43, 77.0 / 80},
+                                                               {41.0 / 43, 79.0 / 80},
+                                                               {1, 1}}
+                                                     << 0.0;
+        QTest::newRow("one fractional step") << 30.0 << 24.0 << 30.0 << 10.0 << straightLine << 0.0;
     }
 
     void profiles()
@@ -95,9 +114,8 @@ private slots:
         for (int i = 0; i < expected.size(); ++i) {
             const Point &p = c.pointArray[i];
             QCOMPARE(p.id, qint64(-1));
-            const bool same = tolerance == 0
-                ? p.X == expected[i].x() && p.Y == expected[i].y()
-                : std::fabs(p.X - expected[i].x()) <= tolerance
+            const bool same = tolerance == 0 ? p.X == expected[i].x() && p.Y == expected[i].y()
+                                             : std::fabs(p.X - expected[i].x()) <= tolerance
                     && std::fabs(p.Y - expected[i].y()) <= tolerance;
             QVERIFY2(same, qPrintable(QStringLiteral("point %1 of ").arg(i) + show(c.pointArray)));
         }

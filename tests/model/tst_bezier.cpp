@@ -13,8 +13,8 @@ QString show(double d)
 }
 } // namespace
 
-#define COMPARE_BITS(actual, expected)                                                           \
-    QVERIFY2(std::bit_cast<quint64>(double(actual)) == std::bit_cast<quint64>(double(expected)), \
+#define COMPARE_BITS(actual, expected)                                                             \
+    QVERIFY2(std::bit_cast<quint64>(double(actual)) == std::bit_cast<quint64>(double(expected)),   \
              qPrintable(QStringLiteral("%1 != %2").arg(show(actual), show(expected))))
 
 class TestBezier : public QObject
@@ -67,7 +67,8 @@ private slots:
         QTest::addColumn<double>("y");
 
         QTest::newRow("quadratic 0.5") << 2 << 1.0 << 0.5 << 0.35 << 0.5;
-        QTest::newRow("cubic 0.5, just above 0.35") << 3 << 1.0 << 0.5 << 0.35000000000000003 << 0.5;
+        QTest::newRow("cubic 0.5, just above 0.35")
+            << 3 << 1.0 << 0.5 << 0.35000000000000003 << 0.5;
         QTest::newRow("quartic 0.5") << 4 << 1.0 << 0.5 << 0.4125 << 0.5;
         QTest::newRow("quintic 0.5") << 5 << 1.0 << 0.5 << 0.5 << 0.5;
         QTest::newRow("quintic 0.25") << 5 << 1.0 << 0.25 << 0.25 << 0.3818359375;

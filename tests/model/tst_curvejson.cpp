@@ -1,5 +1,5 @@
-#include "model/cCurve.h"
 #include "model/JsonWriter.h"
+#include "model/cCurve.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,7 +102,8 @@ private slots:
     void pointObject()
     {
         const Point p(0.2, 0.5, 0);
-        QCOMPARE(*Json::write(p.asJSON(), Json::Format::Compact), QByteArray(R"({"x":0.2,"y":0.5})"));
+        QCOMPARE(*Json::write(p.asJSON(), Json::Format::Compact),
+                 QByteArray(R"({"x":0.2,"y":0.5})"));
     }
 
     void notWrittenWhenNotFinite()
@@ -136,23 +137,23 @@ private slots:
         QTest::newRow("six points: four read")
             << bezier(R"([{"x":0.1,"y":0.2},{},{},{},{"x":9,"y":9},{"x":9,"y":9}])") << true
             << qint64(5) << "L" << qint64(4) << QPointF(0.1, 0.2);
-        QTest::newRow("only y: point unchanged") << bezier(R"([{"y":0.7}])") << true << qint64(5)
-                                                 << "L" << qint64(1) << defaultA;
+        QTest::newRow("only y: point unchanged")
+            << bezier(R"([{"y":0.7}])") << true << qint64(5) << "L" << qint64(1) << defaultA;
         QTest::newRow("only x: x set") << bezier(R"([{"x":0.3}])") << true << qint64(5) << "L"
                                        << qint64(1) << QPointF(0.3, 0.5);
         QTest::newRow("x not a number") << bezier(R"([{"x":"0.3","y":0.9}])") << true << qint64(5)
                                         << "L" << qint64(1) << defaultA;
-        QTest::newRow("y not a number: x kept") << bezier(R"([{"x":0.3,"y":null}])") << true
-                                                << qint64(5) << "L" << qint64(1)
-                                                << QPointF(0.3, 0.5);
-        QTest::newRow("array element has no x") << bezier(R"([[0.1,0.2]])") << true << qint64(5)
-                                                << "L" << qint64(1) << defaultA;
-        QTest::newRow("number element") << bezier("[7]") << false << qint64(5) << "L" << qint64(1)
-                                        << defaultA;
-        QTest::newRow("empty point list") << bezier("[]") << false << qint64(5) << "L" << qint64(1)
-                                          << defaultA;
-        QTest::newRow("point list is an object") << bezier(R"({"a":1,"b":2})") << false << qint64(5)
-                                                 << "L" << qint64(1) << defaultA;
+        QTest::newRow("y not a number: x kept")
+            << bezier(R"([{"x":0.3,"y":null}])") << true << qint64(5) << "L" << qint64(1)
+            << QPointF(0.3, 0.5);
+        QTest::newRow("array element has no x")
+            << bezier(R"([[0.1,0.2]])") << true << qint64(5) << "L" << qint64(1) << defaultA;
+        QTest::newRow("number element")
+            << bezier("[7]") << false << qint64(5) << "L" << qint64(1) << defaultA;
+        QTest::newRow("empty point list")
+            << bezier("[]") << false << qint64(5) << "L" << qint64(1) << defaultA;
+        QTest::newRow("point list is an object")
+            << bezier(R"({"a":1,"b":2})") << false << qint64(5) << "L" << qint64(1) << defaultA;
         QTest::newRow("point list missing")
             << QByteArray(R"({"id":5,"label":"L","data":{"mode":"bezier"}})") << false << qint64(5)
             << "L" << qint64(1) << defaultA;
@@ -175,18 +176,18 @@ private slots:
             << false << qint64(1) << "Untitled Curve" << qint64(1) << defaultA;
         QTest::newRow("id as text") << QByteArray(R"({"id":"5","label":"L"})") << false << qint64(1)
                                     << "Untitled Curve" << qint64(1) << defaultA;
-        QTest::newRow("label as number") << QByteArray(R"({"id":5,"label":5})") << false << qint64(5)
-                                         << "Untitled Curve" << qint64(1) << defaultA;
+        QTest::newRow("label as number") << QByteArray(R"({"id":5,"label":5})") << false
+                                         << qint64(5) << "Untitled Curve" << qint64(1) << defaultA;
         QTest::newRow("id 7.9 reads 7") << bezier("[{}]").replace("5", "7.9") << true << qint64(7)
                                         << "L" << qint64(1) << defaultA;
         QTest::newRow("id -1.5 reads -1") << bezier("[{}]").replace("5", "-1.5") << true
                                           << qint64(-1) << "L" << qint64(1) << defaultA;
-        QTest::newRow("id 1e300 saturates") << bezier("[{}]").replace("5", "1e300") << true
-                                            << std::numeric_limits<qint64>::max() << "L"
-                                            << qint64(1) << defaultA;
-        QTest::newRow("id -1e300 saturates") << bezier("[{}]").replace("5", "-1e300") << true
-                                             << std::numeric_limits<qint64>::min() << "L"
-                                             << qint64(1) << defaultA;
+        QTest::newRow("id 1e300 saturates")
+            << bezier("[{}]").replace("5", "1e300") << true << std::numeric_limits<qint64>::max()
+            << "L" << qint64(1) << defaultA;
+        QTest::newRow("id -1e300 saturates")
+            << bezier("[{}]").replace("5", "-1e300") << true << std::numeric_limits<qint64>::min()
+            << "L" << qint64(1) << defaultA;
         QTest::newRow("automation")
             << QByteArray(R"({"id":3,"label":"A","data":{"mode":"aceldecel","acel":6,
                 "velocity":24,"decel":6,"distance":480,"unitsDistance":"cm","unitsTime":"m"}})")
@@ -339,9 +340,15 @@ private slots:
             for (int e = 0; e < edits; ++e) {
                 const int at = int(rng.bounded(t.size()));
                 switch (rng.bounded(3)) {
-                case 0: t.remove(at, 1 + int(rng.bounded(8))); break;
-                case 1: t.insert(at, alphabet.at(int(rng.bounded(alphabet.size())))); break;
-                default: t[at] = alphabet.at(int(rng.bounded(alphabet.size()))); break;
+                case 0:
+                    t.remove(at, 1 + int(rng.bounded(8)));
+                    break;
+                case 1:
+                    t.insert(at, alphabet.at(int(rng.bounded(alphabet.size()))));
+                    break;
+                default:
+                    t[at] = alphabet.at(int(rng.bounded(alphabet.size())));
+                    break;
                 }
             }
             const QJsonDocument doc = QJsonDocument::fromJson(t);

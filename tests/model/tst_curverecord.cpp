@@ -28,10 +28,7 @@ private slots:
         AppCore::Register(&app);
     }
 
-    void cleanup()
-    {
-        AppCore::Register(nullptr);
-    }
+    void cleanup() { AppCore::Register(nullptr); }
 
     void defaults()
     {
@@ -57,9 +54,12 @@ private slots:
     {
         QTest::addColumn<QString>("distance");
         QTest::addColumn<QString>("time");
-        QTest::newRow("cm, m") << "cm" << "m";
-        QTest::newRow("empty time stays empty") << "pc" << "";
-        QTest::newRow("not a unit code") << "parsec" << "fortnight";
+        QTest::newRow("cm, m") << "cm"
+                               << "m";
+        QTest::newRow("empty time stays empty") << "pc"
+                                                << "";
+        QTest::newRow("not a unit code") << "parsec"
+                                         << "fortnight";
     }
 
     void unitsComeAsStored()

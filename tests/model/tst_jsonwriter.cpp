@@ -88,14 +88,17 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("plain") << QStringLiteral("Untitled Curve") << QByteArray(R"("Untitled Curve")");
-        QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
+        QTest::newRow("plain") << QStringLiteral("Untitled Curve")
+                               << QByteArray(R"("Untitled Curve")");
+        QTest::newRow("quote and backslash")
+            << QStringLiteral("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
         QTest::newRow("slash") << QStringLiteral("in/s") << QByteArray("\"in\\/s\"");
-        QTest::newRow("named controls") << QStringLiteral("\b\f\n\r\t")
-                                        << QByteArray("\"\\b\\f\\n\\r\\t\"");
-        QTest::newRow("other controls") << QString(QChar(1)) + QChar(0x1f)
-                                        << QByteArray("\"\\u0001\\u001f\"");
-        QTest::newRow("unicode as UTF-8") << QStringLiteral("é€😀") << QStringLiteral("\"é€😀\"").toUtf8();
+        QTest::newRow("named controls")
+            << QStringLiteral("\b\f\n\r\t") << QByteArray("\"\\b\\f\\n\\r\\t\"");
+        QTest::newRow("other controls")
+            << QString(QChar(1)) + QChar(0x1f) << QByteArray("\"\\u0001\\u001f\"");
+        QTest::newRow("unicode as UTF-8")
+            << QStringLiteral("é€😀") << QStringLiteral("\"é€😀\"").toUtf8();
     }
 
     void strings()
@@ -152,7 +155,8 @@ private slots:
         o.insert(QStringLiteral("a"), 2);
         o.insert(QStringLiteral("b"), 3); // replaced where it stands
         QCOMPARE(o.size(), 2 + 1);
-        QCOMPARE(*Json::write(o, Json::Format::Compact), QByteArray(R"({"object":"X","b":3,"a":2})"));
+        QCOMPARE(*Json::write(o, Json::Format::Compact),
+                 QByteArray(R"({"object":"X","b":3,"a":2})"));
         QVERIFY(o.contains(QStringLiteral("a")));
         QVERIFY(!o.find(QStringLiteral("c")));
     }

@@ -71,7 +71,7 @@ void tst_MotionProfile::profiles_data()
     QTest::addColumn<double>("velocity");
     QTest::addColumn<double>("decel");
     QTest::addColumn<double>("distance");
-    QTest::addColumn<Recs>("records");   // empty: not checked
+    QTest::addColumn<Recs>("records"); // empty: not checked
     QTest::addColumn<Ends>("ends");
     QTest::addColumn<Pts>("points");
     QTest::addColumn<QList<double>>("fractions");
@@ -85,12 +85,18 @@ void tst_MotionProfile::profiles_data()
         r += Recs{{20, 18, 444}, {21, 12, 462}, {22, 6, 474}, {23, 0, 480}};
         QTest::newRow("defaults 6/24/6/480")
             << 6.0 << 24.0 << 6.0 << 480.0 << r << Ends{4, 24, 19, 24, 23, 0}
-            << Pts{{0, 0}, {1.0 / 23, 0.0125}, {2.0 / 23, 0.0375}, {3.0 / 23, 0.075},
-                   {20.0 / 23, 0.925}, {21.0 / 23, 0.9625}, {22.0 / 23, 0.9875}, {1, 1}}
+            << Pts{{0, 0},
+                   {1.0 / 23, 0.0125},
+                   {2.0 / 23, 0.0375},
+                   {3.0 / 23, 0.075},
+                   {20.0 / 23, 0.925},
+                   {21.0 / 23, 0.9625},
+                   {22.0 / 23, 0.9875},
+                   {1, 1}}
             << QList<double>{4.0 / 23, 19.0 / 23, 1.0} << 23.0;
     }
     {
-        const double T = 18 + (410.0 - 396.0) / 24;   // 18.58333...
+        const double T = 18 + (410.0 - 396.0) / 24; // 18.58333...
         Recs r{{0, 0, 0}, {1, 6, 6}, {2, 12, 18}, {3, 18, 36}, {4, 24, 60}};
         for (int t = 5; t <= 18; ++t)
             r.append({double(t), 24, 60 + 24.0 * (t - 4)});
@@ -99,19 +105,30 @@ void tst_MotionProfile::profiles_data()
         const double total = T + 4;
         QTest::newRow("distance 470: fractional cruise step")
             << 6.0 << 24.0 << 6.0 << 470.0 << r << Ends{4, 24, T, 24, total, 0}
-            << Pts{{0, 0}, {1 / total, 6.0 / 470}, {2 / total, 18.0 / 470}, {3 / total, 36.0 / 470},
-                   {(T + 1) / total, 434.0 / 470}, {(T + 2) / total, 452.0 / 470},
-                   {(T + 3) / total, 464.0 / 470}, {1, 1}}
+            << Pts{{0, 0},
+                   {1 / total, 6.0 / 470},
+                   {2 / total, 18.0 / 470},
+                   {3 / total, 36.0 / 470},
+                   {(T + 1) / total, 434.0 / 470},
+                   {(T + 2) / total, 452.0 / 470},
+                   {(T + 3) / total, 464.0 / 470},
+                   {1, 1}}
             << QList<double>{4 / total, T / total, 1.0} << total;
     }
     QTest::newRow("distance 120: no cruise, every record a point")
         << 6.0 << 24.0 << 6.0 << 120.0
-        << Recs{{0, 0, 0}, {1, 6, 6}, {2, 12, 18}, {3, 18, 36}, {4, 24, 60},
+        << Recs{{0, 0, 0},   {1, 6, 6},    {2, 12, 18}, {3, 18, 36}, {4, 24, 60},
                 {5, 18, 84}, {6, 12, 102}, {7, 6, 114}, {8, 0, 120}}
         << Ends{4, 24, 4, 24, 8, 0}
-        << Pts{{0, 0}, {1.0 / 8, 6.0 / 120}, {2.0 / 8, 18.0 / 120}, {3.0 / 8, 36.0 / 120},
-               {4.0 / 8, 60.0 / 120}, {5.0 / 8, 84.0 / 120}, {6.0 / 8, 102.0 / 120},
-               {7.0 / 8, 114.0 / 120}, {1, 1}}
+        << Pts{{0, 0},
+               {1.0 / 8, 6.0 / 120},
+               {2.0 / 8, 18.0 / 120},
+               {3.0 / 8, 36.0 / 120},
+               {4.0 / 8, 60.0 / 120},
+               {5.0 / 8, 84.0 / 120},
+               {6.0 / 8, 102.0 / 120},
+               {7.0 / 8, 114.0 / 120},
+               {1, 1}}
         << QList<double>{0.5, 0.5, 1.0} << 8.0;
     {
         Recs r{{0, 0, 0}};
@@ -121,20 +138,26 @@ void tst_MotionProfile::profiles_data()
         r += Recs{{18.5, 18, 444}, {19.5, 12, 462}, {20.5, 6, 474}, {21.5, 0, 480}};
         QTest::newRow("acceleration above velocity: starts at cruise")
             << 30.0 << 24.0 << 6.0 << 480.0 << r << Ends{0, 0, 17.5, 24, 21.5, 0}
-            << Pts{{0, 0}, {18.5 / 21.5, 444.0 / 480}, {19.5 / 21.5, 462.0 / 480},
-                   {20.5 / 21.5, 474.0 / 480}, {1, 1}}
+            << Pts{{0, 0},
+                   {18.5 / 21.5, 444.0 / 480},
+                   {19.5 / 21.5, 462.0 / 480},
+                   {20.5 / 21.5, 474.0 / 480},
+                   {1, 1}}
             << QList<double>{0.0, 17.5 / 21.5, 1.0} << 21.5;
     }
     QTest::newRow("deceleration above velocity: ends at cruise")
         << 6.0 << 24.0 << 30.0 << 480.0 << Recs{} << Ends{4, 24, 21.5, 24, 21.5, 24}
-        << Pts{{0, 0}, {1 / 21.5, 0.0125}, {2 / 21.5, 0.0375}, {3 / 21.5, 0.075},
-               {21 / 21.5, 0.975}, {1, 1}}
+        << Pts{{0, 0},
+               {1 / 21.5, 0.0125},
+               {2 / 21.5, 0.0375},
+               {3 / 21.5, 0.075},
+               {21 / 21.5, 0.975},
+               {1, 1}}
         << QList<double>{4 / 21.5, 1.0, 1.0} << 21.5;
     QTest::newRow("acceleration 30, distance 60: first step covers 24")
         << 30.0 << 24.0 << 6.0 << 60.0
         << Recs{{0, 0, 0}, {1, 18, 24}, {2, 12, 42}, {3, 6, 54}, {4, 0, 60}}
-        << Ends{0, 0, 0, 24, 4, 0}
-        << Pts{{0, 0}, {0.25, 0.4}, {0.5, 0.7}, {0.75, 0.9}, {1, 1}}
+        << Ends{0, 0, 0, 24, 4, 0} << Pts{{0, 0}, {0.25, 0.4}, {0.5, 0.7}, {0.75, 0.9}, {1, 1}}
         << QList<double>{0.0, 0.0, 1.0} << 4.0;
     {
         Recs r{{0, 0, 0}};
@@ -143,17 +166,15 @@ void tst_MotionProfile::profiles_data()
         r.append({20, 0, 480});
         QTest::newRow("all three 24")
             << 24.0 << 24.0 << 24.0 << 480.0 << r << Ends{1, 24, 19, 24, 20, 0}
-            << Pts{{0, 0}, {0.95, 0.95}, {1, 1}} << QList<double>{1.0 / 20, 19.0 / 20, 1.0}
-            << 20.0;
+            << Pts{{0, 0}, {0.95, 0.95}, {1, 1}} << QList<double>{1.0 / 20, 19.0 / 20, 1.0} << 20.0;
     }
     QTest::newRow("ramp velocities short of the cruise velocity")
-        << 5.0 << 12.0 << 6.0 << 480.0 << Recs{}
-        << Ends{2, 10, 0, 12, 0, 0}
-        << Pts{} << QList<double>{} << 0.0;
+        << 5.0 << 12.0 << 6.0 << 480.0 << Recs{} << Ends{2, 10, 0, 12, 0, 0} << Pts{}
+        << QList<double>{} << 0.0;
     QTest::newRow("one fractional cruise step")
         << 30.0 << 24.0 << 30.0 << 10.0 << Recs{{0, 0, 0}, {10.0 / 24, 24, 10}}
-        << Ends{0, 0, 10.0 / 24, 24, 10.0 / 24, 24}
-        << Pts{{0, 0}, {1, 1}} << QList<double>{0.0, 1.0, 1.0} << 10.0 / 24;
+        << Ends{0, 0, 10.0 / 24, 24, 10.0 / 24, 24} << Pts{{0, 0}, {1, 1}}
+        << QList<double>{0.0, 1.0, 1.0} << 10.0 / 24;
 }
 
 void tst_MotionProfile::profiles()
@@ -179,15 +200,16 @@ void tst_MotionProfile::profiles()
             const AutomationInterval &got = p.output.at(i);
             QVERIFY2(Same(got.time, records[i].time) && Same(got.velocity, records[i].velocity)
                          && Same(got.distance, records[i].distance),
-                     qPrintable(QStringLiteral("record %1: (%2, %3, %4)").arg(i).arg(Num(got.time),
-                                Num(got.velocity), Num(got.distance))));
+                     qPrintable(QStringLiteral("record %1: (%2, %3, %4)")
+                                    .arg(i)
+                                    .arg(Num(got.time), Num(got.velocity), Num(got.distance))));
         }
     }
 
     QVERIFY2(Same(p.endAcelT, ends.acelT), qPrintable(Num(p.endAcelT)));
     QVERIFY2(Same(p.endAcelV, ends.acelV), qPrintable(Num(p.endAcelV)));
     QVERIFY2(Same(p.endTravelV, ends.travelV), qPrintable(Num(p.endTravelV)));
-    if (ends.decelT != 0) {   // the row that only checks the ramp leaves these out
+    if (ends.decelT != 0) { // the row that only checks the ramp leaves these out
         QVERIFY2(Same(p.endTravelT, ends.travelT), qPrintable(Num(p.endTravelT)));
         QVERIFY2(Same(p.endDecelT, ends.decelT), qPrintable(Num(p.endDecelT)));
         QVERIFY2(Same(p.endDecelV, ends.decelV), qPrintable(Num(p.endDecelV)));
@@ -200,7 +222,8 @@ void tst_MotionProfile::profiles()
         for (qsizetype i = 0; i < points.size(); ++i) {
             const Point &got = report->points.at(i);
             QVERIFY2(Same(got.X, points[i].x) && Same(got.Y, points[i].y),
-                     qPrintable(QStringLiteral("point %1: (%2, %3)").arg(i).arg(Num(got.X), Num(got.Y))));
+                     qPrintable(
+                         QStringLiteral("point %1: (%2, %3)").arg(i).arg(Num(got.X), Num(got.Y))));
             QCOMPARE(got.id, qint64(-1));
         }
     }
@@ -222,11 +245,16 @@ void tst_MotionProfile::cornerPointsOfLongerProfiles_data()
     QTest::addColumn<Pts>("points");
     QTest::addColumn<double>("total");
 
-    QTest::newRow("5/24/7/300: the end of the cruise is no corner")
-        << 5.0 << 24.0 << 7.0 << 300.0
-        << Pts{{0, 0}, {3.0 / 47, 1.0 / 60}, {6.0 / 47, 1.0 / 20}, {9.0 / 47, 1.0 / 10},
-               {12.0 / 47, 1.0 / 6}, {41.0 / 47, 0.93}, {44.0 / 47, 293.0 / 300}, {1, 1}}
-        << 47.0 / 3;
+    QTest::newRow("5/24/7/300: the end of the cruise is no corner") << 5.0 << 24.0 << 7.0 << 300.0
+                                                                    << Pts{{0, 0},
+                                                                           {3.0 / 47, 1.0 / 60},
+                                                                           {6.0 / 47, 1.0 / 20},
+                                                                           {9.0 / 47, 1.0 / 10},
+                                                                           {12.0 / 47, 1.0 / 6},
+                                                                           {41.0 / 47, 0.93},
+                                                                           {44.0 / 47, 293.0 / 300},
+                                                                           {1, 1}}
+                                                                    << 47.0 / 3;
 }
 
 void tst_MotionProfile::cornerPointsOfLongerProfiles()
@@ -258,26 +286,33 @@ void tst_MotionProfile::failures_data()
     QTest::addColumn<double>("decel");
     QTest::addColumn<double>("distance");
     QTest::addColumn<CalculationError>("error");
-    QTest::addColumn<int>("outputSize");   // what is left in output
+    QTest::addColumn<int>("outputSize"); // what is left in output
 
     using E = CalculationError;
     QTest::newRow("acel 0") << 0.0 << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
     QTest::newRow("acel negative") << -6.0 << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
-    QTest::newRow("all three 0: acel first") << 0.0 << 0.0 << 0.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("all three 0: acel first")
+        << 0.0 << 0.0 << 0.0 << 480.0 << E::AcelNotPositive << 0;
     QTest::newRow("velocity and decel 0: decel before velocity")
         << 6.0 << 0.0 << 0.0 << 480.0 << E::DecelNotPositive << 0;
     QTest::newRow("decel negative") << 6.0 << 24.0 << -1.0 << 480.0 << E::DecelNotPositive << 0;
     QTest::newRow("velocity 0") << 6.0 << 0.0 << 6.0 << 480.0 << E::VelocityNotPositive << 0;
-    QTest::newRow("distance 119: overlap") << 6.0 << 24.0 << 6.0 << 119.0 << E::AcelDecelOverlap << 5;
+    QTest::newRow("distance 119: overlap")
+        << 6.0 << 24.0 << 6.0 << 119.0 << E::AcelDecelOverlap << 5;
     QTest::newRow("distance 60: overlap") << 6.0 << 24.0 << 6.0 << 60.0 << E::AcelDecelOverlap << 5;
-    QTest::newRow("distance 100: overlap") << 6.0 << 24.0 << 6.0 << 100.0 << E::AcelDecelOverlap << 5;
-    QTest::newRow("distance 59: too much acel") << 6.0 << 24.0 << 6.0 << 59.0 << E::TooMuchAcel << 5;
+    QTest::newRow("distance 100: overlap")
+        << 6.0 << 24.0 << 6.0 << 100.0 << E::AcelDecelOverlap << 5;
+    QTest::newRow("distance 59: too much acel")
+        << 6.0 << 24.0 << 6.0 << 59.0 << E::TooMuchAcel << 5;
     QTest::newRow("negative distance") << 30.0 << 24.0 << 30.0 << -1.0 << E::TooMuchAcel << 1;
-    QTest::newRow("distance 0 with an acel step") << 6.0 << 24.0 << 30.0 << 0.0 << E::TooMuchAcel << 5;
-    QTest::newRow("distance 0, decel steps only") << 30.0 << 24.0 << 6.0 << 0.0 << E::TooMuchDecel << 1;
+    QTest::newRow("distance 0 with an acel step")
+        << 6.0 << 24.0 << 30.0 << 0.0 << E::TooMuchAcel << 5;
+    QTest::newRow("distance 0, decel steps only")
+        << 30.0 << 24.0 << 6.0 << 0.0 << E::TooMuchDecel << 1;
     QTest::newRow("decel ramp longer than the distance")
         << 30.0 << 24.0 << 6.0 << 59.0 << E::TooMuchDecel << 1;
-    QTest::newRow("distance 0, no steps: no time") << 30.0 << 24.0 << 30.0 << 0.0 << E::ZeroTotalTime << 1;
+    QTest::newRow("distance 0, no steps: no time")
+        << 30.0 << 24.0 << 30.0 << 0.0 << E::ZeroTotalTime << 1;
 }
 
 void tst_MotionProfile::failures()
@@ -314,7 +349,7 @@ void tst_MotionProfile::failureKeepsEndValuesItDidNotReach()
     QCOMPARE(p.endTravelT, 19.0);
     QCOMPARE(p.endDecelT, 23.0);
 
-    QVERIFY(!CalculateMotionProfile(p, 5, 12, 6, 16));   // ramp 5, 10 covers 15; decel 6, 12 needs 18
+    QVERIFY(!CalculateMotionProfile(p, 5, 12, 6, 16)); // ramp 5, 10 covers 15; decel 6, 12 needs 18
     QCOMPARE(p.error, CalculationError::TooMuchDecel);
     QCOMPARE(p.endAcelT, 2.0);
     QCOMPARE(p.endAcelV, 10.0);
@@ -388,8 +423,8 @@ void tst_MotionProfile::settledBeforeTheBound_data()
     // Either full ramp would take billions of steps; each passes 480 well inside the bound.
     QTest::newRow("tiny acel") << 1e-8 << 99999.0 << 6.0 << CalculationError::TooMuchAcel;
     QTest::newRow("tiny decel") << 400.0 << 400.0 << 1e-8 << CalculationError::TooMuchDecel;
-    QTest::newRow("infinite velocity") << 6.0 << std::numeric_limits<double>::infinity() << 6.0
-                                       << CalculationError::TooMuchAcel;
+    QTest::newRow("infinite velocity")
+        << 6.0 << std::numeric_limits<double>::infinity() << 6.0 << CalculationError::TooMuchAcel;
     QTest::newRow("NaN velocity") << 6.0 << std::numeric_limits<double>::quiet_NaN() << 6.0
                                   << CalculationError::TooMuchAcel;
 }

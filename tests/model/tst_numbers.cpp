@@ -75,7 +75,8 @@ void tst_Numbers::textToNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QVERIFY2(SameBits(TextToNumber(text), value), qPrintable(QString::number(TextToNumber(text), 'g', 17)));
+    QVERIFY2(SameBits(TextToNumber(text), value),
+             qPrintable(QString::number(TextToNumber(text), 'g', 17)));
 }
 
 void tst_Numbers::saturating_data()

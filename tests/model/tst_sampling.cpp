@@ -1,6 +1,6 @@
 #include "model/BezierSamples.h"
-#include "model/cCurve.h"
 #include "model/JsonWriter.h"
+#include "model/cCurve.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -21,8 +21,8 @@ Levels checkedLevels(const QList<Point> &points, qint64 resolution, bool *ok)
     *ok = true;
     double lastX = -1;
     for (const Point &p : points) {
-        if (p.X <= lastX || p.X != std::floor(p.X) || p.Y != std::floor(p.Y) || p.X < 0
-            || p.Y < 0 || p.X > double(resolution) || p.Y > double(resolution) || p.id != -1) {
+        if (p.X <= lastX || p.X != std::floor(p.X) || p.Y != std::floor(p.Y) || p.X < 0 || p.Y < 0
+            || p.X > double(resolution) || p.Y > double(resolution) || p.id != -1) {
             qWarning("bad point (%.17g, %.17g) id %lld after X %.17g", p.X, p.Y, p.id, lastX);
             *ok = false;
         }
@@ -62,16 +62,14 @@ private slots:
             line100.append(QPoint(i, i));
         for (int i = 0; i <= 255; ++i)
             line255.append(QPoint(i, i));
-        QTest::newRow("straight line 100")
-            << qint64(1) << QList<QPointF>{{0.5, 0.5}} << qint64(100) << 101 << line100 << Levels{}
-            << Levels{};
-        QTest::newRow("straight line 255")
-            << qint64(1) << QList<QPointF>{{0.5, 0.5}} << qint64(255) << 256 << line255 << Levels{}
-            << Levels{};
+        QTest::newRow("straight line 100") << qint64(1) << QList<QPointF>{{0.5, 0.5}} << qint64(100)
+                                           << 101 << line100 << Levels{} << Levels{};
+        QTest::newRow("straight line 255") << qint64(1) << QList<QPointF>{{0.5, 0.5}} << qint64(255)
+                                           << 256 << line255 << Levels{} << Levels{};
         QTest::newRow("default curve: 86 points, none at 100")
             << qint64(1) << QList<QPointF>{{0.2, 0.5}} << qint64(100) << 86
-            << Levels{{0, 0}, {1, 2}, {2, 5}, {3, 7}, {4, 9}, {5, 11}, {6, 13}, {7, 14}, {8, 16},
-                      {9, 18}, {10, 19}}
+            << Levels{{0, 0},  {1, 2},  {2, 5},  {3, 7},  {4, 9},  {5, 11},
+                      {6, 13}, {7, 14}, {8, 16}, {9, 18}, {10, 19}}
             << Levels{{96, 98}, {98, 99}, {99, 100}} << Levels{};
         QTest::newRow("flat start")
             << qint64(1) << QList<QPointF>{{0.5, 0.0}} << qint64(100) << -1
@@ -83,19 +81,16 @@ private slots:
             << qint64(1) << QList<QPointF>{{1.3, 0.6}} << qint64(100) << 66 << Levels{{0, 0}}
             << Levels{{98, 64}, {99, 66}, {100, 67}} << Levels{};
         QTest::newRow("input running backwards")
-            << qint64(2) << QList<QPointF>{{1.2, 0.0}, {-0.2, 1.0}} << qint64(100) << 32
-            << Levels{} << Levels{} << Levels{};
-        QTest::newRow("falling output")
-            << qint64(2) << QList<QPointF>{{0.3, 1.2}, {0.6, -0.2}} << qint64(100) << -1
-            << Levels{{0, 0}} << Levels{}
-            << Levels{{24, 51}, {26, 52}, {30, 53}, {37, 52}, {41, 51}, {45, 50}, {48, 49},
-                      {51, 48}, {56, 47}, {64, 48}};
-        QTest::newRow("kind 7: no evaluator")
-            << qint64(7) << QList<QPointF>{} << qint64(100) << 1 << Levels{{0, 0}} << Levels{}
-            << Levels{};
-        QTest::newRow("kind -3: no evaluator")
-            << qint64(-3) << QList<QPointF>{} << qint64(255) << 1 << Levels{{0, 0}} << Levels{}
-            << Levels{};
+            << qint64(2) << QList<QPointF>{{1.2, 0.0}, {-0.2, 1.0}} << qint64(100) << 32 << Levels{}
+            << Levels{} << Levels{};
+        QTest::newRow("falling output") << qint64(2) << QList<QPointF>{{0.3, 1.2}, {0.6, -0.2}}
+                                        << qint64(100) << -1 << Levels{{0, 0}} << Levels{}
+                                        << Levels{{24, 51}, {26, 52}, {30, 53}, {37, 52}, {41, 51},
+                                                  {45, 50}, {48, 49}, {51, 48}, {56, 47}, {64, 48}};
+        QTest::newRow("kind 7: no evaluator") << qint64(7) << QList<QPointF>{} << qint64(100) << 1
+                                              << Levels{{0, 0}} << Levels{} << Levels{};
+        QTest::newRow("kind -3: no evaluator") << qint64(-3) << QList<QPointF>{} << qint64(255) << 1
+                                               << Levels{{0, 0}} << Levels{} << Levels{};
         QTest::newRow("quintic defaults reach both ends")
             << qint64(4) << QList<QPointF>{} << qint64(255) << -1 << Levels{{0, 0}}
             << Levels{{255, 255}} << Levels{};
@@ -154,9 +149,8 @@ private slots:
                               {21.0 / 23, 77.0 / 80},
                               {22.0 / 23, 79.0 / 80},
                               {1, 1}}
-            << qint64(255) << qint64(10)
-            << Levels{{0, 0}, {11, 3}, {22, 10}, {33, 19}, {222, 236}, {233, 245}, {244, 252},
-                      {255, 255}};
+            << qint64(255) << qint64(10) << Levels{{0, 0},     {11, 3},    {22, 10},   {33, 19},
+                                                   {222, 236}, {233, 245}, {244, 252}, {255, 255}};
     }
 
     void automation()
@@ -234,18 +228,33 @@ private slots:
                 const double t = double(i) / double(n);
                 double x = -7, y = -7;
                 switch (kind) {
-                case 1: c.GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]); break;
-                case 2: c.GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]); break;
-                case 3: c.GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3], px[4], py[4]); break;
-                default: c.GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3], px[4], py[4], px[5], py[5]); break;
+                case 1:
+                    c.GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]);
+                    break;
+                case 2:
+                    c.GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                         py[3]);
+                    break;
+                case 3:
+                    c.GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                           py[3], px[4], py[4]);
+                    break;
+                default:
+                    c.GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
+                                           py[3], px[4], py[4], px[5], py[5]);
+                    break;
                 }
                 const QPointF &s = samples[i];
                 if (std::bit_cast<quint64>(s.x()) != std::bit_cast<quint64>(x)
                     || std::bit_cast<quint64>(s.y()) != std::bit_cast<quint64>(y))
-                    QFAIL(qPrintable(QStringLiteral("round %1, sample %2: (%3, %4), evaluator (%5, %6)")
-                                         .arg(round).arg(i)
-                                         .arg(s.x(), 0, 'g', 17).arg(s.y(), 0, 'g', 17)
-                                         .arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("round %1, sample %2: (%3, %4), evaluator (%5, %6)")
+                            .arg(round)
+                            .arg(i)
+                            .arg(s.x(), 0, 'g', 17)
+                            .arg(s.y(), 0, 'g', 17)
+                            .arg(x, 0, 'g', 17)
+                            .arg(y, 0, 'g', 17)));
             }
         }
     }
@@ -286,10 +295,24 @@ private slots:
                 double x = 0, y = 0;
                 const auto &p = pts;
                 switch (c.ControlPoints) {
-                case 1: c.GenerateQuadraticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y()); break;
-                case 2: c.GenerateCubicCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y()); break;
-                case 3: c.GenerateQuarticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(), p[4].y()); break;
-                default: c.GenerateQuinticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(), p[4].y(), p[5].x(), p[5].y()); break;
+                case 1:
+                    c.GenerateQuadraticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
+                                             p[2].x(), p[2].y());
+                    break;
+                case 2:
+                    c.GenerateCubicCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(),
+                                         p[2].y(), p[3].x(), p[3].y());
+                    break;
+                case 3:
+                    c.GenerateQuarticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
+                                           p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(),
+                                           p[4].y());
+                    break;
+                default:
+                    c.GenerateQuinticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
+                                           p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(),
+                                           p[4].y(), p[5].x(), p[5].y());
+                    break;
                 }
                 const double rx = std::round(x), ry = std::round(y);
                 if (rx != lastX && ry != lastY) {
@@ -332,8 +355,7 @@ private slots:
             }
             const qint64 resolution = round % 2 ? 255 : 100;
             bool ok = false;
-            const Levels levels =
-                checkedLevels(c.GetRawCurveData(resolution, 10), resolution, &ok);
+            const Levels levels = checkedLevels(c.GetRawCurveData(resolution, 10), resolution, &ok);
             QVERIFY(ok);
             QVERIFY(!levels.isEmpty());
             QCOMPARE(levels.first(), QPoint(0, 0)); // t = 0 is exactly (0, 0)

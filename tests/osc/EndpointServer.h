@@ -11,7 +11,7 @@ class EndpointServer : public QTcpServer
 {
 public:
     // Called with each new endpoint before it reads anything, to attach handlers.
-    std::function<void(PelkoOSC::OSCTCPSocket&)> prepare;
+    std::function<void(PelkoOSC::OSCTCPSocket &)> prepare;
     std::vector<std::unique_ptr<PelkoOSC::OSCTCPSocket>> endpoints;
 
 protected:

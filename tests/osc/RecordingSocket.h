@@ -25,7 +25,8 @@ public:
     bool enforceOrder = false;
     bool lateAnswer = false;
     bool outOfOrderAnswer = false;
-    std::function<std::optional<PelkoOSC::OSCParameter>(const QString&, const QString&, qint32)> nonstandard;
+    std::function<std::optional<PelkoOSC::OSCParameter>(const QString &, const QString &, qint32)>
+        nonstandard;
 
     QList<RecordedMessage> invoked;
     QList<QByteArray> broken;
@@ -36,34 +37,55 @@ public:
     QList<double> lateTags;
     QList<QByteArray> outOfOrderData;
 
-    void AddMethodDelegate(const std::shared_ptr<PelkoOSC::OSCMethodDelegate>&) override { calls << "AddMethodDelegate"; }
-    std::shared_ptr<PelkoOSC::OSCMethodDelegate> AddMethodDelegate(const QString& name) override
+    void AddMethodDelegate(const std::shared_ptr<PelkoOSC::OSCMethodDelegate> &) override
+    {
+        calls << "AddMethodDelegate";
+    }
+    std::shared_ptr<PelkoOSC::OSCMethodDelegate> AddMethodDelegate(const QString &name) override
     {
         calls << "AddMethodDelegate(name)";
         return std::make_shared<PelkoOSC::OSCMethodDelegate>(name);
     }
-    void RemoveMethodDelegate(const QString&) override { calls << "RemoveMethodDelegate"; }
-    void Send(const PelkoOSC::OSCContainer* container) override
+    void RemoveMethodDelegate(const QString &) override { calls << "RemoveMethodDelegate"; }
+    void Send(const PelkoOSC::OSCContainer *container) override
     {
         calls << "Send";
         if (container)
             sent << container->OSCData();
     }
-    bool ShouldAcceptMissingTypeTag() override { calls << "ShouldAcceptMissingTypeTag"; return acceptMissingTypeTag; }
-    bool ShouldDiscardLateBundles() override { calls << "ShouldDiscardLateBundles"; return discardLate; }
-    bool ShouldEnforceBundleTimeTagOrder() override { calls << "ShouldEnforceBundleTimeTagOrder"; return enforceOrder; }
-    double GetLateBundleTolerance() override { calls << "GetLateBundleTolerance"; return tolerance; }
-    void InvokeMethod(const QString& address, const QList<PelkoOSC::OSCParameter>& arguments) override
+    bool ShouldAcceptMissingTypeTag() override
+    {
+        calls << "ShouldAcceptMissingTypeTag";
+        return acceptMissingTypeTag;
+    }
+    bool ShouldDiscardLateBundles() override
+    {
+        calls << "ShouldDiscardLateBundles";
+        return discardLate;
+    }
+    bool ShouldEnforceBundleTimeTagOrder() override
+    {
+        calls << "ShouldEnforceBundleTimeTagOrder";
+        return enforceOrder;
+    }
+    double GetLateBundleTolerance() override
+    {
+        calls << "GetLateBundleTolerance";
+        return tolerance;
+    }
+    void InvokeMethod(const QString &address,
+                      const QList<PelkoOSC::OSCParameter> &arguments) override
     {
         calls << "InvokeMethod " + address;
         invoked.append({address, arguments});
     }
-    void RaiseBrokenBundleEvent(const QByteArray& data) override
+    void RaiseBrokenBundleEvent(const QByteArray &data) override
     {
         calls << "RaiseBrokenBundleEvent";
         broken << data;
     }
-    bool RaiseBundleArrivedLateEvent(const QByteArray& data, const PelkoOSC::OSCTimeTag& tag, double late) override
+    bool RaiseBundleArrivedLateEvent(const QByteArray &data, const PelkoOSC::OSCTimeTag &tag,
+                                     double late) override
     {
         calls << "RaiseBundleArrivedLateEvent";
         lateData << data;
@@ -71,19 +93,25 @@ public:
         lateness << late;
         return lateAnswer;
     }
-    bool RaiseBundleOutOfOrderEvent(const QByteArray& data, const PelkoOSC::OSCTimeTag&, const PelkoOSC::OSCTimeTag&) override
+    bool RaiseBundleOutOfOrderEvent(const QByteArray &data, const PelkoOSC::OSCTimeTag &,
+                                    const PelkoOSC::OSCTimeTag &) override
     {
         calls << "RaiseBundleOutOfOrderEvent";
         outOfOrderData << data;
         return outOfOrderAnswer;
     }
-    bool RaiseIgnoredMissingTypeTagEvent(const QString& address) override
+    bool RaiseIgnoredMissingTypeTagEvent(const QString &address) override
     {
         calls << "RaiseIgnoredMissingTypeTagEvent " + address;
         return ignoredMissingTypeTagAnswer;
     }
-    bool ShouldProcessNonstandardTypes() override { calls << "ShouldProcessNonstandardTypes"; return processNonstandard; }
-    std::optional<PelkoOSC::OSCParameter> RaiseGetNonstandardTypeEvent(const QString& address, const QString& tag, qint32 value) override
+    bool ShouldProcessNonstandardTypes() override
+    {
+        calls << "ShouldProcessNonstandardTypes";
+        return processNonstandard;
+    }
+    std::optional<PelkoOSC::OSCParameter>
+    RaiseGetNonstandardTypeEvent(const QString &address, const QString &tag, qint32 value) override
     {
         calls << QString("RaiseGetNonstandardTypeEvent %1 %2 %3").arg(address, tag).arg(value);
         return nonstandard ? nonstandard(address, tag, value) : std::nullopt;
@@ -92,7 +120,7 @@ public:
     QStringList invokedAddresses() const
     {
         QStringList out;
-        for (const RecordedMessage& m : invoked)
+        for (const RecordedMessage &m : invoked)
             out << m.address;
         return out;
     }

@@ -1,11 +1,11 @@
 // Packet encoding, framing, decoding of messages and bundles, and address patterns, without a
 // network: the decoders talk to a recording endpoint.
+#include "RecordingSocket.h"
 #include "osc/OSCContainer.h"
 #include "osc/OSCDecode.h"
 #include "osc/OSCErrors.h"
 #include "osc/OSCFraming.h"
 #include "osc/OSCMethodDelegate.h"
-#include "RecordingSocket.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -15,7 +15,10 @@ using namespace PelkoOSC;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 QByteArray be32(qint64 v)
 {
@@ -24,24 +27,27 @@ QByteArray be32(qint64 v)
     return out;
 }
 
-QByteArray tagBytes(double totalSeconds) { return OSCTimeTag::FromTotalSeconds(totalSeconds).BundleValue(); }
+QByteArray tagBytes(double totalSeconds)
+{
+    return OSCTimeTag::FromTotalSeconds(totalSeconds).BundleValue();
+}
 
-QByteArray bundleBytes(const QByteArray& tag, const QList<QByteArray>& elements)
+QByteArray bundleBytes(const QByteArray &tag, const QList<QByteArray> &elements)
 {
     QByteArray out("#bundle", 8);
     out += tag;
-    for (const QByteArray& e : elements)
+    for (const QByteArray &e : elements)
         out += be32(e.size()) + e;
     return out;
 }
 
-QByteArray message(const char* address, const QList<OSCParameter>& args = {})
+QByteArray message(const char *address, const QList<OSCParameter> &args = {})
 {
     return OSCMethod(QString::fromLatin1(address), args).OSCData();
 }
 
 // One argument as "tag:hex of its bytes", so whole decoded lists compare as text.
-QString describe(const OSCParameter& p)
+QString describe(const OSCParameter &p)
 {
     QString s = p.TypeTag();
     if (p.RawData)
@@ -49,10 +55,10 @@ QString describe(const OSCParameter& p)
     return s;
 }
 
-QStringList describe(const QList<OSCParameter>& args)
+QStringList describe(const QList<OSCParameter> &args)
 {
     QStringList out;
-    for (const OSCParameter& p : args)
+    for (const OSCParameter &p : args)
         out << describe(p);
     return out;
 }
@@ -108,49 +114,68 @@ void TestOscCodec::encodeMessage_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("clear points, no arguments")
-        << "/eos/newcmd/Clear_Points/Enter" << QList<OSCParameter>() << QByteArray("/eos/newcmd/Clear_Points/Enter\0\0", 32);
-    QTest::newRow("user 1") << "/eos/user/1" << QList<OSCParameter>() << QByteArray("/eos/user/1\0", 12);
-    QTest::newRow("curve label")
-        << "/eos/set/curve/5/label" << QList<OSCParameter> {OSCParameter(OSCParameterType::String, "Warm")}
-        << QByteArray("/eos/set/curve/5/label\0\0" ",s\0\0" "Warm\0\0\0\0", 36);
-    QTest::newRow("level point")
-        << "/eos/newcmd/050/At/075/Enter" << QList<OSCParameter>() << QByteArray("/eos/newcmd/050/At/075/Enter\0\0\0\0", 32);
+        << "/eos/newcmd/Clear_Points/Enter" << QList<OSCParameter>()
+        << QByteArray("/eos/newcmd/Clear_Points/Enter\0\0", 32);
+    QTest::newRow("user 1") << "/eos/user/1" << QList<OSCParameter>()
+                            << QByteArray("/eos/user/1\0", 12);
+    QTest::newRow("curve label") << "/eos/set/curve/5/label"
+                                 << QList<OSCParameter>{OSCParameter(OSCParameterType::String,
+                                                                     "Warm")}
+                                 << QByteArray("/eos/set/curve/5/label\0\0"
+                                               ",s\0\0"
+                                               "Warm\0\0\0\0",
+                                               36);
+    QTest::newRow("level point") << "/eos/newcmd/050/At/075/Enter" << QList<OSCParameter>()
+                                 << QByteArray("/eos/newcmd/050/At/075/Enter\0\0\0\0", 32);
     QTest::newRow("boolean true only")
-        << "/t" << QList<OSCParameter> {OSCParameter(OSCParameterType::Boolean, true)} << QByteArray("/t\0\0,T\0\0", 8);
-    QTest::newRow("int 1") << "/n" << QList<OSCParameter> {OSCParameter(OSCParameterType::Int32, 1)}
+        << "/t" << QList<OSCParameter>{OSCParameter(OSCParameterType::Boolean, true)}
+        << QByteArray("/t\0\0,T\0\0", 8);
+    QTest::newRow("int 1") << "/n" << QList<OSCParameter>{OSCParameter(OSCParameterType::Int32, 1)}
                            << QByteArray("/n\0\0,i\0\0\0\0\0\x01", 12);
-    QTest::newRow("int 256") << "/n" << QList<OSCParameter> {OSCParameter(OSCParameterType::Int32, 256)}
+    QTest::newRow("int 256") << "/n"
+                             << QList<OSCParameter>{OSCParameter(OSCParameterType::Int32, 256)}
                              << QByteArray("/n\0\0,i\0\0\0\0\x01\0", 12);
     QTest::newRow("empty name") << "" << QList<OSCParameter>() << QByteArray(4, '\0');
-    QTest::newRow("name ending in NUL") << QString::fromLatin1("/ab\0", 4) << QList<OSCParameter>() << QByteArray("/ab\0", 4);
+    QTest::newRow("name ending in NUL")
+        << QString::fromLatin1("/ab\0", 4) << QList<OSCParameter>() << QByteArray("/ab\0", 4);
     QTest::newRow("data-less arguments end with the tags")
         << "/x"
-        << QList<OSCParameter> {OSCParameter(OSCParameterType::Nil), OSCParameter(OSCParameterType::Impulse),
-                                OSCParameter(OSCParameterType::Boolean, false)}
+        << QList<OSCParameter>{OSCParameter(OSCParameterType::Nil),
+                               OSCParameter(OSCParameterType::Impulse),
+                               OSCParameter(OSCParameterType::Boolean, false)}
         << QByteArray("/x\0\0,NIF\0\0\0\0", 12);
     QTest::newRow("version reply")
-        << "/PelkoOSC/Version" << QList<OSCParameter> {OSCParameter(OSCParameterType::Float, 4.0)}
+        << "/PelkoOSC/Version" << QList<OSCParameter>{OSCParameter(OSCParameterType::Float, 4.0)}
         << QByteArray("/PelkoOSC/Version\0\0\0,f\0\0\x40\x80\0\0", 28);
-    QTest::newRow("custom tag")
-        << "/c" << QList<OSCParameter> {[] { OSCParameter p(OSCParameterType::Int32, 7); p.setTypeTag("xy"); return p; }()}
-        << QByteArray("/c\0\0,xy\0\0\0\0\x07", 12);
+    QTest::newRow("custom tag") << "/c" << QList<OSCParameter>{[] {
+        OSCParameter p(OSCParameterType::Int32, 7);
+        p.setTypeTag("xy");
+        return p;
+    }()} << QByteArray("/c\0\0,xy\0\0\0\0\x07", 12);
 
     QList<OSCParameter> all;
     all << OSCParameter(OSCParameterType::Int32, -2) << OSCParameter(OSCParameterType::Float, 1.0)
-        << OSCParameter(OSCParameterType::String, "hi") << OSCParameter(OSCParameterType::Blob, QByteArray("\x01\x02\x03\x04\x05"))
+        << OSCParameter(OSCParameterType::String, "hi")
+        << OSCParameter(OSCParameterType::Blob, QByteArray("\x01\x02\x03\x04\x05"))
         << OSCParameter(OSCParameterType::Int64, QVariant(qint64(-3)))
-        << OSCParameter(OSCParameterType::TimeTag, QVariant::fromValue(OSCTimeTag::FromTotalSeconds(0.5)))
-        << OSCParameter(OSCParameterType::Double, 1.0) << OSCParameter(OSCParameterType::Symbol, "sym")
-        << OSCParameter(OSCParameterType::Character, "Q") << OSCParameter(OSCParameterType::Color, QVariant(quint32(0x40102030)))
+        << OSCParameter(OSCParameterType::TimeTag,
+                        QVariant::fromValue(OSCTimeTag::FromTotalSeconds(0.5)))
+        << OSCParameter(OSCParameterType::Double, 1.0)
+        << OSCParameter(OSCParameterType::Symbol, "sym")
+        << OSCParameter(OSCParameterType::Character, "Q")
+        << OSCParameter(OSCParameterType::Color, QVariant(quint32(0x40102030)))
         << OSCParameter(OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(0, 0x90, 60, 127)))
-        << OSCParameter(OSCParameterType::Boolean, true) << OSCParameter(OSCParameterType::Boolean, false)
-        << OSCParameter(OSCParameterType::Nil) << OSCParameter(OSCParameterType::Impulse);
-    QTest::newRow("every type")
-        << "/all" << all
-        << (QByteArray("/all\0\0\0\0", 8) + QByteArray(",ifsbhtdScrmTFNI\0\0\0\0", 20) + hex("FFFFFFFE") + hex("3F800000")
-            + QByteArray("hi\0\0", 4) + hex("00000005 0102030405 000000") + hex("FFFFFFFFFFFFFFFD")
-            + hex("0784CE00 80000000") + hex("3FF0000000000000") + QByteArray("sym\0", 4) + QByteArray("Q\0\0\0", 4)
-            + hex("10203040") + hex("00903C7F"));
+        << OSCParameter(OSCParameterType::Boolean, true)
+        << OSCParameter(OSCParameterType::Boolean, false) << OSCParameter(OSCParameterType::Nil)
+        << OSCParameter(OSCParameterType::Impulse);
+    QTest::newRow("every type") << "/all" << all
+                                << (QByteArray("/all\0\0\0\0", 8)
+                                    + QByteArray(",ifsbhtdScrmTFNI\0\0\0\0", 20) + hex("FFFFFFFE")
+                                    + hex("3F800000") + QByteArray("hi\0\0", 4)
+                                    + hex("00000005 0102030405 000000") + hex("FFFFFFFFFFFFFFFD")
+                                    + hex("0784CE00 80000000") + hex("3FF0000000000000")
+                                    + QByteArray("sym\0", 4) + QByteArray("Q\0\0\0", 4)
+                                    + hex("10203040") + hex("00903C7F"));
 }
 
 void TestOscCodec::encodeMessage()
@@ -174,15 +199,17 @@ void TestOscCodec::encodeBundle()
     QVERIFY(!empty.TimeTag);
     QTest::qWait(5);
     const QByteArray second = empty.OSCData();
-    QVERIFY(qFromBigEndian<quint64>(second.constData() + 8) > qFromBigEndian<quint64>(first.constData() + 8));
+    QVERIFY(qFromBigEndian<quint64>(second.constData() + 8)
+            > qFromBigEndian<quint64>(first.constData() + 8));
 
     OSCBundle one;
     one.TimeTag = OSCTimeTag::FromTotalSeconds(0.5);
     one.AddMethod("/eos/newcmd/Clear_Points/Enter");
     const QByteArray b = one.OSCData();
     QCOMPARE(b.size(), 52);
-    QCOMPARE(b, QByteArray("#bundle\0", 8) + hex("0784CE00 80000000 00000020")
-                    + QByteArray("/eos/newcmd/Clear_Points/Enter\0\0", 32));
+    QCOMPARE(b,
+             QByteArray("#bundle\0", 8) + hex("0784CE00 80000000 00000020")
+                 + QByteArray("/eos/newcmd/Clear_Points/Enter\0\0", 32));
 
     // A bundle inside a bundle is an element with its own header, tag and elements.
     auto inner = std::make_shared<OSCBundle>();
@@ -192,9 +219,11 @@ void TestOscCodec::encodeBundle()
     outer.TimeTag = OSCTimeTag::FromTotalSeconds(0);
     outer.Add(inner);
     outer.AddMethod("/b");
-    const QByteArray innerBytes = QByteArray("#bundle\0", 8) + hex("0784CE00 00000000 0000000C") + QByteArray("/a\0\0,i\0\0\0\0\0\x01", 12);
-    QCOMPARE(outer.OSCData(), QByteArray("#bundle\0", 8) + hex("0784CE00 00000000") + be32(innerBytes.size()) + innerBytes
-                                  + be32(4) + QByteArray("/b\0\0", 4));
+    const QByteArray innerBytes = QByteArray("#bundle\0", 8) + hex("0784CE00 00000000 0000000C")
+        + QByteArray("/a\0\0,i\0\0\0\0\0\x01", 12);
+    QCOMPARE(outer.OSCData(),
+             QByteArray("#bundle\0", 8) + hex("0784CE00 00000000") + be32(innerBytes.size())
+                 + innerBytes + be32(4) + QByteArray("/b\0\0", 4));
 
     // A plain container is neither a message nor a bundle.
     QCOMPARE(OSCContainer().OSCData(), QByteArray());
@@ -218,7 +247,7 @@ void TestOscCodec::bundleBuilders()
 {
     OSCBundle b;
     auto m = std::make_shared<OSCMethod>("/m");
-    b.Add(QList<OSCContainerPtr> {m, m});
+    b.Add(QList<OSCContainerPtr>{m, m});
     b.AddBundle({m});
     QCOMPARE(b.Contents.size(), 3);
     QVERIFY(b.Contents.at(0) == b.Contents.at(1));
@@ -230,7 +259,7 @@ void TestOscCodec::bundleBuilders()
     OSCMethod msg("/p");
     msg.AddParameter(OSCParameterType::Int32, 3);
     msg.AddParameter(OSCParameter(OSCParameterType::String, "x"));
-    QCOMPARE(describe(msg.Parameters), (QStringList {"i:00000003", "s:78000000"}));
+    QCOMPARE(describe(msg.Parameters), (QStringList{"i:00000003", "s:78000000"}));
 }
 
 void TestOscCodec::frames_data()
@@ -239,9 +268,12 @@ void TestOscCodec::frames_data()
     QTest::addColumn<QByteArray>("lengthPrefixed");
     QTest::addColumn<QByteArray>("slip");
     const QByteArray twelve("/abc\0\0\0\0,\0\0\0", 12);
-    QTest::newRow("12 bytes") << twelve << (hex("0000000C") + twelve) << (hex("C0") + twelve + hex("C0"));
-    QTest::newRow("escapes") << hex("01C0DB02") << hex("00000004 01C0DB02") << hex("C0 01 DBDC DBDD 02 C0");
-    QTest::newRow("escape bytes only") << hex("DBDBC0C0") << hex("00000004 DBDBC0C0") << hex("C0 DBDD DBDD DBDC DBDC C0");
+    QTest::newRow("12 bytes") << twelve << (hex("0000000C") + twelve)
+                              << (hex("C0") + twelve + hex("C0"));
+    QTest::newRow("escapes") << hex("01C0DB02") << hex("00000004 01C0DB02")
+                             << hex("C0 01 DBDC DBDD 02 C0");
+    QTest::newRow("escape bytes only")
+        << hex("DBDBC0C0") << hex("00000004 DBDBC0C0") << hex("C0 DBDD DBDD DBDC DBDC C0");
     QTest::newRow("empty") << QByteArray() << hex("00000000") << hex("C0C0");
 }
 
@@ -264,50 +296,66 @@ void TestOscCodec::decodeMessage_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("args");
 
-    auto row = [](const char* name, const QByteArray& packet, bool result, const char* address = "",
-                  const QStringList& args = {}, bool acceptMissing = true, bool ignoredAnswer = false, bool nonstandard = true) {
-        QTest::newRow(name) << packet << acceptMissing << ignoredAnswer << nonstandard << result << QString::fromLatin1(address) << args;
+    auto row = [](const char *name, const QByteArray &packet, bool result, const char *address = "",
+                  const QStringList &args = {}, bool acceptMissing = true,
+                  bool ignoredAnswer = false, bool nonstandard = true) {
+        QTest::newRow(name) << packet << acceptMissing << ignoredAnswer << nonstandard << result
+                            << QString::fromLatin1(address) << args;
     };
     const QByteArray s4("/ab\0", 4);
 
     row("no type tags, accepted", QByteArray("/a\0\0", 4), true, "/a");
     row("no type tags, refused", QByteArray("/a\0\0", 4), false, "", {}, false, false);
     row("no type tags, event accepts", QByteArray("/a\0\0", 4), true, "/a", {}, false, true);
-    row("3-byte address takes 4", s4 + QByteArray(",i\0\0", 4) + hex("00000001"), true, "/ab", {"i:00000001"});
-    row("4-byte address takes 8", QByteArray("/abc\0\0\0\0,i\0\0", 12) + hex("00000002"), true, "/abc", {"i:00000002"});
+    row("3-byte address takes 4", s4 + QByteArray(",i\0\0", 4) + hex("00000001"), true, "/ab",
+        {"i:00000001"});
+    row("4-byte address takes 8", QByteArray("/abc\0\0\0\0,i\0\0", 12) + hex("00000002"), true,
+        "/abc", {"i:00000002"});
     row("empty type tags", s4 + QByteArray(",\0\0\0", 4), true, "/ab");
     row("int 256", s4 + QByteArray(",i\0\0", 4) + hex("00000100"), true, "/ab", {"i:00000100"});
     row("int cut short", s4 + QByteArray(",i\0\0", 4) + hex("000001"), false);
     row("float", s4 + QByteArray(",f\0\0", 4) + hex("3FC00000"), true, "/ab", {"f:3fc00000"});
-    row("string", s4 + QByteArray(",s\0\0", 4) + QByteArray("abcd\0\0\0\0", 8), true, "/ab", {"s:6162636400000000"});
-    row("int64 of 8", s4 + QByteArray(",h\0\0", 4) + hex("0000000000000009"), true, "/ab", {"h:0000000000000009"});
+    row("string", s4 + QByteArray(",s\0\0", 4) + QByteArray("abcd\0\0\0\0", 8), true, "/ab",
+        {"s:6162636400000000"});
+    row("int64 of 8", s4 + QByteArray(",h\0\0", 4) + hex("0000000000000009"), true, "/ab",
+        {"h:0000000000000009"});
     row("int64 of 7", s4 + QByteArray(",h\0\0", 4) + hex("00000000000000"), false);
-    row("double", s4 + QByteArray(",d\0\0", 4) + hex("3FF0000000000000"), true, "/ab", {"d:3ff0000000000000"});
-    row("blob then int", s4 + QByteArray(",bi\0", 4) + hex("00000005 0102030405 000000 00000007"), true, "/ab",
-        {"b:000000050102030405000000", "i:00000007"});
-    row("blob longer than packet", s4 + QByteArray(",b\0\0", 4) + hex("00000009 0102030405 000000"), false);
+    row("double", s4 + QByteArray(",d\0\0", 4) + hex("3FF0000000000000"), true, "/ab",
+        {"d:3ff0000000000000"});
+    row("blob then int", s4 + QByteArray(",bi\0", 4) + hex("00000005 0102030405 000000 00000007"),
+        true, "/ab", {"b:000000050102030405000000", "i:00000007"});
+    row("blob longer than packet", s4 + QByteArray(",b\0\0", 4) + hex("00000009 0102030405 000000"),
+        false);
     row("blob negative size", s4 + QByteArray(",b\0\0", 4) + hex("FFFFFFFC 01020304"), false);
     row("blob size field cut", s4 + QByteArray(",b\0\0", 4) + hex("0000"), false);
     row("blob huge size", s4 + QByteArray(",b\0\0", 4) + hex("7FFFFFFF 01020304"), false);
-    row("T F N I take nothing", s4 + QByteArray(",TFNI\0\0\0", 8), true, "/ab", {"T", "F", "N", "I"});
+    row("T F N I take nothing", s4 + QByteArray(",TFNI\0\0\0", 8), true, "/ab",
+        {"T", "F", "N", "I"});
     row("colour", s4 + QByteArray(",r\0\0", 4) + hex("10203040"), true, "/ab", {"r:10203040"});
     row("character", s4 + QByteArray(",c\0\0", 4) + hex("41000000"), true, "/ab", {"c:41000000"});
-    row("character keeps first byte only", s4 + QByteArray(",c\0\0", 4) + hex("41424344"), true, "/ab", {"c:41000000"});
-    row("symbol", s4 + QByteArray(",S\0\0", 4) + QByteArray("xy\0\0", 4), true, "/ab", {"S:78790000"});
+    row("character keeps first byte only", s4 + QByteArray(",c\0\0", 4) + hex("41424344"), true,
+        "/ab", {"c:41000000"});
+    row("symbol", s4 + QByteArray(",S\0\0", 4) + QByteArray("xy\0\0", 4), true, "/ab",
+        {"S:78790000"});
     // Undecoded 8-byte types keep their width, so the arguments after them stay in place.
-    row("nonstandard off: h then i", s4 + QByteArray(",hi\0", 4) + hex("00000001 00000002 00000003"), true, "/ab",
+    row("nonstandard off: h then i",
+        s4 + QByteArray(",hi\0", 4) + hex("00000001 00000002 00000003"), true, "/ab",
         {"N", "i:00000003"}, true, false, false);
-    row("nonstandard off: d of 7 bytes", s4 + QByteArray(",d\0\0", 4) + hex("00000001 000000"), false, "", {}, true, false,
-        false);
-    row("nonstandard off: c, r, T take 4 each", s4 + QByteArray(",crT\0\0\0\0", 8) + hex("41000000 10203040 00000001"), true,
-        "/ab", {"N", "N", "N"}, true, false, false);
-    row("time tag and midi are undecoded", s4 + QByteArray(",tmi\0\0\0\0", 8) + hex("00000001 00000002 00000003 00000004"),
-        true, "/ab", {"N", "N", "i:00000004"});
+    row("nonstandard off: d of 7 bytes", s4 + QByteArray(",d\0\0", 4) + hex("00000001 000000"),
+        false, "", {}, true, false, false);
+    row("nonstandard off: c, r, T take 4 each",
+        s4 + QByteArray(",crT\0\0\0\0", 8) + hex("41000000 10203040 00000001"), true, "/ab",
+        {"N", "N", "N"}, true, false, false);
+    row("time tag and midi are undecoded",
+        s4 + QByteArray(",tmi\0\0\0\0", 8) + hex("00000001 00000002 00000003 00000004"), true,
+        "/ab", {"N", "N", "i:00000004"});
     row("time tag cut to 4 bytes", s4 + QByteArray(",t\0\0", 4) + hex("00000001"), false);
     row("undecoded letter cut short", s4 + QByteArray(",x\0\0", 4) + hex("000000"), false);
     row("no comma", s4 + QByteArray("i\0\0\0", 4) + hex("00000001"), false);
-    row("trailing bytes ignored", s4 + QByteArray(",i\0\0", 4) + hex("00000001 DEADBEEF"), true, "/ab", {"i:00000001"});
-    row("missing final padding", s4 + QByteArray(",s\0\0", 4) + QByteArray("abcde\0", 6), true, "/ab", {"s:6162636465000000"});
+    row("trailing bytes ignored", s4 + QByteArray(",i\0\0", 4) + hex("00000001 DEADBEEF"), true,
+        "/ab", {"i:00000001"});
+    row("missing final padding", s4 + QByteArray(",s\0\0", 4) + QByteArray("abcde\0", 6), true,
+        "/ab", {"s:6162636465000000"});
     row("address without NUL", QByteArray("/abcdefg"), false);
     row("address padding past end", QByteArray("/abcd\0", 6), false);
     row("type tags without NUL", s4 + QByteArray(",iii"), false);
@@ -348,25 +396,28 @@ void TestOscCodec::decodeMessageCallOrder()
     socket.processNonstandard = false;
     const QByteArray p = QByteArray("/ab\0,hi\0", 8) + hex("00000001 00000002 00000003");
     QVERIFY(ProcessMethod(socket, p));
-    QCOMPARE(socket.calls, (QStringList {"ShouldProcessNonstandardTypes", "RaiseGetNonstandardTypeEvent /ab h 1",
-                                         "InvokeMethod /ab"}));
-    QCOMPARE(describe(socket.invoked.first().arguments), (QStringList {"N", "i:00000003"}));
+    QCOMPARE(socket.calls,
+             (QStringList{"ShouldProcessNonstandardTypes", "RaiseGetNonstandardTypeEvent /ab h 1",
+                          "InvokeMethod /ab"}));
+    QCOMPARE(describe(socket.invoked.first().arguments), (QStringList{"N", "i:00000003"}));
 
     // An argument given by the event takes the letter's place; the policy is asked per letter.
     RecordingSocket given;
     given.processNonstandard = false;
-    given.nonstandard = [](const QString&, const QString& tag, qint32 value) -> std::optional<OSCParameter> {
+    given.nonstandard = [](const QString &, const QString &tag,
+                           qint32 value) -> std::optional<OSCParameter> {
         return OSCParameter(OSCParameterType::String, tag + QString::number(value));
     };
     QVERIFY(ProcessMethod(given, QByteArray("/ab\0,TS\0", 8) + hex("00000005 00000006")));
-    QCOMPARE(describe(given.invoked.first().arguments), (QStringList {"s:54350000", "s:53360000"}));
+    QCOMPARE(describe(given.invoked.first().arguments), (QStringList{"s:54350000", "s:53360000"}));
     QCOMPARE(given.calls.count("ShouldProcessNonstandardTypes"), 2);
 
     // A refused message without type tags asks the policy, then the event, and stops.
     RecordingSocket refused;
     refused.acceptMissingTypeTag = false;
     QVERIFY(!ProcessMethod(refused, QByteArray("/a\0\0", 4)));
-    QCOMPARE(refused.calls, (QStringList {"ShouldAcceptMissingTypeTag", "RaiseIgnoredMissingTypeTagEvent /a"}));
+    QCOMPARE(refused.calls,
+             (QStringList{"ShouldAcceptMissingTypeTag", "RaiseIgnoredMissingTypeTagEvent /a"}));
 }
 
 void TestOscCodec::decodeEveryTypeRoundTrip()
@@ -374,17 +425,22 @@ void TestOscCodec::decodeEveryTypeRoundTrip()
     // What the encoder writes, the decoder reads back argument for argument.
     QList<OSCParameter> all;
     all << OSCParameter(OSCParameterType::Int32, -2) << OSCParameter(OSCParameterType::Float, 1.5)
-        << OSCParameter(OSCParameterType::String, QString::fromUtf8("Caf\xc3\xa9")) << OSCParameter(OSCParameterType::Blob, QByteArray("\0\x01\x02", 3))
-        << OSCParameter(OSCParameterType::Int64, QVariant(qint64(-3))) << OSCParameter(OSCParameterType::Double, 0.1)
-        << OSCParameter(OSCParameterType::Symbol, "sym") << OSCParameter(OSCParameterType::Character, "Q")
-        << OSCParameter(OSCParameterType::Color, QVariant(quint32(0x40102030))) << OSCParameter(OSCParameterType::Boolean, true)
+        << OSCParameter(OSCParameterType::String, QString::fromUtf8("Caf\xc3\xa9"))
+        << OSCParameter(OSCParameterType::Blob, QByteArray("\0\x01\x02", 3))
+        << OSCParameter(OSCParameterType::Int64, QVariant(qint64(-3)))
+        << OSCParameter(OSCParameterType::Double, 0.1)
+        << OSCParameter(OSCParameterType::Symbol, "sym")
+        << OSCParameter(OSCParameterType::Character, "Q")
+        << OSCParameter(OSCParameterType::Color, QVariant(quint32(0x40102030)))
+        << OSCParameter(OSCParameterType::Boolean, true)
         << OSCParameter(OSCParameterType::Boolean, false) << OSCParameter(OSCParameterType::Nil)
         << OSCParameter(OSCParameterType::Impulse) << OSCParameter(OSCParameterType::String, "");
     RecordingSocket socket;
     QVERIFY(ProcessMethod(socket, OSCMethod("/every/type", all).OSCData()));
     QCOMPARE(socket.invoked.first().address, QString("/every/type"));
     QCOMPARE(describe(socket.invoked.first().arguments), describe(all));
-    QCOMPARE(socket.invoked.first().arguments.at(2).StringValue(), QString::fromUtf8("Caf\xc3\xa9"));
+    QCOMPARE(socket.invoked.first().arguments.at(2).StringValue(),
+             QString::fromUtf8("Caf\xc3\xa9"));
     QCOMPARE(socket.invoked.first().arguments.at(5).DoubleValue(), 0.1);
 }
 
@@ -396,10 +452,12 @@ void TestOscCodec::bundleTopLevel()
     socket.enforceOrder = true;
     const double hourAgo = OSCTimeTag().TotalSeconds - 3600;
     const QByteArray m2bad = QByteArray("/two\0\0\0\0x\0\0\0", 12);
-    const QByteArray packet = bundleBytes(tagBytes(hourAgo), {message("/one"), m2bad, message("/three", {OSCParameter(OSCParameterType::Int32, 3)})});
+    const QByteArray packet = bundleBytes(
+        tagBytes(hourAgo),
+        {message("/one"), m2bad, message("/three", {OSCParameter(OSCParameterType::Int32, 3)})});
     ProcessBundle(socket, nullptr, packet);
-    QCOMPARE(socket.invokedAddresses(), (QStringList {"/one", "/three"}));
-    QCOMPARE(socket.broken, QList<QByteArray> {m2bad});
+    QCOMPARE(socket.invokedAddresses(), (QStringList{"/one", "/three"}));
+    QCOMPARE(socket.broken, QList<QByteArray>{m2bad});
     QVERIFY(!socket.calls.contains("ShouldDiscardLateBundles"));
     QVERIFY(!socket.calls.contains("ShouldEnforceBundleTimeTagOrder"));
 }
@@ -412,26 +470,30 @@ void TestOscCodec::bundleBroken_data()
     const QByteArray header("#bundle\0", 8);
     const QByteArray tag = tagBytes(0);
     const QByteArray m = message("/m");
-    QTest::newRow("16 bytes") << header + tag << QList<QByteArray> {header + tag} << QStringList();
-    QTest::newRow("one empty element") << header + tag + be32(0) << QList<QByteArray> {QByteArray()} << QStringList();
-    QTest::newRow("eighth byte not NUL") << QByteArray("#bundleX") + tag + be32(0) << QList<QByteArray> {QByteArray("#bundleX") + tag + be32(0)}
-                                        << QStringList();
-    QTest::newRow("19 bytes") << header + tag + QByteArray(3, '\0') << QList<QByteArray> {header + tag + QByteArray(3, '\0')}
+    QTest::newRow("16 bytes") << header + tag << QList<QByteArray>{header + tag} << QStringList();
+    QTest::newRow("one empty element")
+        << header + tag + be32(0) << QList<QByteArray>{QByteArray()} << QStringList();
+    QTest::newRow("eighth byte not NUL")
+        << QByteArray("#bundleX") + tag + be32(0)
+        << QList<QByteArray>{QByteArray("#bundleX") + tag + be32(0)} << QStringList();
+    QTest::newRow("19 bytes") << header + tag + QByteArray(3, '\0')
+                              << QList<QByteArray>{header + tag + QByteArray(3, '\0')}
                               << QStringList();
-    QTest::newRow("neither message nor bundle") << QByteArray("hello\0\0\0") << QList<QByteArray> {QByteArray("hello\0\0\0")}
-                                                << QStringList();
+    QTest::newRow("neither message nor bundle")
+        << QByteArray("hello\0\0\0") << QList<QByteArray>{QByteArray("hello\0\0\0")}
+        << QStringList();
     const QByteArray cut = header + tag + be32(m.size()) + m + QByteArray("\0\0", 2);
-    QTest::newRow("size field cut short") << cut << QList<QByteArray> {cut} << QStringList {"/m"};
+    QTest::newRow("size field cut short") << cut << QList<QByteArray>{cut} << QStringList{"/m"};
     const QByteArray negative = header + tag + be32(m.size()) + m + be32(-8) + m;
-    QTest::newRow("negative size") << negative << QList<QByteArray> {negative} << QStringList {"/m"};
+    QTest::newRow("negative size") << negative << QList<QByteArray>{negative} << QStringList{"/m"};
     const QByteArray past = header + tag + be32(m.size()) + m + be32(m.size() + 1) + m;
-    QTest::newRow("element past the end") << past << QList<QByteArray> {past} << QStringList {"/m"};
+    QTest::newRow("element past the end") << past << QList<QByteArray>{past} << QStringList{"/m"};
     const QByteArray huge = header + tag + be32(0x7FFFFFFF) + m;
-    QTest::newRow("huge size") << huge << QList<QByteArray> {huge} << QStringList();
+    QTest::newRow("huge size") << huge << QList<QByteArray>{huge} << QStringList();
     // Sizes need not be multiples of 4: the next size field starts right after the element.
     const QByteArray odd = QByteArray("/o\0\0,s\0\0ab\0", 11);
-    QTest::newRow("unaligned element") << header + tag + be32(odd.size()) + odd + be32(m.size()) + m << QList<QByteArray>()
-                                       << QStringList {"/o", "/m"};
+    QTest::newRow("unaligned element") << header + tag + be32(odd.size()) + odd + be32(m.size()) + m
+                                       << QList<QByteArray>() << QStringList{"/o", "/m"};
 }
 
 void TestOscCodec::bundleBroken()
@@ -454,22 +516,22 @@ void TestOscCodec::bundleLatePolicy()
     RecordingSocket dropping;
     dropping.discardLate = true;
     ProcessBundle(dropping, nullptr, packet);
-    QCOMPARE(dropping.invokedAddresses(), QStringList {"/direct"});
+    QCOMPARE(dropping.invokedAddresses(), QStringList{"/direct"});
     QVERIFY(dropping.broken.isEmpty());
-    QCOMPARE(dropping.lateData, (QList<QByteArray> {nested, nested}));
+    QCOMPARE(dropping.lateData, (QList<QByteArray>{nested, nested}));
 
     RecordingSocket tolerant;
     tolerant.discardLate = true;
     tolerant.tolerance = 3600;
     ProcessBundle(tolerant, nullptr, packet);
-    QCOMPARE(tolerant.invokedAddresses(), (QStringList {"/inner", "/direct", "/inner"}));
+    QCOMPARE(tolerant.invokedAddresses(), (QStringList{"/inner", "/direct", "/inner"}));
     QVERIFY(tolerant.lateData.isEmpty());
 
     RecordingSocket claiming;
     claiming.discardLate = true;
     claiming.lateAnswer = true;
     ProcessBundle(claiming, nullptr, packet);
-    QCOMPARE(claiming.invokedAddresses(), (QStringList {"/inner", "/direct", "/inner"}));
+    QCOMPARE(claiming.invokedAddresses(), (QStringList{"/inner", "/direct", "/inner"}));
     QCOMPARE(claiming.lateData.size(), 2);
     QCOMPARE(claiming.lateTags.first(), OSCTimeTag(tagBytes(now - 10)).TotalSeconds);
     QVERIFY(claiming.lateness.first() >= 10 - 1e-3 && claiming.lateness.first() < 20);
@@ -499,18 +561,18 @@ void TestOscCodec::bundleOrderPolicy()
     RecordingSocket enforcing;
     enforcing.enforceOrder = true;
     ProcessBundle(enforcing, nullptr, packet);
-    QCOMPARE(enforcing.invokedAddresses(), QStringList {"/equal"});
-    QCOMPARE(enforcing.outOfOrderData, QList<QByteArray> {earlier});
+    QCOMPARE(enforcing.invokedAddresses(), QStringList{"/equal"});
+    QCOMPARE(enforcing.outOfOrderData, QList<QByteArray>{earlier});
 
     RecordingSocket claiming;
     claiming.enforceOrder = true;
     claiming.outOfOrderAnswer = true;
     ProcessBundle(claiming, nullptr, packet);
-    QCOMPARE(claiming.invokedAddresses(), (QStringList {"/early", "/equal"}));
+    QCOMPARE(claiming.invokedAddresses(), (QStringList{"/early", "/equal"}));
 
     RecordingSocket off;
     ProcessBundle(off, nullptr, packet);
-    QCOMPARE(off.invokedAddresses(), (QStringList {"/early", "/equal"}));
+    QCOMPARE(off.invokedAddresses(), (QStringList{"/early", "/equal"}));
 
     // Three deep: the innermost bundle is judged against the second level, not the top.
     const QByteArray third = bundleBytes(tagBytes(t + 5), {message("/third")});
@@ -519,7 +581,7 @@ void TestOscCodec::bundleOrderPolicy()
     deep.enforceOrder = true;
     ProcessBundle(deep, nullptr, bundleBytes(tagBytes(t), {second}));
     QVERIFY(deep.invoked.isEmpty());
-    QCOMPARE(deep.outOfOrderData, QList<QByteArray> {third});
+    QCOMPARE(deep.outOfOrderData, QList<QByteArray>{third});
 }
 
 void TestOscCodec::bundleNestingIsBounded()
@@ -537,7 +599,7 @@ void TestOscCodec::bundleNestingIsBounded()
         shallow = bundleBytes(tagBytes(0), {shallow});
     RecordingSocket fine;
     ProcessBundle(fine, nullptr, shallow);
-    QCOMPARE(fine.invokedAddresses(), QStringList {"/ok"});
+    QCOMPARE(fine.invokedAddresses(), QStringList{"/ok"});
 }
 
 void TestOscCodec::dispatchReceivedPacket()
@@ -549,7 +611,7 @@ void TestOscCodec::dispatchReceivedPacket()
     QVERIFY(!DispatchReceivedPacket(socket, QByteArray("xyz\0", 4)));
     QVERIFY(!DispatchReceivedPacket(socket, QByteArray()));
     QVERIFY(!DispatchReceivedPacket(socket, QByteArray("#BUNDLE\0", 8) + tagBytes(0) + be32(0)));
-    QCOMPARE(socket.invokedAddresses(), (QStringList {"/m", "/in"}));
+    QCOMPARE(socket.invokedAddresses(), (QStringList{"/m", "/in"}));
 }
 
 void TestOscCodec::addressPattern_data()
@@ -557,7 +619,7 @@ void TestOscCodec::addressPattern_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
-    auto row = [](const char* p, const char* n, bool m) {
+    auto row = [](const char *p, const char *n, bool m) {
         QTest::newRow(qPrintable(QString("%1 ~ %2").arg(p, n))) << QString(p) << QString(n) << m;
     };
     row("/a/*", "/a/b", true);
@@ -616,7 +678,8 @@ void TestOscCodec::sendOSCMethod()
     RecordingSocket socket;
     SendOSCMethod(&socket, "/eos/user/1");
     SendOSCMethod(&socket, "/eos/user/1", {});
-    SendOSCMethod(&socket, "/eos/set/curve/5/label", {OSCParameter(OSCParameterType::String, "Warm")});
+    SendOSCMethod(&socket, "/eos/set/curve/5/label",
+                  {OSCParameter(OSCParameterType::String, "Warm")});
     QCOMPARE(socket.sent.size(), 3);
     QCOMPARE(socket.sent.at(0), QByteArray("/eos/user/1\0", 12));
     QCOMPARE(socket.sent.at(1), socket.sent.at(0));
@@ -629,16 +692,18 @@ void TestOscCodec::slipReceive_data()
     QTest::addColumn<QList<QByteArray>>("packets");
     using L = QList<QByteArray>;
     const QByteArray m = message("/abcdefg");
-    QTest::newRow("empty frames") << L {hex("C0C0C0")} << L();
-    QTest::newRow("one frame") << L {hex("C0") + m + hex("C0")} << L {m};
-    QTest::newRow("closing END only") << L {m + hex("C0")} << L {m};
-    QTest::newRow("escapes") << L {hex("C0 DBDD DBDC DB41 C0")} << L {hex("DBC041")};
-    QTest::newRow("ESC END is data") << L {hex("C0 41 DBC0 42 C0")} << L {hex("41C042")};
-    QTest::newRow("two frames one read") << L {hex("C0 01 C0 C0 02 C0")} << L {hex("01"), hex("02")};
-    QTest::newRow("frame split across reads") << L {hex("C0 01 02"), hex("03 C0")} << L {hex("010203")};
-    QTest::newRow("escape split from partner") << L {hex("C0 01 DB"), hex("DC 02 C0")} << L {hex("01C002")};
-    QTest::newRow("end arrives alone") << L {hex("C0 01 02"), hex("C0")} << L {hex("0102")};
-    QTest::newRow("unclosed frame waits") << L {hex("C0 01 02")} << L();
+    QTest::newRow("empty frames") << L{hex("C0C0C0")} << L();
+    QTest::newRow("one frame") << L{hex("C0") + m + hex("C0")} << L{m};
+    QTest::newRow("closing END only") << L{m + hex("C0")} << L{m};
+    QTest::newRow("escapes") << L{hex("C0 DBDD DBDC DB41 C0")} << L{hex("DBC041")};
+    QTest::newRow("ESC END is data") << L{hex("C0 41 DBC0 42 C0")} << L{hex("41C042")};
+    QTest::newRow("two frames one read") << L{hex("C0 01 C0 C0 02 C0")} << L{hex("01"), hex("02")};
+    QTest::newRow("frame split across reads")
+        << L{hex("C0 01 02"), hex("03 C0")} << L{hex("010203")};
+    QTest::newRow("escape split from partner")
+        << L{hex("C0 01 DB"), hex("DC 02 C0")} << L{hex("01C002")};
+    QTest::newRow("end arrives alone") << L{hex("C0 01 02"), hex("C0")} << L{hex("0102")};
+    QTest::newRow("unclosed frame waits") << L{hex("C0 01 02")} << L();
 }
 
 void TestOscCodec::slipReceive()
@@ -647,8 +712,8 @@ void TestOscCodec::slipReceive()
     QFETCH(QList<QByteArray>, packets);
     OSCStreamReceiver r;
     QList<QByteArray> got;
-    r.Packet = [&](const char* d, qsizetype n) { got << QByteArray(d, n); };
-    for (const QByteArray& c : chunks) {
+    r.Packet = [&](const char *d, qsizetype n) { got << QByteArray(d, n); };
+    for (const QByteArray &c : chunks) {
         r.Append(c);
         QCOMPARE(r.Feed(true), OSCStreamReceiver::Result::Drained);
     }
@@ -660,7 +725,7 @@ void TestOscCodec::lengthPrefixReceive()
     OSCStreamReceiver r;
     QList<QByteArray> got;
     QList<QByteArray> questionable;
-    r.Packet = [&](const char* d, qsizetype n) { got << QByteArray(d, n); };
+    r.Packet = [&](const char *d, qsizetype n) { got << QByteArray(d, n); };
 
     r.Append(hex("000000"));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
@@ -674,14 +739,14 @@ void TestOscCodec::lengthPrefixReceive()
     QCOMPARE(r.BufferedBytes(), 10);
     r.Append(sixteen.mid(6));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(got, QList<QByteArray> {sixteen});
+    QCOMPARE(got, QList<QByteArray>{sixteen});
     QCOMPARE(r.BufferedBytes(), 0);
 
     // Two packets at once, in order.
     got.clear();
     r.Append(FramePacket(message("/one"), false) + FramePacket(message("/two"), false));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(got, (QList<QByteArray> {message("/one"), message("/two")}));
+    QCOMPARE(got, (QList<QByteArray>{message("/one"), message("/two")}));
 
     // A 10-byte packet is questionable: refused, it holds up the packet behind it until the next
     // Feed; claimed, it is processed.
@@ -690,19 +755,22 @@ void TestOscCodec::lengthPrefixReceive()
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Stopped);
     QVERIFY(got.isEmpty());
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(got, QList<QByteArray> {message("/after")});
+    QCOMPARE(got, QList<QByteArray>{message("/after")});
 
     got.clear();
-    r.Questionable = [&](const QByteArray& p) { questionable << p; return true; };
+    r.Questionable = [&](const QByteArray &p) {
+        questionable << p;
+        return true;
+    };
     r.Append(be32(10) + QByteArray("/ten\0\0\0\0\0\0", 10) + FramePacket(message("/after"), false));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(questionable, QList<QByteArray> {QByteArray("/ten\0\0\0\0\0\0", 10)});
-    QCOMPARE(got, (QList<QByteArray> {QByteArray("/ten\0\0\0\0\0\0", 10), message("/after")}));
+    QCOMPARE(questionable, QList<QByteArray>{QByteArray("/ten\0\0\0\0\0\0", 10)});
+    QCOMPARE(got, (QList<QByteArray>{QByteArray("/ten\0\0\0\0\0\0", 10), message("/after")}));
 
     // A throwing handler loses its packet; the bytes behind it wait for the next Feed.
     got.clear();
     int calls = 0;
-    r.Packet = [&](const char* d, qsizetype n) {
+    r.Packet = [&](const char *d, qsizetype n) {
         const QByteArray p(d, n);
         if (calls++ == 0)
             throw std::runtime_error("handler failed");
@@ -711,19 +779,21 @@ void TestOscCodec::lengthPrefixReceive()
     r.Append(FramePacket(message("/lost"), false) + FramePacket(message("/kept"), false));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, r.Feed(false));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(got, QList<QByteArray> {message("/kept")});
+    QCOMPARE(got, QList<QByteArray>{message("/kept")});
 }
 
 void TestOscCodec::receiveBounds()
 {
     OSCStreamReceiver r;
     int packets = 0;
-    r.Packet = [&](const char*, qsizetype) { ++packets; };
+    r.Packet = [&](const char *, qsizetype) { ++packets; };
 
     r.Append(be32(kMaxPacketSize));
-    QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained); // at the limit: waits for the bytes
+    QCOMPARE(r.Feed(false),
+             OSCStreamReceiver::Result::Drained); // at the limit: waits for the bytes
     r.Reset();
-    r.Append(FramePacket(message("/before"), false) + be32(kMaxPacketSize + 1) + QByteArray(64, 'x'));
+    r.Append(FramePacket(message("/before"), false) + be32(kMaxPacketSize + 1)
+             + QByteArray(64, 'x'));
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Fault);
     QCOMPARE(packets, 1);
     QVERIFY(r.FaultText().contains("1048577"));
@@ -781,23 +851,25 @@ void TestOscCodec::handlerChangesReceiverMidPacket()
     OSCStreamReceiver r;
     RecordingSocket socket;
     int calls = 0;
-    r.Packet = [&](const char* d, qsizetype n) {
+    r.Packet = [&](const char *d, qsizetype n) {
         ++calls;
         r.Append(QByteArray(4096, 'x'));
         r.Reset();
         QVERIFY(DispatchReceivedPacket(socket, d, n));
     };
-    r.Append(FramePacket(message("/first", {OSCParameter(OSCParameterType::String, QString(200, 'a'))}), slip)
-             + FramePacket(message("/second"), slip));
+    r.Append(
+        FramePacket(message("/first", {OSCParameter(OSCParameterType::String, QString(200, 'a'))}),
+                    slip)
+        + FramePacket(message("/second"), slip));
     QCOMPARE(r.Feed(slip), OSCStreamReceiver::Result::Drained);
     QCOMPARE(calls, 1);
-    QCOMPARE(socket.invokedAddresses(), QStringList {"/first"});
+    QCOMPARE(socket.invokedAddresses(), QStringList{"/first"});
     QCOMPARE(r.BufferedBytes(), 0);
 
     // A handler that throws loses its packet, in SLIP too; the next frame stands on its own.
     OSCStreamReceiver t;
     QList<QByteArray> got;
-    t.Packet = [&](const char* d, qsizetype n) {
+    t.Packet = [&](const char *d, qsizetype n) {
         if (QByteArray(d, n) == message("/boom"))
             throw std::runtime_error("handler failed");
         got << QByteArray(d, n);
@@ -805,7 +877,7 @@ void TestOscCodec::handlerChangesReceiverMidPacket()
     t.Append(FramePacket(message("/boom"), slip) + FramePacket(message("/next"), slip));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, t.Feed(slip));
     QCOMPARE(t.Feed(slip), OSCStreamReceiver::Result::Drained);
-    QCOMPARE(got, QList<QByteArray> {message("/next")});
+    QCOMPARE(got, QList<QByteArray>{message("/next")});
 }
 
 void TestOscCodec::streamRoundTripAnyChunking_data()
@@ -821,17 +893,24 @@ void TestOscCodec::streamRoundTripAnyChunking()
     QFETCH(bool, slip);
     QList<OSCMethod> sent;
     sent << OSCMethod("/eos/user/1") << OSCMethod("/eos/newcmd/Blind/Curve/5/Enter")
-         << OSCMethod("/escapes", {OSCParameter(OSCParameterType::Blob, hex("C0DBC0DBDBC0")), OSCParameter(OSCParameterType::Int32, -64)})
-         << OSCMethod("/eos/set/curve/5/label", {OSCParameter(OSCParameterType::String, QString::fromUtf8("\xc3\x80 label"))})
-         << OSCMethod("/f", {OSCParameter(OSCParameterType::Float, -0.0), OSCParameter(OSCParameterType::Int32, int(0xC0C0C0C0))});
+         << OSCMethod("/escapes",
+                      {OSCParameter(OSCParameterType::Blob, hex("C0DBC0DBDBC0")),
+                       OSCParameter(OSCParameterType::Int32, -64)})
+         << OSCMethod("/eos/set/curve/5/label",
+                      {OSCParameter(OSCParameterType::String, QString::fromUtf8("\xc3\x80 label"))})
+         << OSCMethod("/f",
+                      {OSCParameter(OSCParameterType::Float, -0.0),
+                       OSCParameter(OSCParameterType::Int32, int(0xC0C0C0C0))});
     QByteArray stream;
-    for (const OSCMethod& m : sent)
+    for (const OSCMethod &m : sent)
         stream += FramePacket(m.OSCData(), slip);
 
-    auto run = [&](const QList<qsizetype>& cuts) {
+    auto run = [&](const QList<qsizetype> &cuts) {
         RecordingSocket socket;
         OSCStreamReceiver r;
-        r.Packet = [&](const char* d, qsizetype n) { QVERIFY(DispatchReceivedPacket(socket, QByteArray(d, n))); };
+        r.Packet = [&](const char *d, qsizetype n) {
+            QVERIFY(DispatchReceivedPacket(socket, QByteArray(d, n)));
+        };
         qsizetype from = 0;
         for (qsizetype cut : cuts) {
             r.Append(stream.mid(from, cut - from));

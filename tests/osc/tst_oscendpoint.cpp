@@ -1,8 +1,8 @@
 // The OSC endpoint over a real TCP connection on 127.0.0.1: framing on the wire, the receive
 // loop, dispatch to built-in addresses, delegates and events, and the end of a link.
+#include "EndpointServer.h"
 #include "osc/OSCContainer.h"
 #include "osc/OSCErrors.h"
-#include "EndpointServer.h"
 #include "osc/OSCTCPSocket.h"
 
 #include <QApplication>
@@ -16,7 +16,10 @@ using namespace PelkoOSC;
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 QByteArray be32(qint64 v)
 {
@@ -25,7 +28,7 @@ QByteArray be32(qint64 v)
     return out;
 }
 
-QByteArray msg(const char* address, const QList<OSCParameter>& args = {})
+QByteArray msg(const char *address, const QList<OSCParameter> &args = {})
 {
     return OSCMethod(QString::fromLatin1(address), args).OSCData();
 }
@@ -43,12 +46,15 @@ public:
     Link()
     {
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        endpoint.HelloNotice = [this](const QString& text) { hellos << text; };
-        QObject::connect(&endpoint, &OSCTCPSocket::MethodInvoked, [this](const QString& a, const QList<OSCParameter>& args) {
-            received.append({a, args});
-        });
-        QObject::connect(&endpoint, &OSCTCPSocket::ReceivedNonOSCPacket, [this](const QByteArray& p) { nonOSC << p; });
-        QObject::connect(&endpoint, &OSCTCPSocket::ReceivedBrokenBundle, [this](const QByteArray& p) { broken << p; });
+        endpoint.HelloNotice = [this](const QString &text) { hellos << text; };
+        QObject::connect(&endpoint, &OSCTCPSocket::MethodInvoked,
+                         [this](const QString &a, const QList<OSCParameter> &args) {
+                             received.append({a, args});
+                         });
+        QObject::connect(&endpoint, &OSCTCPSocket::ReceivedNonOSCPacket,
+                         [this](const QByteArray &p) { nonOSC << p; });
+        QObject::connect(&endpoint, &OSCTCPSocket::ReceivedBrokenBundle,
+                         [this](const QByteArray &p) { broken << p; });
         QObject::connect(&endpoint, &OSCTCPSocket::Error, [this] { ++errors; });
         QObject::connect(&endpoint, &OSCTCPSocket::Connected, [this] { ++connects; });
         QObject::connect(&endpoint, &QTcpSocket::readyRead, [this] { ++dataEvents; });
@@ -60,7 +66,7 @@ public:
     }
 
     // Writes bytes from the peer and waits until the endpoint has had a data event for them.
-    void deliver(const QByteArray& bytes)
+    void deliver(const QByteArray &bytes)
     {
         const int before = dataEvents;
         peer->write(bytes);
@@ -81,14 +87,14 @@ public:
     QStringList addresses() const
     {
         QStringList out;
-        for (const Received& r : received)
+        for (const Received &r : received)
             out << r.address;
         return out;
     }
 
     QTcpServer server;
     OSCTCPSocket endpoint;
-    QTcpSocket* peer = nullptr;
+    QTcpSocket *peer = nullptr;
     QList<Received> received;
     QList<QByteArray> nonOSC;
     QList<QByteArray> broken;
@@ -152,7 +158,8 @@ void TestOscEndpoint::sendFrames_data()
     const QByteArray twelve = msg("/abcdefghij");
     QCOMPARE(twelve.size(), 12);
     const QByteArray escaped = msg("/e", {OSCParameter(OSCParameterType::Int32, int(0x01C0DB02))});
-    QTest::newRow("length prefix") << false << (hex("0000000C") + twelve + be32(escaped.size()) + escaped);
+    QTest::newRow("length prefix")
+        << false << (hex("0000000C") + twelve + be32(escaped.size()) + escaped);
     QByteArray escapedSlip = escaped;
     escapedSlip.replace(QByteArray("\x01\xC0\xDB\x02"), hex("01DBDCDBDD02"));
     QTest::newRow("slip") << true << (hex("C0") + twelve + hex("C0C0") + escapedSlip + hex("C0"));
@@ -176,7 +183,9 @@ void TestOscEndpoint::receiveInChunks_data()
     QTest::addColumn<int>("chunk");
     for (bool slip : {false, true})
         for (int chunk : {1, 3, 5, 7, 64})
-            QTest::newRow(qPrintable(QString("%1 chunk %2").arg(slip ? "slip" : "length").arg(chunk))) << slip << chunk;
+            QTest::newRow(
+                qPrintable(QString("%1 chunk %2").arg(slip ? "slip" : "length").arg(chunk)))
+                << slip << chunk;
 }
 
 void TestOscEndpoint::receiveInChunks()
@@ -185,22 +194,27 @@ void TestOscEndpoint::receiveInChunks()
     QFETCH(int, chunk);
     Link link;
     link.endpoint.UseSLIP = slip;
-    const QList<QByteArray> packets {
+    const QList<QByteArray> packets{
         msg("/eos/out/show/name", {OSCParameter(OSCParameterType::String, "Winter Show")}),
         msg("/eos/out/user", {OSCParameter(OSCParameterType::Int32, 3)}),
-        msg("/eos/out/user/3/cmd", {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 @ 50 #")}),
-        msg("/bin", {OSCParameter(OSCParameterType::Blob, hex("C0C0DBDB00C0")), OSCParameter(OSCParameterType::Float, 1.5)}),
+        msg("/eos/out/user/3/cmd",
+            {OSCParameter(OSCParameterType::String, "LIVE: Cue 1 : Chan 1 @ 50 #")}),
+        msg("/bin",
+            {OSCParameter(OSCParameterType::Blob, hex("C0C0DBDB00C0")),
+             OSCParameter(OSCParameterType::Float, 1.5)}),
     };
     QByteArray stream;
-    for (const QByteArray& p : packets)
+    for (const QByteArray &p : packets)
         stream += FramePacket(p, slip);
     for (qsizetype at = 0; at < stream.size(); at += chunk)
         link.deliver(stream.mid(at, chunk));
     QTRY_COMPARE(link.received.size(), packets.size());
-    QCOMPARE(link.addresses(), (QStringList {"/eos/out/show/name", "/eos/out/user", "/eos/out/user/3/cmd", "/bin"}));
+    QCOMPARE(link.addresses(),
+             (QStringList{"/eos/out/show/name", "/eos/out/user", "/eos/out/user/3/cmd", "/bin"}));
     QCOMPARE(link.received.at(0).arguments.at(0).StringValue(), QString("Winter Show"));
     QCOMPARE(link.received.at(1).arguments.at(0).NumberValue(), 3.0);
-    QCOMPARE(link.received.at(2).arguments.at(0).StringValue(), QString("LIVE: Cue 1 : Chan 1 @ 50 #"));
+    QCOMPARE(link.received.at(2).arguments.at(0).StringValue(),
+             QString("LIVE: Cue 1 : Chan 1 @ 50 #"));
     QCOMPARE(link.received.at(3).arguments.at(0).BlobValue(), hex("C0C0DBDB00C0"));
     QCOMPARE(link.received.at(3).arguments.at(1).FloatValue(), 1.5f);
     QVERIFY(link.nonOSC.isEmpty());
@@ -212,13 +226,14 @@ void TestOscEndpoint::slipFrameSplitAcrossReads()
     link.endpoint.UseSLIP = true;
     link.deliver(hex("C0C0"));
     QVERIFY(link.received.isEmpty() && link.nonOSC.isEmpty());
-    const QByteArray frame = FramePacket(msg("/split", {OSCParameter(OSCParameterType::Int32, int(0xC0000000))}), true);
+    const QByteArray frame =
+        FramePacket(msg("/split", {OSCParameter(OSCParameterType::Int32, int(0xC0000000))}), true);
     const qsizetype esc = frame.indexOf('\xDB');
     QVERIFY(esc > 0);
     link.deliver(frame.left(esc + 1)); // ends right after an ESC
     QVERIFY(link.received.isEmpty() && link.nonOSC.isEmpty());
     link.deliver(frame.mid(esc + 1) + FramePacket(msg("/next"), true));
-    QCOMPARE(link.addresses(), (QStringList {"/split", "/next"}));
+    QCOMPARE(link.addresses(), (QStringList{"/split", "/next"}));
     QCOMPARE(link.received.at(0).arguments.at(0).uInt32Value(), 0xC0000000u);
 }
 
@@ -230,14 +245,17 @@ void TestOscEndpoint::questionableLengthPrefixedPacket()
     QTest::qWait(20);
     QVERIFY(link.received.isEmpty());
     link.deliver(FramePacket(msg("/later"), false));
-    QCOMPARE(link.addresses(), (QStringList {"/held", "/later"}));
+    QCOMPARE(link.addresses(), (QStringList{"/held", "/later"}));
 
     QList<QByteArray> offered;
-    link.endpoint.ReceivedQuestionablePacket = [&](const QByteArray& p) { offered << p; return true; };
+    link.endpoint.ReceivedQuestionablePacket = [&](const QByteArray &p) {
+        offered << p;
+        return true;
+    };
     link.received.clear();
     link.deliver(be32(10) + ten);
-    QCOMPARE(offered, QList<QByteArray> {ten});
-    QCOMPARE(link.nonOSC, QList<QByteArray> {ten}); // claimed, then not decodable as a message
+    QCOMPARE(offered, QList<QByteArray>{ten});
+    QCOMPARE(link.nonOSC, QList<QByteArray>{ten}); // claimed, then not decodable as a message
 }
 
 void TestOscEndpoint::nonOSCAndBundles()
@@ -245,12 +263,13 @@ void TestOscEndpoint::nonOSCAndBundles()
     Link link;
     const QByteArray bad("/bad\0\0\0\0x\0\0\0", 12);
     QByteArray bundle("#bundle\0", 8);
-    bundle += OSCTimeTag::FromTotalSeconds(0).BundleValue() + be32(msg("/in").size()) + msg("/in") + be32(0);
-    link.deliver(FramePacket(bad, false) + FramePacket(QByteArray("xyz\0", 4), false) + FramePacket(bundle, false)
-                 + FramePacket(QByteArray(), false));
-    QCOMPARE(link.nonOSC, (QList<QByteArray> {bad, QByteArray("xyz\0", 4), QByteArray()}));
-    QCOMPARE(link.addresses(), QStringList {"/in"});
-    QCOMPARE(link.broken, QList<QByteArray> {QByteArray()});
+    bundle += OSCTimeTag::FromTotalSeconds(0).BundleValue() + be32(msg("/in").size()) + msg("/in")
+        + be32(0);
+    link.deliver(FramePacket(bad, false) + FramePacket(QByteArray("xyz\0", 4), false)
+                 + FramePacket(bundle, false) + FramePacket(QByteArray(), false));
+    QCOMPARE(link.nonOSC, (QList<QByteArray>{bad, QByteArray("xyz\0", 4), QByteArray()}));
+    QCOMPARE(link.addresses(), QStringList{"/in"});
+    QCOMPARE(link.broken, QList<QByteArray>{QByteArray()});
 }
 
 void TestOscEndpoint::policiesAndAnsweringEvents()
@@ -258,28 +277,41 @@ void TestOscEndpoint::policiesAndAnsweringEvents()
     Link link;
     link.endpoint.AcceptMissingTypeTag = false;
     QStringList ignored;
-    link.endpoint.IgnoredMissingTypeTag = [&](const QString& a) { ignored << a; return a == "/yes"; };
+    link.endpoint.IgnoredMissingTypeTag = [&](const QString &a) {
+        ignored << a;
+        return a == "/yes";
+    };
     link.endpoint.ProcessNonstandardTypes = false;
-    link.endpoint.GetNonstandardType = [](const QString&, const QString& tag, qint32 v) -> std::optional<OSCParameter> {
+    link.endpoint.GetNonstandardType = [](const QString &, const QString &tag,
+                                          qint32 v) -> std::optional<OSCParameter> {
         if (tag == "h")
             return OSCParameter(OSCParameterType::Int32, v * 2);
         return std::nullopt;
     };
     link.endpoint.DiscardLateBundles = true;
     QList<double> lateness;
-    link.endpoint.BundleArrivedLate = [&](const QByteArray&, const OSCTimeTag&, double l) { lateness << l; return true; };
+    link.endpoint.BundleArrivedLate = [&](const QByteArray &, const OSCTimeTag &, double l) {
+        lateness << l;
+        return true;
+    };
 
-    const QByteArray inner = QByteArray("#bundle\0", 8) + OSCTimeTag().BundleValue() + be32(msg("/late", {OSCParameter(OSCParameterType::Int32, 1)}).size()) + msg("/late", {OSCParameter(OSCParameterType::Int32, 1)});
-    const QByteArray outer = QByteArray("#bundle\0", 8) + OSCTimeTag::FromTotalSeconds(OSCTimeTag().TotalSeconds - 60).BundleValue()
-                             + be32(inner.size()) + inner;
-    link.deliver(FramePacket(msg("/no"), false) + FramePacket(msg("/yes"), false)
-                 + FramePacket(QByteArray("/h\0\0,hT\0", 8) + hex("00000021 00000000 00000000"), false) + FramePacket(outer, false));
-    QCOMPARE(ignored, (QStringList {"/no", "/yes"}));
-    QCOMPARE(link.addresses(), (QStringList {"/yes", "/h", "/late"}));
-    QCOMPARE(link.nonOSC, QList<QByteArray> {msg("/no")});
+    const QByteArray inner = QByteArray("#bundle\0", 8) + OSCTimeTag().BundleValue()
+        + be32(msg("/late", {OSCParameter(OSCParameterType::Int32, 1)}).size())
+        + msg("/late", {OSCParameter(OSCParameterType::Int32, 1)});
+    const QByteArray outer = QByteArray("#bundle\0", 8)
+        + OSCTimeTag::FromTotalSeconds(OSCTimeTag().TotalSeconds - 60).BundleValue()
+        + be32(inner.size()) + inner;
+    link.deliver(
+        FramePacket(msg("/no"), false) + FramePacket(msg("/yes"), false)
+        + FramePacket(QByteArray("/h\0\0,hT\0", 8) + hex("00000021 00000000 00000000"), false)
+        + FramePacket(outer, false));
+    QCOMPARE(ignored, (QStringList{"/no", "/yes"}));
+    QCOMPARE(link.addresses(), (QStringList{"/yes", "/h", "/late"}));
+    QCOMPARE(link.nonOSC, QList<QByteArray>{msg("/no")});
     QCOMPARE(link.received.at(1).arguments.size(), 2);
     QCOMPARE(link.received.at(1).arguments.at(0).Int32Value(), 0x42);
-    QCOMPARE(link.received.at(1).arguments.at(1).Type(), OSCParameterType::Nil); // "T" undecoded: 4 bytes, no answer
+    QCOMPARE(link.received.at(1).arguments.at(1).Type(),
+             OSCParameterType::Nil); // "T" undecoded: 4 bytes, no answer
     QCOMPARE(lateness.size(), 1);
     QVERIFY(lateness.first() > 59 && lateness.first() < 120);
 }
@@ -289,13 +321,14 @@ void TestOscEndpoint::helloIsNotModal()
     Link link;
     auto d = link.endpoint.AddMethodDelegate("/PelkoOSC/Hello");
     int delegateRuns = 0;
-    d->Invoked = [&](const QList<OSCParameter>&) { ++delegateRuns; };
-    link.deliver(FramePacket(msg("/PelkoOSC/Hello"), false)
-                 + FramePacket(msg("/PelkoOSC/Hello", {OSCParameter(OSCParameterType::String, "hi")}), false)
-                 + FramePacket(msg("/after"), false));
+    d->Invoked = [&](const QList<OSCParameter> &) { ++delegateRuns; };
+    link.deliver(
+        FramePacket(msg("/PelkoOSC/Hello"), false)
+        + FramePacket(msg("/PelkoOSC/Hello", {OSCParameter(OSCParameterType::String, "hi")}), false)
+        + FramePacket(msg("/after"), false));
     QCOMPARE(link.hellos.size(), 2);
     QVERIFY(link.hellos.first().contains("127.0.0.1"));
-    QCOMPARE(link.addresses(), QStringList {"/after"});
+    QCOMPARE(link.addresses(), QStringList{"/after"});
     QCOMPARE(delegateRuns, 0);
     QTest::qWait(30);
     QCOMPARE(link.peer->bytesAvailable(), 0); // nothing is sent back
@@ -307,10 +340,10 @@ void TestOscEndpoint::helloDefaultNoticeDoesNotBlock()
     link.endpoint.HelloNotice = OSCTCPSocket().HelloNotice; // the shipped notice
     link.deliver(FramePacket(msg("/PelkoOSC/Hello"), false) + FramePacket(msg("/after"), false));
     // The packet behind the greeting was dispatched in the same data event: nothing waited.
-    QCOMPARE(link.addresses(), QStringList {"/after"});
+    QCOMPARE(link.addresses(), QStringList{"/after"});
     QPointer<QMessageBox> box;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
             box = b;
     QVERIFY(box);
     QVERIFY(!box->isModal());
@@ -333,8 +366,10 @@ void TestOscEndpoint::versionIsAnswered()
     Link link;
     link.endpoint.UseSLIP = slip;
     int delegateRuns = 0;
-    link.endpoint.AddMethodDelegate("/PelkoOSC/Version")->Invoked = [&](const QList<OSCParameter>&) { ++delegateRuns; };
-    link.deliver(FramePacket(msg("/PelkoOSC/Version", {OSCParameter(OSCParameterType::Int32, 9)}), slip));
+    link.endpoint.AddMethodDelegate("/PelkoOSC/Version")->Invoked =
+        [&](const QList<OSCParameter> &) { ++delegateRuns; };
+    link.deliver(
+        FramePacket(msg("/PelkoOSC/Version", {OSCParameter(OSCParameterType::Int32, 9)}), slip));
     const QByteArray reply = QByteArray("/PelkoOSC/Version\0\0\0,f\0\0\x40\x80\0\0", 28);
     QCOMPARE(link.peerReads(1), FramePacket(reply, slip));
     QCOMPARE(delegateRuns, 0);
@@ -346,49 +381,54 @@ void TestOscEndpoint::delegatesDispatch()
     OSCTCPSocket e;
     QStringList log;
     QStringList fallback;
-    QObject::connect(&e, &OSCTCPSocket::MethodInvoked, [&](const QString& a, const QList<OSCParameter>&) { fallback << a; });
+    QObject::connect(&e, &OSCTCPSocket::MethodInvoked,
+                     [&](const QString &a, const QList<OSCParameter> &) { fallback << a; });
     auto a = e.AddMethodDelegate("/a/x");
     QCOMPARE(e.MethodDelegates.size(), 1);
     QVERIFY(e.MethodDelegates.first() == a);
     auto b = std::make_shared<OSCMethodDelegate>("/a/y");
-    a->Invoked = [&](const QList<OSCParameter>& args) { log << "a" + QString::number(args.size()); };
-    b->Invoked = [&](const QList<OSCParameter>&) { log << "b"; };
+    a->Invoked = [&](const QList<OSCParameter> &args) {
+        log << "a" + QString::number(args.size());
+    };
+    b->Invoked = [&](const QList<OSCParameter> &) { log << "b"; };
     e.AddMethodDelegate(b);
     e.AddMethodDelegate(std::shared_ptr<OSCMethodDelegate>());
     QCOMPARE(e.MethodDelegates.size(), 2);
 
     e.InvokeMethod("/a/*", {OSCParameter(OSCParameterType::Int32, 1)});
-    QCOMPARE(log, (QStringList {"a1", "b"}));
+    QCOMPARE(log, (QStringList{"a1", "b"}));
     QVERIFY(fallback.isEmpty());
 
     log.clear();
     e.InvokeMethod("/other", {});
     QVERIFY(log.isEmpty());
-    QCOMPARE(fallback, QStringList {"/other"});
+    QCOMPARE(fallback, QStringList{"/other"});
 
     // Added twice, runs twice.
     log.clear();
     e.AddMethodDelegate(a);
     e.InvokeMethod("/a/x", {});
-    QCOMPARE(log, (QStringList {"a0", "a0"}));
+    QCOMPARE(log, (QStringList{"a0", "a0"}));
 
     // Invoking answered True stops before the first delegate and keeps MethodInvoked quiet.
     log.clear();
     fallback.clear();
-    e.MethodDelegateInvoking = [](const QString&, const QList<OSCParameter>&, const std::shared_ptr<OSCMethodDelegate>&) { return true; };
+    e.MethodDelegateInvoking = [](const QString &, const QList<OSCParameter> &,
+                                  const std::shared_ptr<OSCMethodDelegate> &) { return true; };
     e.InvokeMethod("/a/*", {});
     QVERIFY(log.isEmpty() && fallback.isEmpty());
 
     // Invoked answered True after the first delegate keeps the others from running.
     e.MethodDelegateInvoking = nullptr;
     QList<std::shared_ptr<OSCMethodDelegate>> seen;
-    e.MethodDelegateInvoked = [&](const QString&, const QList<OSCParameter>&, const std::shared_ptr<OSCMethodDelegate>& d) {
+    e.MethodDelegateInvoked = [&](const QString &, const QList<OSCParameter> &,
+                                  const std::shared_ptr<OSCMethodDelegate> &d) {
         seen << d;
         return true;
     };
     e.InvokeMethod("/a/*", {});
-    QCOMPARE(log, QStringList {"a0"});
-    QCOMPARE(seen, QList<std::shared_ptr<OSCMethodDelegate>> {a});
+    QCOMPARE(log, QStringList{"a0"});
+    QCOMPARE(seen, QList<std::shared_ptr<OSCMethodDelegate>>{a});
 }
 
 void TestOscEndpoint::delegatesChangedDuringDispatch()
@@ -398,32 +438,32 @@ void TestOscEndpoint::delegatesChangedDuringDispatch()
     auto first = e.AddMethodDelegate("/m");
     auto second = e.AddMethodDelegate("/m");
     auto third = e.AddMethodDelegate("/m");
-    first->Invoked = [&](const QList<OSCParameter>&) {
+    first->Invoked = [&](const QList<OSCParameter> &) {
         log << "first";
         e.MethodDelegates.removeAll(first); // the entry after it is skipped this time
     };
-    second->Invoked = [&](const QList<OSCParameter>&) { log << "second"; };
-    third->Invoked = [&](const QList<OSCParameter>&) {
+    second->Invoked = [&](const QList<OSCParameter> &) { log << "second"; };
+    third->Invoked = [&](const QList<OSCParameter> &) {
         log << "third";
         if (e.MethodDelegates.size() < 4) {
             auto late = e.AddMethodDelegate("/m");
-            late->Invoked = [&](const QList<OSCParameter>&) { log << "late"; };
+            late->Invoked = [&](const QList<OSCParameter> &) { log << "late"; };
         }
     };
     e.InvokeMethod("/m", {});
-    QCOMPARE(log, (QStringList {"first", "third", "late"}));
+    QCOMPARE(log, (QStringList{"first", "third", "late"}));
 }
 
 void TestOscEndpoint::removeMethodDelegate()
 {
     OSCTCPSocket e;
-    for (const char* name : {"/a/b", "/a/c", "/a/b/c", "/b/a", "/a/d"})
+    for (const char *name : {"/a/b", "/a/c", "/a/b/c", "/b/a", "/a/d"})
         e.AddMethodDelegate(name);
     e.RemoveMethodDelegate("/a/*");
     QStringList left;
-    for (const auto& d : e.MethodDelegates)
+    for (const auto &d : e.MethodDelegates)
         left << d->Name;
-    QCOMPARE(left, (QStringList {"/a/b/c", "/b/a"}));
+    QCOMPARE(left, (QStringList{"/a/b/c", "/b/a"}));
     QVERIFY_THROWS_EXCEPTION(OSCPatternError, e.RemoveMethodDelegate("/*/[x"));
 }
 
@@ -431,13 +471,13 @@ void TestOscEndpoint::handlerFailureStaysInside()
 {
     Link link;
     auto d = link.endpoint.AddMethodDelegate("/boom");
-    d->Invoked = [](const QList<OSCParameter>&) { throw OSCError("handler failed"); };
+    d->Invoked = [](const QList<OSCParameter> &) { throw OSCError("handler failed"); };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("handler failed"));
     link.deliver(FramePacket(msg("/boom"), false) + FramePacket(msg("/held"), false));
     QVERIFY(link.received.isEmpty());
     QCOMPARE(link.endpoint.state(), QAbstractSocket::ConnectedState);
     link.deliver(FramePacket(msg("/later"), false));
-    QCOMPARE(link.addresses(), (QStringList {"/held", "/later"}));
+    QCOMPARE(link.addresses(), (QStringList{"/held", "/later"}));
 }
 
 void TestOscEndpoint::oversizedPacketClosesLink_data()
@@ -453,14 +493,17 @@ void TestOscEndpoint::oversizedPacketClosesLink()
     Link link;
     link.endpoint.UseSLIP = slip;
     QString reason;
-    QObject::connect(&link.endpoint, &OSCTCPSocket::Error, [&] { reason = link.endpoint.errorString(); });
+    QObject::connect(&link.endpoint, &OSCTCPSocket::Error,
+                     [&] { reason = link.endpoint.errorString(); });
     if (slip) {
-        link.peer->write(FramePacket(msg("/first"), true) + hex("C0") + QByteArray(kMaxPacketSize + 10, 'x'));
+        link.peer->write(FramePacket(msg("/first"), true) + hex("C0")
+                         + QByteArray(kMaxPacketSize + 10, 'x'));
     } else {
-        link.peer->write(FramePacket(msg("/first"), false) + be32(kMaxPacketSize + 1) + QByteArray(100, 'x'));
+        link.peer->write(FramePacket(msg("/first"), false) + be32(kMaxPacketSize + 1)
+                         + QByteArray(100, 'x'));
     }
     QTRY_COMPARE(link.errors, 1);
-    QCOMPARE(link.addresses(), QStringList {"/first"});
+    QCOMPARE(link.addresses(), QStringList{"/first"});
     QCOMPARE(link.endpoint.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(reason.contains("limit"), qPrintable(reason));
     QTRY_COMPARE(link.peer->state(), QAbstractSocket::UnconnectedState);
@@ -509,9 +552,10 @@ void TestOscEndpoint::acceptedSocketServes()
     EndpointServer server;
     QStringList got;
     int errors = 0;
-    server.prepare = [&](OSCTCPSocket& e) {
+    server.prepare = [&](OSCTCPSocket &e) {
         e.UseSLIP = true;
-        QObject::connect(&e, &OSCTCPSocket::MethodInvoked, [&](const QString& a, const QList<OSCParameter>&) { got << a; });
+        QObject::connect(&e, &OSCTCPSocket::MethodInvoked,
+                         [&](const QString &a, const QList<OSCParameter> &) { got << a; });
         QObject::connect(&e, &OSCTCPSocket::Error, [&] { ++errors; });
     };
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -519,7 +563,7 @@ void TestOscEndpoint::acceptedSocketServes()
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     QVERIFY(client.waitForConnected(5000));
     client.write(FramePacket(msg("/served"), true));
-    QTRY_COMPARE(got, QStringList {"/served"});
+    QTRY_COMPARE(got, QStringList{"/served"});
     client.disconnectFromHost();
     QTRY_COMPARE(errors, 1);
 }

@@ -26,41 +26,49 @@ struct LoReceived
 // liblo's arguments are only 4-byte aligned, so they are copied out rather than read through
 // the union.
 template <typename T>
-T loRead(const lo_arg* a)
+T loRead(const lo_arg *a)
 {
     T v;
     std::memcpy(&v, a, sizeof v);
     return v;
 }
 
-QString loValue(char type, lo_arg* a)
+QString loValue(char type, lo_arg *a)
 {
-    const char* bytes = reinterpret_cast<const char*>(a);
+    const char *bytes = reinterpret_cast<const char *>(a);
     switch (type) {
-    case 'i': return QString::number(loRead<int32_t>(a));
-    case 'f': return QString::number(loRead<float>(a));
+    case 'i':
+        return QString::number(loRead<int32_t>(a));
+    case 'f':
+        return QString::number(loRead<float>(a));
     case 's':
-    case 'S': return QString::fromUtf8(bytes);
+    case 'S':
+        return QString::fromUtf8(bytes);
     case 'b': {
         const auto size = loRead<int32_t>(a); // liblo hands blobs with their size in host order
         return QString::fromLatin1(QByteArray(bytes + 4, size).toHex());
     }
-    case 'h': return QString::number(loRead<int64_t>(a));
-    case 'd': return QString::number(loRead<double>(a), 'g', 17);
-    case 'c': return QString(QChar(ushort(uchar(loRead<int32_t>(a)))));
-    case 'm': return QString::fromLatin1(QByteArray(bytes, 4).toHex());
+    case 'h':
+        return QString::number(loRead<int64_t>(a));
+    case 'd':
+        return QString::number(loRead<double>(a), 'g', 17);
+    case 'c':
+        return QString(QChar(ushort(uchar(loRead<int32_t>(a)))));
+    case 'm':
+        return QString::fromLatin1(QByteArray(bytes, 4).toHex());
     case 't': {
         const auto t = loRead<lo_timetag>(a);
         return QString("%1.%2").arg(t.sec).arg(t.frac);
     }
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
-int collect(const char* path, const char* types, lo_arg** argv, int argc, lo_message, void* user)
+int collect(const char *path, const char *types, lo_arg **argv, int argc, lo_message, void *user)
 {
-    auto* out = static_cast<QList<LoReceived>*>(user);
-    LoReceived r {QString::fromUtf8(path), QString::fromLatin1(types), {}};
+    auto *out = static_cast<QList<LoReceived> *>(user);
+    LoReceived r{QString::fromUtf8(path), QString::fromLatin1(types), {}};
     for (int i = 0; i < argc; ++i)
         r.values << loValue(types[i], argv[i]);
     out->append(r);
@@ -70,7 +78,7 @@ int collect(const char* path, const char* types, lo_arg** argv, int argc, lo_mes
 // What liblo's server refused, as "code path".
 QStringList loErrors;
 
-void loError(int num, const char*, const char* where)
+void loError(int num, const char *, const char *where)
 {
     loErrors << QString("%1 %2").arg(num).arg(QString::fromUtf8(where ? where : ""));
 }
@@ -79,10 +87,13 @@ void loError(int num, const char*, const char* where)
 QList<OSCMethod> curveSequence()
 {
     QList<OSCMethod> out;
-    out << OSCMethod("/eos/user/1") << OSCMethod("/eos/newcmd/Blind/Curve/12/Enter") << OSCMethod("/eos/newcmd/Clear_Points/Enter");
+    out << OSCMethod("/eos/user/1") << OSCMethod("/eos/newcmd/Blind/Curve/12/Enter")
+        << OSCMethod("/eos/newcmd/Clear_Points/Enter");
     for (int level = 0; level <= 100; ++level)
         out << OSCMethod(QString("/eos/newcmd/0%1/At/0%2/Enter").arg(level).arg(100 - level));
-    out << OSCMethod("/eos/set/curve/12/label", {OSCParameter(OSCParameterType::String, QString::fromUtf8("Soft \xc3\xa9nd"))});
+    out << OSCMethod(
+        "/eos/set/curve/12/label",
+        {OSCParameter(OSCParameterType::String, QString::fromUtf8("Soft \xc3\xa9nd"))});
     return out;
 }
 
@@ -121,16 +132,21 @@ void TestOscLiblo::weSendLibloReceives()
     QVERIFY(endpoint.waitForConnected(5000));
 
     QList<OSCMethod> sent = curveSequence();
-    sent << OSCMethod("/every/type",
-                      {OSCParameter(OSCParameterType::Int32, -7), OSCParameter(OSCParameterType::Float, 0.5),
-                       OSCParameter(OSCParameterType::String, "text"), OSCParameter(OSCParameterType::Blob, QByteArray("\xC0\xDB\x00\x01\x02", 5)),
-                       OSCParameter(OSCParameterType::Int64, QVariant(qint64(-1) << 40)), OSCParameter(OSCParameterType::Double, 0.1),
-                       OSCParameter(OSCParameterType::Symbol, "sym"), OSCParameter(OSCParameterType::Character, "Z"),
-                       OSCParameter(OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(0, 0x90, 0x3C, 0x7F))),
-                       OSCParameter(OSCParameterType::TimeTag, QVariant::fromValue(OSCTimeTag(QByteArray::fromHex("E800000180000000")))),
-                       OSCParameter(OSCParameterType::Boolean, true), OSCParameter(OSCParameterType::Boolean, false),
-                       OSCParameter(OSCParameterType::Nil), OSCParameter(OSCParameterType::Impulse)});
-    for (const OSCMethod& m : sent)
+    sent << OSCMethod(
+        "/every/type",
+        {OSCParameter(OSCParameterType::Int32, -7), OSCParameter(OSCParameterType::Float, 0.5),
+         OSCParameter(OSCParameterType::String, "text"),
+         OSCParameter(OSCParameterType::Blob, QByteArray("\xC0\xDB\x00\x01\x02", 5)),
+         OSCParameter(OSCParameterType::Int64, QVariant(qint64(-1) << 40)),
+         OSCParameter(OSCParameterType::Double, 0.1), OSCParameter(OSCParameterType::Symbol, "sym"),
+         OSCParameter(OSCParameterType::Character, "Z"),
+         OSCParameter(OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(0, 0x90, 0x3C, 0x7F))),
+         OSCParameter(OSCParameterType::TimeTag,
+                      QVariant::fromValue(OSCTimeTag(QByteArray::fromHex("E800000180000000")))),
+         OSCParameter(OSCParameterType::Boolean, true),
+         OSCParameter(OSCParameterType::Boolean, false), OSCParameter(OSCParameterType::Nil),
+         OSCParameter(OSCParameterType::Impulse)});
+    for (const OSCMethod &m : sent)
         endpoint.Send(m);
 
     // A message without arguments is its address alone, with no type-tag string. liblo refuses
@@ -149,15 +165,17 @@ void TestOscLiblo::weSendLibloReceives()
     QCOMPARE(got.size(), 2);
     QCOMPARE(got.at(0).path, QString("/eos/set/curve/12/label"));
     QCOMPARE(got.at(0).types, QString("s"));
-    QCOMPARE(got.at(0).values, QStringList {QString::fromUtf8("Soft \xc3\xa9nd")});
+    QCOMPARE(got.at(0).values, QStringList{QString::fromUtf8("Soft \xc3\xa9nd")});
     QCOMPARE(got.at(1).path, QString("/every/type"));
     QCOMPARE(got.at(1).types, QString("ifsbhdScmtTFNI"));
     // Our character stands in the first of its four bytes; liblo reads the four as an integer
     // and takes the last one, so the Z arrives as a NUL character.
-    QCOMPARE(sent.last().Parameters.at(7).RawData, std::optional<QByteArray>(QByteArray("Z\0\0\0", 4)));
-    QCOMPARE(got.at(1).values, (QStringList {"-7", "0.5", "text", "c0db000102", QString::number(qint64(-1) << 40),
-                                               "0.10000000000000001", "sym", QString(QChar(0)), "00903c7f",
-                                               QString("%1.%2").arg(0xE8000001u).arg(0x80000000u), "", "", "", ""}));
+    QCOMPARE(sent.last().Parameters.at(7).RawData,
+             std::optional<QByteArray>(QByteArray("Z\0\0\0", 4)));
+    QCOMPARE(got.at(1).values,
+             (QStringList{"-7", "0.5", "text", "c0db000102", QString::number(qint64(-1) << 40),
+                          "0.10000000000000001", "sym", QString(QChar(0)), "00903c7f",
+                          QString("%1.%2").arg(0xE8000001u).arg(0x80000000u), "", "", "", ""}));
     endpoint.abort();
     lo_server_free(server);
 }
@@ -181,21 +199,31 @@ void TestOscLiblo::libloSendsWeDispatch()
     QList<QByteArray> rejected;
     QStringList offered;
     EndpointServer server;
-    server.prepare = [&](OSCTCPSocket& e) {
+    server.prepare = [&](OSCTCPSocket &e) {
         e.UseSLIP = slip;
-        QObject::connect(&e, &OSCTCPSocket::MethodInvoked, [&](const QString& a, const QList<OSCParameter>& args) { got.append({a, args}); });
-        QObject::connect(&e, &OSCTCPSocket::ReceivedNonOSCPacket, [&](const QByteArray& p) { rejected << p; });
-        QObject::connect(&e, &OSCTCPSocket::ReceivedBrokenBundle, [&](const QByteArray& p) { rejected << p; });
-        e.GetNonstandardType = [&](const QString&, const QString& tag, qint32 value) -> std::optional<OSCParameter> {
+        QObject::connect(&e, &OSCTCPSocket::MethodInvoked,
+                         [&](const QString &a, const QList<OSCParameter> &args) {
+                             got.append({a, args});
+                         });
+        QObject::connect(&e, &OSCTCPSocket::ReceivedNonOSCPacket,
+                         [&](const QByteArray &p) { rejected << p; });
+        QObject::connect(&e, &OSCTCPSocket::ReceivedBrokenBundle,
+                         [&](const QByteArray &p) { rejected << p; });
+        e.GetNonstandardType = [&](const QString &, const QString &tag,
+                                   qint32 value) -> std::optional<OSCParameter> {
             offered << tag + ":" + QString::number(quint32(value), 16);
             if (tag == "m")
-                return OSCParameter(OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(QByteArray::fromHex(QByteArray::number(quint32(value), 16).rightJustified(8, '0')))));
+                return OSCParameter(
+                    OSCParameterType::MIDI,
+                    QVariant::fromValue(OSCMIDI(QByteArray::fromHex(
+                        QByteArray::number(quint32(value), 16).rightJustified(8, '0')))));
             return std::nullopt;
         };
     };
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
-    lo_address to = lo_address_new_with_proto(LO_TCP, "127.0.0.1", QByteArray::number(server.serverPort()).constData());
+    lo_address to = lo_address_new_with_proto(LO_TCP, "127.0.0.1",
+                                              QByteArray::number(server.serverPort()).constData());
     QVERIFY(to);
     lo_address_set_stream_slip(to, slip ? 1 : 0);
 
@@ -219,7 +247,7 @@ void TestOscLiblo::libloSendsWeDispatch()
     lo_message_add_char(m, 'q');
     uint8_t midi[4] = {1, 0x90, 60, 100};
     lo_message_add_midi(m, midi);
-    lo_timetag tt {0xE8000001u, 0x40000000u};
+    lo_timetag tt{0xE8000001u, 0x40000000u};
     lo_message_add_timetag(m, tt);
     lo_message_add_true(m);
     lo_message_add_false(m);
@@ -249,12 +277,12 @@ void TestOscLiblo::libloSendsWeDispatch()
     QCOMPARE(got.at(3).address, QString("/eos/out/ping"));
     QVERIFY(got.at(3).args.isEmpty());
 
-    const QList<OSCParameter>& a = got.at(4).args;
+    const QList<OSCParameter> &a = got.at(4).args;
     QString tags;
-    for (const OSCParameter& p : a)
+    for (const OSCParameter &p : a)
         tags += p.TypeTag();
     QCOMPARE(tags, QString("ifsbhdScmNTFNI"));
-    QCOMPARE(offered, (QStringList {"m:1903c64", "t:e8000001"}));
+    QCOMPARE(offered, (QStringList{"m:1903c64", "t:e8000001"}));
     QCOMPARE(a.at(0).uInt32Value(), 0xC0DBC0DBu);
     QCOMPARE(a.at(1).FloatValue(), -2.25f);
     QCOMPARE(a.at(2).RawData->left(2), QByteArray("\xC0\xDB"));

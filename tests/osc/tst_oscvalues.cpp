@@ -12,8 +12,11 @@
 using namespace PelkoOSC;
 
 namespace {
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+} // namespace
 
 class TestOscValues : public QObject
 {
@@ -126,43 +129,54 @@ void TestOscValues::constructorBytes_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<bool>("hasRaw");
-    auto row = [](const char* name, OSCParameterType t, const QVariant& v, const char* tag, const QByteArray& raw,
-                  bool hasRaw = true) {
-        QTest::newRow(name) << static_cast<qint64>(t) << v << QString::fromLatin1(tag) << raw << hasRaw;
+    auto row = [](const char *name, OSCParameterType t, const QVariant &v, const char *tag,
+                  const QByteArray &raw, bool hasRaw = true) {
+        QTest::newRow(name) << static_cast<qint64>(t) << v << QString::fromLatin1(tag) << raw
+                            << hasRaw;
     };
     row("int32 300", OSCParameterType::Int32, 300, "i", hex("0000012C"));
-    row("int32 2^32+5", OSCParameterType::Int32, QVariant(qint64(4294967301LL)), "i", hex("00000005"));
+    row("int32 2^32+5", OSCParameterType::Int32, QVariant(qint64(4294967301LL)), "i",
+        hex("00000005"));
     row("int32 -1", OSCParameterType::Int32, -1, "i", hex("FFFFFFFF"));
     row("int32 nil", OSCParameterType::Int32, QVariant(), "i", hex("00000000"));
     row("float 4.0", OSCParameterType::Float, 4.0, "f", hex("40800000"));
     row("float nil", OSCParameterType::Float, QVariant(), "f", hex("00000000"));
     row("string abc", OSCParameterType::String, QString("abc"), "s", QByteArray("abc\0", 4));
-    row("string abcd", OSCParameterType::String, QString("abcd"), "s", QByteArray("abcd\0\0\0\0", 8));
+    row("string abcd", OSCParameterType::String, QString("abcd"), "s",
+        QByteArray("abcd\0\0\0\0", 8));
     row("string empty", OSCParameterType::String, QString(""), "s", QByteArray(4, '\0'));
     row("string nil", OSCParameterType::String, QVariant(), "s", QByteArray(4, '\0'));
-    row("string ending NUL", OSCParameterType::String, QByteArray("ab\0", 3), "s", QByteArray("ab\0\0", 4));
-    row("string utf8", OSCParameterType::String, QString::fromUtf8("\xc3\xa9"), "s", hex("C3A90000"));
+    row("string ending NUL", OSCParameterType::String, QByteArray("ab\0", 3), "s",
+        QByteArray("ab\0\0", 4));
+    row("string utf8", OSCParameterType::String, QString::fromUtf8("\xc3\xa9"), "s",
+        hex("C3A90000"));
     row("symbol", OSCParameterType::Symbol, QString("abc"), "S", QByteArray("abc\0", 4));
-    row("blob abcde", OSCParameterType::Blob, QByteArray("abcde"), "b", hex("00000005 6162636465 000000"));
+    row("blob abcde", OSCParameterType::Blob, QByteArray("abcde"), "b",
+        hex("00000005 6162636465 000000"));
     row("blob nil", OSCParameterType::Blob, QVariant(), "b", hex("00000000"));
     row("int64 nil", OSCParameterType::Int64, QVariant(), "h", QByteArray(8, '\0'));
-    row("int64 2^40", OSCParameterType::Int64, QVariant(qint64(1) << 40), "h", hex("0000010000000000"));
+    row("int64 2^40", OSCParameterType::Int64, QVariant(qint64(1) << 40), "h",
+        hex("0000010000000000"));
     row("double nil", OSCParameterType::Double, QVariant(), "d", QByteArray(8, '\0'));
     row("double 1.0", OSCParameterType::Double, 1.0, "d", hex("3FF0000000000000"));
-    row("character xyz", OSCParameterType::Character, QString("xyz"), "c", QByteArray("x\0\0\0", 4));
+    row("character xyz", OSCParameterType::Character, QString("xyz"), "c",
+        QByteArray("x\0\0\0", 4));
     row("character nil", OSCParameterType::Character, QVariant(), "c", QByteArray(4, '\0'));
     row("color", OSCParameterType::Color, QVariant(quint32(0x00112233)), "r", hex("11223300"));
-    row("color transparent", OSCParameterType::Color, QVariant(quint32(0x80112233)), "r", hex("11223380"));
+    row("color transparent", OSCParameterType::Color, QVariant(quint32(0x80112233)), "r",
+        hex("11223380"));
     row("color nil", OSCParameterType::Color, QVariant(), "r", hex("00000000"));
-    row("midi", OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(1, 144, 60, 100)), "m", hex("01903C64"));
+    row("midi", OSCParameterType::MIDI, QVariant::fromValue(OSCMIDI(1, 144, 60, 100)), "m",
+        hex("01903C64"));
     row("midi other value", OSCParameterType::MIDI, 5, "m", hex("00000000"));
-    row("time tag value", OSCParameterType::TimeTag, QVariant::fromValue(OSCTimeTag::FromTotalSeconds(0.25)), "t",
-        hex("0784CE00 40000000"));
+    row("time tag value", OSCParameterType::TimeTag,
+        QVariant::fromValue(OSCTimeTag::FromTotalSeconds(0.25)), "t", hex("0784CE00 40000000"));
     row("true", OSCParameterType::Boolean, true, "T", QByteArray(), false);
     row("boolean nil", OSCParameterType::Boolean, QVariant(), "F", QByteArray(), false);
     row("nil", OSCParameterType::Nil, 5, "N", QByteArray(), false);
     row("impulse", OSCParameterType::Impulse, QVariant(), "I", QByteArray(), false);
-    row("custom block", OSCParameterType::Custom, QByteArray("abcde"), "", QByteArray("abcde\0\0\0", 8));
+    row("custom block", OSCParameterType::Custom, QByteArray("abcde"), "",
+        QByteArray("abcde\0\0\0", 8));
     row("custom nil", OSCParameterType::Custom, QVariant(), "", QByteArray(), false);
     row("type 0", static_cast<OSCParameterType>(0), 5, "N", QByteArray(), false);
     row("type 16", static_cast<OSCParameterType>(16), 5, "N", QByteArray(), false);
@@ -202,8 +216,10 @@ void TestOscValues::constructorEdgeCases()
 
 void TestOscValues::constructorRejectsUnconvertibleValues()
 {
-    QVERIFY_THROWS_EXCEPTION(OSCConversionError, OSCParameter(OSCParameterType::Int32, QString("abc")));
-    QVERIFY_THROWS_EXCEPTION(OSCConversionError, OSCParameter(OSCParameterType::Double, QVariant::fromValue(OSCMIDI())));
+    QVERIFY_THROWS_EXCEPTION(OSCConversionError,
+                             OSCParameter(OSCParameterType::Int32, QString("abc")));
+    QVERIFY_THROWS_EXCEPTION(
+        OSCConversionError, OSCParameter(OSCParameterType::Double, QVariant::fromValue(OSCMIDI())));
     QVERIFY_THROWS_EXCEPTION(OSCConversionError, OSCParameter(OSCParameterType::Custom, 5));
     QCOMPARE(*OSCParameter(OSCParameterType::Int32, QString("17")).RawData, hex("00000011"));
 }
@@ -220,10 +236,10 @@ void TestOscValues::setTypeTag_data()
     const OSCParameter float1(OSCParameterType::Float, 1.0);
     const OSCParameter int64(OSCParameterType::Int64, QVariant(qint64(0x0102030405060708LL)));
     const OSCParameter blob(OSCParameterType::Blob, QByteArray("ab"));
-    auto row = [](const char* name, const OSCParameter& p, const char* tag, OSCParameterType t, const char* readTag,
-                  const QByteArray& raw, bool hasRaw = true) {
-        QTest::newRow(name) << p << QString::fromLatin1(tag) << static_cast<qint64>(t) << QString::fromLatin1(readTag)
-                            << raw << hasRaw;
+    auto row = [](const char *name, const OSCParameter &p, const char *tag, OSCParameterType t,
+                  const char *readTag, const QByteArray &raw, bool hasRaw = true) {
+        QTest::newRow(name) << p << QString::fromLatin1(tag) << static_cast<qint64>(t)
+                            << QString::fromLatin1(readTag) << raw << hasRaw;
     };
     row("int to string", int5, "s", OSCParameterType::String, "s", hex("00000005 00000000"));
     row("float to int keeps bits", float1, "i", OSCParameterType::Int32, "i", hex("3F800000"));
@@ -234,8 +250,8 @@ void TestOscValues::setTypeTag_data()
     row("int to symbol", int5, "S", OSCParameterType::Symbol, "S", hex("00000005 00000000"));
     row("int to blob", int5, "b", OSCParameterType::Blob, "b", hex("00000004 00000005"));
     row("blob stays blob", blob, "b", OSCParameterType::Blob, "b", hex("00000002 61620000"));
-    row("int to character", OSCParameter(OSCParameterType::Int32, 0x41424344), "c", OSCParameterType::Character, "c",
-        hex("41000000"));
+    row("int to character", OSCParameter(OSCParameterType::Int32, 0x41424344), "c",
+        OSCParameterType::Character, "c", hex("41000000"));
     row("int to color", int5, "r", OSCParameterType::Color, "r", hex("00000005"));
     row("int to midi", int5, "m", OSCParameterType::MIDI, "m", hex("00000005"));
     row("to true", int5, "T", OSCParameterType::Boolean, "T", QByteArray(), false);
@@ -243,11 +259,13 @@ void TestOscValues::setTypeTag_data()
     row("to nil", int5, "N", OSCParameterType::Nil, "N", QByteArray(), false);
     row("to impulse", int5, "I", OSCParameterType::Impulse, "I", QByteArray(), false);
     row("first letter counts", int5, "float", OSCParameterType::Float, "f", hex("00000005"));
-    row("unknown gives custom", OSCParameter(OSCParameterType::Blob, QByteArray("abcde")), "xy", OSCParameterType::Custom,
-        "xy", hex("00000005 6162636465000000"));
+    row("unknown gives custom", OSCParameter(OSCParameterType::Blob, QByteArray("abcde")), "xy",
+        OSCParameterType::Custom, "xy", hex("00000005 6162636465000000"));
     row("empty gives custom", int5, "", OSCParameterType::Custom, "", hex("00000005"));
-    row("nil gets 4 zero bytes, int", OSCParameter(), "i", OSCParameterType::Int32, "i", hex("00000000"));
-    row("nil gets 4 zero bytes, string", OSCParameter(), "s", OSCParameterType::String, "s", hex("00000000"));
+    row("nil gets 4 zero bytes, int", OSCParameter(), "i", OSCParameterType::Int32, "i",
+        hex("00000000"));
+    row("nil gets 4 zero bytes, string", OSCParameter(), "s", OSCParameterType::String, "s",
+        hex("00000000"));
 }
 
 void TestOscValues::setTypeTag()
@@ -285,7 +303,8 @@ void TestOscValues::customValue()
 
 void TestOscValues::numberValue()
 {
-    QCOMPARE(OSCParameter(OSCParameterType::Int64, QVariant(qint64(1) << 40)).NumberValue(), std::ldexp(1.0, 40));
+    QCOMPARE(OSCParameter(OSCParameterType::Int64, QVariant(qint64(1) << 40)).NumberValue(),
+             std::ldexp(1.0, 40));
     QCOMPARE(OSCParameter(OSCParameterType::Int32, -7).NumberValue(), -7.0);
     QCOMPARE(OSCParameter(OSCParameterType::Float, 3.9).NumberValue(), double(3.9f));
     QCOMPARE(OSCParameter(OSCParameterType::Double, -2.5).NumberValue(), -2.5);
@@ -313,22 +332,28 @@ void TestOscValues::setterBytes_data()
     QTest::newRow("float 1.0") << 0 << qint64(OSCParameterType::Float) << hex("3F800000");
     QTest::newRow("double 1.0") << 1 << qint64(OSCParameterType::Double) << hex("3FF0000000000000");
     QTest::newRow("string empty") << 2 << qint64(OSCParameterType::String) << hex("00000000");
-    QTest::newRow("string 4 bytes") << 3 << qint64(OSCParameterType::String) << QByteArray("abcd\0\0\0\0", 8);
-    QTest::newRow("symbol same bytes") << 4 << qint64(OSCParameterType::Symbol) << QByteArray("abc\0", 4);
+    QTest::newRow("string 4 bytes")
+        << 3 << qint64(OSCParameterType::String) << QByteArray("abcd\0\0\0\0", 8);
+    QTest::newRow("symbol same bytes")
+        << 4 << qint64(OSCParameterType::Symbol) << QByteArray("abc\0", 4);
     QTest::newRow("blob empty") << 5 << qint64(OSCParameterType::Blob) << hex("00000000");
     QTest::newRow("blob abc") << 6 << qint64(OSCParameterType::Blob) << hex("00000003 61626300");
     QTest::newRow("blob abcd") << 7 << qint64(OSCParameterType::Blob) << hex("00000004 61626364");
     QTest::newRow("uint32 max") << 8 << qint64(OSCParameterType::Int32) << hex("FFFFFFFF");
     QTest::newRow("uint64 max") << 9 << qint64(OSCParameterType::Int64) << hex("FFFFFFFFFFFFFFFF");
     QTest::newRow("character A") << 10 << qint64(OSCParameterType::Character) << hex("41000000");
-    QTest::newRow("character longer text") << 11 << qint64(OSCParameterType::Character) << hex("42000000");
-    QTest::newRow("character empty") << 12 << qint64(OSCParameterType::Character) << hex("00000000");
+    QTest::newRow("character longer text")
+        << 11 << qint64(OSCParameterType::Character) << hex("42000000");
+    QTest::newRow("character empty")
+        << 12 << qint64(OSCParameterType::Character) << hex("00000000");
     QTest::newRow("color") << 13 << qint64(OSCParameterType::Color) << hex("11223380");
     QTest::newRow("midi") << 14 << qint64(OSCParameterType::MIDI) << hex("01903C64");
-    QTest::newRow("time tag") << 15 << qint64(OSCParameterType::TimeTag) << hex("0784CE00 80000000");
+    QTest::newRow("time tag") << 15 << qint64(OSCParameterType::TimeTag)
+                              << hex("0784CE00 80000000");
     QTest::newRow("int32 -2") << 16 << qint64(OSCParameterType::Int32) << hex("FFFFFFFE");
     QTest::newRow("int64 -2") << 17 << qint64(OSCParameterType::Int64) << hex("FFFFFFFFFFFFFFFE");
-    QTest::newRow("character 4-byte utf8") << 18 << qint64(OSCParameterType::Character) << hex("F09F8EB5");
+    QTest::newRow("character 4-byte utf8")
+        << 18 << qint64(OSCParameterType::Character) << hex("F09F8EB5");
 }
 
 void TestOscValues::setterBytes()
@@ -338,25 +363,63 @@ void TestOscValues::setterBytes()
     QFETCH(QByteArray, raw);
     OSCParameter p(OSCParameterType::Boolean, true);
     switch (which) {
-    case 0: p.setFloatValue(1.0f); break;
-    case 1: p.setDoubleValue(1.0); break;
-    case 2: p.setStringValue(QString()); break;
-    case 3: p.setStringValue(QString("abcd")); break;
-    case 4: p.setSymbolValue(QString("abc")); break;
-    case 5: p.setBlobValue(QByteArray()); break;
-    case 6: p.setBlobValue("abc"); break;
-    case 7: p.setBlobValue("abcd"); break;
-    case 8: p.setUInt32Value(0xFFFFFFFFu); break;
-    case 9: p.setUInt64Value(~quint64(0)); break;
-    case 10: p.setCharacterValue("A"); break;
-    case 11: p.setCharacterValue("BCD"); break;
-    case 12: p.setCharacterValue(""); break;
-    case 13: p.setColorValue(0x80112233u); break;
-    case 14: p.setMIDIValue(OSCMIDI(1, 0x90, 0x3C, 0x64)); break;
-    case 15: p.setTimeTagValue(OSCTimeTag::FromTotalSeconds(0.5)); break;
-    case 16: p.setInt32Value(-2); break;
-    case 17: p.setInt64Value(-2); break;
-    case 18: p.setCharacterValue(QString::fromUtf8("\xF0\x9F\x8E\xB5 and more")); break;
+    case 0:
+        p.setFloatValue(1.0f);
+        break;
+    case 1:
+        p.setDoubleValue(1.0);
+        break;
+    case 2:
+        p.setStringValue(QString());
+        break;
+    case 3:
+        p.setStringValue(QString("abcd"));
+        break;
+    case 4:
+        p.setSymbolValue(QString("abc"));
+        break;
+    case 5:
+        p.setBlobValue(QByteArray());
+        break;
+    case 6:
+        p.setBlobValue("abc");
+        break;
+    case 7:
+        p.setBlobValue("abcd");
+        break;
+    case 8:
+        p.setUInt32Value(0xFFFFFFFFu);
+        break;
+    case 9:
+        p.setUInt64Value(~quint64(0));
+        break;
+    case 10:
+        p.setCharacterValue("A");
+        break;
+    case 11:
+        p.setCharacterValue("BCD");
+        break;
+    case 12:
+        p.setCharacterValue("");
+        break;
+    case 13:
+        p.setColorValue(0x80112233u);
+        break;
+    case 14:
+        p.setMIDIValue(OSCMIDI(1, 0x90, 0x3C, 0x64));
+        break;
+    case 15:
+        p.setTimeTagValue(OSCTimeTag::FromTotalSeconds(0.5));
+        break;
+    case 16:
+        p.setInt32Value(-2);
+        break;
+    case 17:
+        p.setInt64Value(-2);
+        break;
+    case 18:
+        p.setCharacterValue(QString::fromUtf8("\xF0\x9F\x8E\xB5 and more"));
+        break;
     }
     QCOMPARE(static_cast<qint64>(p.Type()), type);
     QVERIFY(p.RawData);
@@ -493,9 +556,11 @@ void TestOscValues::timeTagFromBytes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<double>("totalSeconds");
     QTest::newRow("zero") << hex("00000000 00000000") << -126144000.0;
-    QTest::newRow("immediately is 1900") << hex("00000000 00000001") << -126144000.0 + std::ldexp(1.0, -32);
+    QTest::newRow("immediately is 1900")
+        << hex("00000000 00000001") << -126144000.0 + std::ldexp(1.0, -32);
     QTest::newRow("1904") << hex("0784CE00 00000000") << 0.0;
-    QTest::newRow("high seconds unsigned") << hex("FFFFFFFF 00000000") << 4294967295.0 - 126144000.0;
+    QTest::newRow("high seconds unsigned")
+        << hex("FFFFFFFF 00000000") << 4294967295.0 - 126144000.0;
     QTest::newRow("12 bytes read from first 8") << hex("0784CE00 80000000 FFFFFFFF") << 0.5;
 }
 

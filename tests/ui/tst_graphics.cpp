@@ -50,8 +50,8 @@ std::pair<int, int> Difference(const QImage &a, const QImage &b, int beyond)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)),
-                                    qAbs(qAlpha(p) - qAlpha(q))});
+            const int d = std::max({qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                    qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
             worst = std::max(worst, d);
             if (d > beyond)
                 ++count;
@@ -61,7 +61,9 @@ std::pair<int, int> Difference(const QImage &a, const QImage &b, int beyond)
 
 int ThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 } // namespace
@@ -166,7 +168,7 @@ void tst_Graphics::fillColourAndTransparency_data()
 {
     QTest::addColumn<uint>("colour");
     QTest::addColumn<double>("transparency");
-    QTest::addColumn<int>("alpha");   // Qt alpha of the painted pixel over a transparent picture
+    QTest::addColumn<int>("alpha"); // Qt alpha of the painted pixel over a transparent picture
     QTest::newRow("opaque") << 0x00FF0000u << 0.0 << 255;
     QTest::newRow("colour alpha is transparency") << 0x80FF0000u << 0.0 << 127;
     QTest::newRow("invisible colour") << 0xFFFF0000u << 0.0 << 0;
@@ -193,7 +195,7 @@ void tst_Graphics::fillColourAndTransparency()
     QVERIFY(qAbs(qAlpha(img.pixel(3, 4)) - alpha) <= 1);
     if (alpha > 0)
         QCOMPARE(qRed(img.pixel(3, 4)), 255);
-    QCOMPARE(img.pixel(1, 4), 0u);   // outside the rectangle
+    QCOMPARE(img.pixel(1, 4), 0u); // outside the rectangle
     QCOMPARE(img.pixel(6, 4), 0u);
     QCOMPARE(img.pixel(3, 8), 0u);
     if (alpha > 0)
@@ -205,9 +207,12 @@ void tst_Graphics::thinAndWideFillsBlendAlike_data()
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<uint>("colour");
     QTest::addColumn<double>("transparency");
-    QTest::newRow("premultiplied, half") << QImage::Format_ARGB32_Premultiplied << 0x00336699u << 50.0;
-    QTest::newRow("premultiplied, colour alpha") << QImage::Format_ARGB32_Premultiplied << 0xBBBBBBBBu << 0.0;
-    QTest::newRow("premultiplied, opaque") << QImage::Format_ARGB32_Premultiplied << 0x00FF6600u << 0.0;
+    QTest::newRow("premultiplied, half")
+        << QImage::Format_ARGB32_Premultiplied << 0x00336699u << 50.0;
+    QTest::newRow("premultiplied, colour alpha")
+        << QImage::Format_ARGB32_Premultiplied << 0xBBBBBBBBu << 0.0;
+    QTest::newRow("premultiplied, opaque")
+        << QImage::Format_ARGB32_Premultiplied << 0x00FF6600u << 0.0;
     QTest::newRow("rgb32, half") << QImage::Format_RGB32 << 0x00336699u << 50.0;
     QTest::newRow("argb32, half") << QImage::Format_ARGB32 << 0x00336699u << 50.0;
     QTest::newRow("rgb888, half") << QImage::Format_RGB888 << 0x00336699u << 75.0;
@@ -227,19 +232,24 @@ void tst_Graphics::thinAndWideFillsBlendAlike()
             PainterGraphics g(&img);
             g.SetTransparency(transparency);
             g.SetForeColor(colour);
-            g.FillRect(0, 0, 3, 40);       // thin
-            g.DrawLine(5, 0, 5, 39);       // a one-pixel column
-            g.DrawLine(7, 38, 11, 38);     // a one-pixel row
-            g.FillRect(20, 0, 30, 30);     // wide
+            g.FillRect(0, 0, 3, 40);   // thin
+            g.DrawLine(5, 0, 5, 39);   // a one-pixel column
+            g.DrawLine(7, 38, 11, 38); // a one-pixel row
+            g.FillRect(20, 0, 30, 30); // wide
         }
         const QRgb wide = img.pixel(30, 10);
         for (const QPoint p : {QPoint(1, 10), QPoint(5, 10), QPoint(5, 39), QPoint(9, 38)}) {
             const QRgb thin = img.pixel(p);
             QVERIFY2(qAbs(qRed(thin) - qRed(wide)) <= 1 && qAbs(qGreen(thin) - qGreen(wide)) <= 1
-                         && qAbs(qBlue(thin) - qBlue(wide)) <= 1 && qAbs(qAlpha(thin) - qAlpha(wide)) <= 1,
-                     qPrintable(QStringLiteral("%1 vs %2 at %3,%4").arg(thin, 8, 16).arg(wide, 8, 16).arg(p.x()).arg(p.y())));
+                         && qAbs(qBlue(thin) - qBlue(wide)) <= 1
+                         && qAbs(qAlpha(thin) - qAlpha(wide)) <= 1,
+                     qPrintable(QStringLiteral("%1 vs %2 at %3,%4")
+                                    .arg(thin, 8, 16)
+                                    .arg(wide, 8, 16)
+                                    .arg(p.x())
+                                    .arg(p.y())));
         }
-        QCOMPARE(img.pixel(4, 10), img.pixel(55, 35));   // untouched between them
+        QCOMPARE(img.pixel(4, 10), img.pixel(55, 35)); // untouched between them
     }
 
     // A copy of the picture held elsewhere keeps its pixels; the painted one gets both kinds.
@@ -339,7 +349,7 @@ void tst_Graphics::longChainsKeepTheirShape()
         for (int i = 0; i < 50; ++i, ++x, --y)
             g.DrawLine(x, y, x + 1, y - 1);
     }
-    QCOMPARE(qRed(img.pixel(60, 60)), 0);   // the tip
+    QCOMPARE(qRed(img.pixel(60, 60)), 0); // the tip
     QCOMPARE(qRed(img.pixel(10, 10)), 0);
     QCOMPARE(qRed(img.pixel(110, 10)), 0);
     QCOMPARE(qRed(img.pixel(35, 35)), 0);
@@ -355,7 +365,8 @@ void tst_Graphics::hugeCoordinatesAreClipped()
         g.SetForeColor(0x0000FF);
         g.SetPenWidth(4);
         // Entirely outside: nothing.
-        g.DrawLine(-kGraphicsCoordLimit, -kGraphicsCoordLimit, -kGraphicsCoordLimit, kGraphicsCoordLimit);
+        g.DrawLine(-kGraphicsCoordLimit, -kGraphicsCoordLimit, -kGraphicsCoordLimit,
+                   kGraphicsCoordLimit);
         g.DrawLine(kGraphicsCoordLimit, 0, kGraphicsCoordLimit, kGraphicsCoordLimit);
         g.FillOval(kGraphicsCoordLimit - 20, 10, 20, 20);
         g.FillOval(-kGraphicsCoordLimit, -kGraphicsCoordLimit, 20, 20);
@@ -387,7 +398,8 @@ void tst_Graphics::hugeCoordinatesAreClipped()
     {
         PainterGraphics g(&full);
         g.SetForeColor(0x00FF00);
-        g.FillRect(-kGraphicsCoordLimit, -kGraphicsCoordLimit, 2 * kGraphicsCoordLimit, 2 * kGraphicsCoordLimit);
+        g.FillRect(-kGraphicsCoordLimit, -kGraphicsCoordLimit, 2 * kGraphicsCoordLimit,
+                   2 * kGraphicsCoordLimit);
     }
     QCOMPARE(full.pixel(0, 0), qRgb(0, 255, 0));
     QCOMPARE(full.pixel(19, 19), qRgb(0, 255, 0));
@@ -395,10 +407,13 @@ void tst_Graphics::hugeCoordinatesAreClipped()
     {
         PainterGraphics g(&oval);
         g.SetForeColor(0x00FF00);
-        g.FillOval(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit, kGraphicsCoordLimit);
+        g.FillOval(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit,
+                   kGraphicsCoordLimit);
         g.SetPenWidth(2);
-        g.DrawOval(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit, kGraphicsCoordLimit);
-        g.DrawRect(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit, kGraphicsCoordLimit);
+        g.DrawOval(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit,
+                   kGraphicsCoordLimit);
+        g.DrawRect(-kGraphicsCoordLimit / 2, -kGraphicsCoordLimit / 2, kGraphicsCoordLimit,
+                   kGraphicsCoordLimit);
     }
     QCOMPARE(oval.pixel(10, 10), qRgb(0, 255, 0));
 
@@ -426,7 +441,7 @@ void tst_Graphics::textSitsOnItsBaseline()
     }
     const QRect ink = Ink(img);
     QVERIFY(!ink.isNull());
-    QVERIFY(ink.bottom() <= 40);          // no descenders in "FL 90"
+    QVERIFY(ink.bottom() <= 40); // no descenders in "FL 90"
     QVERIFY(ink.bottom() >= 37);
     QVERIFY(ink.top() >= 40 - 18);
     QVERIFY(ink.left() >= 19 && ink.left() <= 24);
@@ -436,7 +451,7 @@ void tst_Graphics::textMetricsFollowFont()
 {
     QImage img = Blank(10, 10);
     PainterGraphics g(&img);
-    g.SetTextFont(QStringLiteral("No Such Family Anywhere"));   // falls back quietly
+    g.SetTextFont(QStringLiteral("No Such Family Anywhere")); // falls back quietly
     g.SetTextSize(9.0f);
     const double small = g.TextWidth(QStringLiteral("CONTROL INPUT"));
     const int smallH = g.TextHeight(QStringLiteral("CONTROL INPUT"), 1000);
@@ -448,7 +463,8 @@ void tst_Graphics::textMetricsFollowFont()
     g.SetBold(true);
     QVERIFY(g.TextWidth(QStringLiteral("CONTROL INPUT")) > big);
     // A long text wrapped at a narrow width takes more lines.
-    QVERIFY(g.TextHeight(QStringLiteral("one two three four"), 30) > g.TextHeight(QStringLiteral("one"), 1000));
+    QVERIFY(g.TextHeight(QStringLiteral("one two three four"), 30)
+            > g.TextHeight(QStringLiteral("one"), 1000));
 }
 
 void tst_Graphics::rotatedTextReadsUpward()
@@ -470,10 +486,10 @@ void tst_Graphics::rotatedTextReadsUpward()
     }
     const QRect ink = Ink(img);
     QVERIFY(!ink.isNull());
-    QVERIFY(ink.height() > 2 * ink.width());   // runs vertically
-    QVERIFY(ink.right() <= 51);                // glyphs stand left of the baseline: reads upward
+    QVERIFY(ink.height() > 2 * ink.width()); // runs vertically
+    QVERIFY(ink.right() <= 51);              // glyphs stand left of the baseline: reads upward
     QVERIFY(ink.left() >= 50 - 22);
-    QVERIFY(qAbs((ink.top() + ink.bottom()) / 2 - 100) <= 3);   // centred on the anchor
+    QVERIFY(qAbs((ink.top() + ink.bottom()) / 2 - 100) <= 3); // centred on the anchor
 }
 
 void tst_Graphics::recordingKeepsCallsAndSettings()
@@ -533,20 +549,13 @@ void tst_Graphics::fillsKeepTheirOrder()
         double transparency;
     };
     const QList<Op> ops = {
-        {{0, 0, 120, 90}, 0x00406080, 0},
-        {{10, 5, 100, 80}, 0x00FFFFFF, 90},
-        {{10, 5, 1, 81}, 0xBBBBBBBB, 0},
-        {{20, 5, 1, 81}, 0xBBBBBBBB, 0},
-        {{20, 5, 1, 81}, 0xBBBBBBBB, 0},
-        {{30, 5, 1, 81}, 0xBBBBBBBB, 0},
-        {{10, 40, 101, 1}, 0x00AA0000, 50},
-        {{40, 5, 1, 81}, 0xBBBBBBBB, 0},
-        {{50, 5, 1, 60}, 0xBBBBBBBB, 0},
-        {{-20, 60, 200, 50}, 0x00336699, 25},
-        {{60, 10, 30, 30}, 0x00FF8800, 0},
-        {{50, 20, 60, 10}, 0x00008800, 60},
-        {{65, 15, 20, 20}, 0x20FFFF00, 30},
-        {{0, 0, 3, 90}, 0x00000000, 40},
+        {{0, 0, 120, 90}, 0x00406080, 0},   {{10, 5, 100, 80}, 0x00FFFFFF, 90},
+        {{10, 5, 1, 81}, 0xBBBBBBBB, 0},    {{20, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{20, 5, 1, 81}, 0xBBBBBBBB, 0},    {{30, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{10, 40, 101, 1}, 0x00AA0000, 50}, {{40, 5, 1, 81}, 0xBBBBBBBB, 0},
+        {{50, 5, 1, 60}, 0xBBBBBBBB, 0},    {{-20, 60, 200, 50}, 0x00336699, 25},
+        {{60, 10, 30, 30}, 0x00FF8800, 0},  {{50, 20, 60, 10}, 0x00008800, 60},
+        {{65, 15, 20, 20}, 0x20FFFF00, 30}, {{0, 0, 3, 90}, 0x00000000, 40},
     };
     QFETCH(QImage::Format, format);
     QImage mine(120, 90, format);
@@ -629,17 +638,21 @@ void tst_Graphics::strokesFollowQtsStroker_data()
     QTest::addColumn<QList<QPoint>>("points");
     QTest::addColumn<int>("pen");
     QTest::addColumn<double>("transparency");
-    QTest::addColumn<int>("strays");   // pixels allowed to differ by more than smoothing does
+    QTest::addColumn<int>("strays"); // pixels allowed to differ by more than smoothing does
     QTest::newRow("dot") << QList<QPoint>{{20, 20}, {20, 20}} << 4 << 0.0 << 3;
     QTest::newRow("row") << QList<QPoint>{{5, 10}, {60, 10}} << 4 << 0.0 << 3;
     QTest::newRow("odd pen column") << QList<QPoint>{{30, 5}, {30, 50}} << 3 << 0.0 << 3;
     QTest::newRow("diagonal") << QList<QPoint>{{5, 5}, {70, 48}} << 3 << 0.0 << 3;
     QTest::newRow("steep") << QList<QPoint>{{40, 2}, {46, 55}} << 2 << 0.0 << 3;
-    QTest::newRow("right angle, mitred") << QList<QPoint>{{10, 10}, {40, 40}, {70, 10}} << 4 << 0.0 << 3;
+    QTest::newRow("right angle, mitred")
+        << QList<QPoint>{{10, 10}, {40, 40}, {70, 10}} << 4 << 0.0 << 3;
     // Inside a sharp turn Qt's outline fills a sliver more of the notch.
-    QTest::newRow("sharp turn, mitre cut") << QList<QPoint>{{10, 10}, {70, 25}, {10, 40}} << 4 << 0.0 << 6;
-    QTest::newRow("sharp turn, whole mitre") << QList<QPoint>{{10, 10}, {50, 25}, {10, 45}} << 3 << 0.0 << 3;
-    QTest::newRow("gentle bends, translucent") << QList<QPoint>{{5, 50}, {25, 40}, {45, 34}, {65, 31}, {75, 12}} << 4 << 75.0 << 3;
+    QTest::newRow("sharp turn, mitre cut")
+        << QList<QPoint>{{10, 10}, {70, 25}, {10, 40}} << 4 << 0.0 << 6;
+    QTest::newRow("sharp turn, whole mitre")
+        << QList<QPoint>{{10, 10}, {50, 25}, {10, 45}} << 3 << 0.0 << 3;
+    QTest::newRow("gentle bends, translucent")
+        << QList<QPoint>{{5, 50}, {25, 40}, {45, 34}, {65, 31}, {75, 12}} << 4 << 75.0 << 3;
     QList<QPoint> steps;
     for (int x = 5; x <= 75; ++x)
         steps << QPoint(x, 50 - int(40.0 * std::sqrt((x - 5) / 70.0)));
@@ -688,7 +701,8 @@ void tst_Graphics::strokesFollowQtsStroker()
     // Smoothing may differ on the edge; no pixel may be covered where Qt leaves it clear or the
     // other way round.
     const auto [worst, count] = Difference(mine, reference, 48);
-    QVERIFY2(count <= strays, qPrintable(QStringLiteral("worst %1, %2 pixels beyond 48").arg(worst).arg(count)));
+    QVERIFY2(count <= strays,
+             qPrintable(QStringLiteral("worst %1, %2 pixels beyond 48").arg(worst).arg(count)));
     QCOMPARE(Ink(mine, 0xFFFFFFFF), Ink(reference, 0xFFFFFFFF));
 }
 
