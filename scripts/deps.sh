@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2 # Liberation Sans stands in for Arial, metric for metric
   liblo-dev                       # independent OSC peer for the interoperability tests
   iproute2                        # a loopback-only network namespace for that peer
   clang libclang-rt-14-dev        # libFuzzer and the sanitizer runtimes
