@@ -1,21 +1,35 @@
 #pragma once
-// The part of the application object that the curve model and the editor colours need: the
-// preference store `prefs` and the seven editor colour properties over it, reached through the
-// global accessor App().
+// The application object as every floor below the application sees it: the global state (the
+// preference store, what the console reported, the lists of open windows) and the services the
+// application provides, reached through the global accessor App().
 //
-// The full application object (a QApplication subclass) derives from AppCore as well and
-// registers itself with AppCore::Register when start-up has built it; until something registers,
-// App() returns nullptr. `prefs` stays empty until the open event sets it (SetUpPreferences).
+// The application object on the top floor (a QApplication subclass) derives from AppCore,
+// implements the virtual services and registers itself with AppCore::Register during start-up;
+// until something registers, App() returns nullptr. Tests register a small AppCore of their own.
+// The virtual services have harmless defaults (nothing connected, nothing opened) so such a test
+// object overrides only what it looks at.
+//
+// The window types are only declared here: the code that owns a list (the document window, the
+// console link) includes its own class, and nothing on this floor looks inside them.
 //
 // Colours are 0xAARRGGBB where the alpha byte is transparency: 0 opaque, 255 invisible. Convert to
 // a QColor with 255 - alpha only where a QColor is made.
 
 #include "core/UserDefaults.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
+
+class ConnectConsole;
+class ConsoleConnection;
+class MainMenuBar;
+class QWidget;
+class winCurveEditor;
+class winCurveExportEOS;
 
 struct EditorColorLayer
 {
@@ -37,6 +51,52 @@ public:
 
     // The user's preference store; empty until the open event sets it.
     std::shared_ptr<UserDefaults> prefs;
+
+    // What the console last reported: only the console link writes these.
+    QString eosShowName;
+    qint64 eosUser = 0;
+
+    // The open document windows in the order they joined: a window appends itself when it opens,
+    // RemoveClosingWindows() takes out those that have marked themselves closing.
+    QList<QPointer<winCurveEditor>> windows;
+    // The open export sheets, kept the same way.
+    QList<QPointer<winCurveExportEOS>> exportWindows;
+    // The connect sheet opened last, or null.
+    QPointer<ConnectConsole> connectWindow;
+    // The one console connection, made by the open event and owned by the application object;
+    // null before that. Only the console link and the application look inside it.
+    ConsoleConnection *console = nullptr;
+
+    // --- Services the application object implements -------------------------------------------
+
+    // The application's one menu bar, or null (tests that need no menus).
+    virtual MainMenuBar *MenuBar() const { return nullptr; }
+    // Drops the document windows and export sheets whose closing flag is set from the two lists.
+    virtual void RemoveClosingWindows() { }
+
+    // The console link as a document window sees it.
+    virtual bool ConsoleIsConnected() const { return false; }
+    virtual QString ConsoleRemoteAddress() const { return {}; }
+    virtual void ConsoleDisconnect() { }
+    // Shows a new connect sheet: over `parent` when given, else as a window of its own. An earlier
+    // connect sheet closes.
+    virtual void ShowConnectSheet(QWidget *parent) { Q_UNUSED(parent); }
+    // Opens the export sheet over `window`, filled from the window's curve and the console state;
+    // what the sheet exported comes back into the window's curve.
+    virtual void OpenExportSheet(winCurveEditor *window) { Q_UNUSED(window); }
+
+    // Opens one curve of the collection file `filePath` in a document window, as the open-multiple
+    // window does for each ticked row: as an unsaved copy, or into the window that already shows
+    // this curve of this file unless that window has unsaved changes, else into a new window.
+    // False when nothing opened.
+    virtual bool OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
+                                     bool asCopy)
+    {
+        Q_UNUSED(curveJsonText);
+        Q_UNUSED(filePath);
+        Q_UNUSED(asCopy);
+        return false;
+    }
 
     // Stores `store` in prefs, then writes the missing unit and colour defaults, looking for
     // absent keys in one snapshot taken before any write: "UnitsDistance" "in", "UnitsTime" "s",

@@ -1,0 +1,100 @@
+#include "model/Collection.h"
+
+#include "model/cCurve.h"
+
+#include <QJsonArray>
+
+namespace {
+
+Json::Object collectionOf(const Json::Array &entries)
+{
+    Json::Object o;
+    o.insert(QStringLiteral("object"), QStringLiteral("FlexigraphCollection"));
+    o.insert(QStringLiteral("version"), 1.0);
+    o.insert(QStringLiteral("collection"), entries);
+    return o;
+}
+
+} // namespace
+
+Json::Object CreateFileStructure(const QList<std::shared_ptr<cCurve>> &curves)
+{
+    Json::Array entries;
+    for (const auto &c : curves) {
+        if (c)
+            entries.append(c->AsJSON());
+    }
+    return collectionOf(entries);
+}
+
+Json::Object CreateFileStructure(const QList<const cCurve *> &curves)
+{
+    Json::Array entries;
+    for (const cCurve *c : curves) {
+        if (c)
+            entries.append(c->AsJSON());
+    }
+    return collectionOf(entries);
+}
+
+CollectionRead ReadCollection(const QJsonObject &j)
+{
+    using Status = CollectionRead::Status;
+    CollectionRead r;
+    const QJsonValue object = j.value(QLatin1String("object"));
+    if (!object.isString()) {
+        r.status = Status::Malformed;
+        return r;
+    }
+    if (object.toString() != QLatin1String("FlexigraphCollection")) {
+        r.status = Status::NotCollection;
+        return r;
+    }
+    const QJsonValue version = j.value(QLatin1String("version"));
+    if (!version.isDouble()) {
+        r.status = Status::Malformed;
+        return r;
+    }
+    if (version.toDouble() > 1.0) {
+        r.status = Status::NewerVersion;
+        return r;
+    }
+    const QJsonValue collection = j.value(QLatin1String("collection"));
+    if (collection.isObject()) {
+        r.status = Status::Damaged;
+        return r;
+    }
+    if (!collection.isArray()) {
+        r.status = Status::Malformed;
+        return r;
+    }
+    const QJsonArray entries = collection.toArray();
+    // An element that is not even an object or array is a broken file, not a curve that did not read.
+    for (const QJsonValue &e : entries) {
+        if (!e.isObject() && !e.isArray()) {
+            r.status = Status::Malformed;
+            return r;
+        }
+    }
+    r.entries = entries.size();
+    for (const QJsonValue &e : entries) {
+        auto c = std::make_shared<cCurve>();
+        if (c->CreateFromJSON(e))
+            r.curves.append(std::move(c));
+        else
+            ++r.unreadable;
+    }
+    return r;
+}
+
+QString CollectionMessage(CollectionRead::Status status)
+{
+    switch (status) {
+    case CollectionRead::Status::NewerVersion:
+        return QStringLiteral("This file was made with a newer version of flexigraph.");
+    case CollectionRead::Status::Damaged:
+        return QStringLiteral("This file's array structure appears to be damaged.");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,149 @@
+#include "ui/Dialogs.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace Dialogs {
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Note:
+        return QMessageBox::Information;
+    case Icon::Caution:
+        return QMessageBox::Warning;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString startFolder(const FileRequest &r)
+{
+    const QString dir = r.directory.isEmpty() ? documentsFolder() : r.directory;
+    return r.suggestedName.isEmpty() ? dir : QDir(dir).filePath(r.suggestedName);
+}
+
+void configure(QFileDialog &d, const FileRequest &r)
+{
+    if (!r.title.isEmpty())
+        d.setWindowTitle(r.title);
+    if (!r.filter.isEmpty())
+        d.setNameFilter(r.filter);
+    if (!r.actionCaption.isEmpty())
+        d.setLabelText(QFileDialog::Accept, r.actionCaption);
+    // Qt's own dialog has no prompt line; the file-name label carries it where there is room.
+    if (!r.prompt.isEmpty())
+        d.setToolTip(r.prompt);
+}
+
+class QtProvider final : public Provider
+{
+public:
+    void message(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Flexigraph"), text, QMessageBox::Ok,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        if (parent)
+            box.setWindowModality(Qt::WindowModal);
+        box.exec();
+    }
+
+    Answer alert(QWidget *parent, const Alert &a) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(QStringLiteral("Flexigraph"));
+        box.setIcon(qtIcon(a.icon));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(a.message);
+        box.setInformativeText(a.explanation);
+        if (parent)
+            box.setWindowModality(Qt::WindowModal);
+        QPushButton *action = box.addButton(a.actionCaption, QMessageBox::AcceptRole);
+        QPushButton *alternate = nullptr;
+        if (!a.alternateCaption.isEmpty())
+            alternate = box.addButton(a.alternateCaption, QMessageBox::DestructiveRole);
+        QPushButton *cancel = nullptr;
+        if (a.cancelVisible)
+            cancel = box.addButton(a.cancelCaption, QMessageBox::RejectRole);
+        box.setDefaultButton(action);
+        box.setEscapeButton(cancel ? static_cast<QAbstractButton *>(cancel) : action);
+        box.exec();
+        const QAbstractButton *clicked = box.clickedButton();
+        if (clicked == action)
+            return Answer::Action;
+        if (alternate && clicked == alternate)
+            return Answer::Alternate;
+        return Answer::Cancel;
+    }
+
+    QString saveFile(QWidget *parent, const FileRequest &r) override
+    {
+        QFileDialog d(parent);
+        configure(d, r);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.selectFile(startFolder(r));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().constFirst();
+    }
+
+    QString openFile(QWidget *parent, const FileRequest &r) override
+    {
+        QFileDialog d(parent);
+        configure(d, r);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setDirectory(r.directory.isEmpty() ? documentsFolder() : r.directory);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().constFirst();
+    }
+
+    std::optional<QColor> color(QWidget *parent, const QString &title,
+                                const QColor &initial) override
+    {
+        const QColor c = QColorDialog::getColor(initial, parent, title);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    }
+
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+Provider *installed = nullptr;
+
+} // namespace
+
+Provider::~Provider() = default;
+
+Provider &provider()
+{
+    static QtProvider qt;
+    return installed ? *installed : qt;
+}
+
+void setProvider(Provider *p)
+{
+    installed = p;
+}
+
+QString documentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+} // namespace Dialogs

@@ -1,0 +1,98 @@
+#pragma once
+// Every message box, alert, file dialog, colour picker and browser hand-off of the program goes
+// through here, so one object decides how they are shown. The program shows Qt's own dialogs; a
+// test installs a ScriptedDialogs that answers from a script and records what was asked, so no
+// test ever blocks on a dialog.
+//
+// Message boxes and alerts wait for the user's answer (the callers go on only with it); when a
+// parent window is given they are window-modal over it, the Linux form of a sheet.
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QWidget;
+
+namespace Dialogs {
+
+enum class Icon { None, Note, Caution, Stop };
+
+// A three-button alert: the action button is the default (Return), the cancel button answers
+// Escape; an empty alternate caption hides the alternate button.
+struct Alert
+{
+    Icon icon = Icon::Caution;
+    QString message;
+    QString explanation;
+    QString actionCaption = QStringLiteral("OK");
+    QString alternateCaption;
+    bool cancelVisible = true;
+    QString cancelCaption = QStringLiteral("Cancel");
+};
+
+enum class Answer { Action, Alternate, Cancel };
+
+struct FileRequest
+{
+    QString title;
+    QString prompt;        // the line that tells the user what to choose
+    QString actionCaption; // the accepting button, "Save" or "Open"
+    QString suggestedName; // save dialogs: the file name offered
+    QString directory;     // the folder shown first; empty for the user's Documents folder
+    QString filter;        // Qt filter text, from FileTypes::filter()
+};
+
+class Provider
+{
+public:
+    virtual ~Provider();
+
+    // A message with an OK button; returns once it is dismissed.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    virtual Answer alert(QWidget *parent, const Alert &alert) = 0;
+    // The chosen file's full path, or empty when the user cancelled.
+    virtual QString saveFile(QWidget *parent, const FileRequest &request) = 0;
+    virtual QString openFile(QWidget *parent, const FileRequest &request) = 0;
+    // The chosen colour (opaque), or nothing when the user cancelled.
+    virtual std::optional<QColor> color(QWidget *parent, const QString &title,
+                                        const QColor &initial) = 0;
+    // Opens a web address in the user's browser; false when nothing could open it.
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The provider every call below goes to.
+Provider &provider();
+// Installs `p` (not owned) for every later call; nullptr restores Qt's dialogs.
+void setProvider(Provider *p);
+
+inline void message(QWidget *parent, const QString &text)
+{
+    provider().message(parent, text);
+}
+inline Answer alert(QWidget *parent, const Alert &a)
+{
+    return provider().alert(parent, a);
+}
+inline QString saveFile(QWidget *parent, const FileRequest &r)
+{
+    return provider().saveFile(parent, r);
+}
+inline QString openFile(QWidget *parent, const FileRequest &r)
+{
+    return provider().openFile(parent, r);
+}
+inline std::optional<QColor> color(QWidget *parent, const QString &title, const QColor &initial)
+{
+    return provider().color(parent, title, initial);
+}
+inline bool openUrl(const QUrl &url)
+{
+    return provider().openUrl(url);
+}
+
+// The user's Documents folder, where save dialogs start unless told otherwise.
+QString documentsFolder();
+
+} // namespace Dialogs
