@@ -24,7 +24,6 @@
 #include <array>
 #include <memory>
 
-class ConnectConsole;
 class ConsoleConnection;
 class MainMenuBar;
 class QWidget;
@@ -61,8 +60,8 @@ public:
     QList<QPointer<winCurveEditor>> windows;
     // The open export sheets, kept the same way.
     QList<QPointer<winCurveExportEOS>> exportWindows;
-    // The connect sheet opened last, or null.
-    QPointer<ConnectConsole> connectWindow;
+    // The connect sheet opened last, or null. Whoever brings the link up closes it.
+    QPointer<QWidget> connectWindow;
     // The one console connection, made by the open event and owned by the application object;
     // null before that. Only the console link and the application look inside it.
     ConsoleConnection *console = nullptr;
