@@ -10,7 +10,7 @@ packages=(
   iproute2                        # a loopback-only network namespace for that peer
   clang libclang-rt-14-dev        # libFuzzer and the sanitizer runtimes
   libbenchmark-dev                # bench/
-  xvfb xauth imagemagick x11-utils # running the program headless and taking screenshots
+  xvfb xauth imagemagick x11-utils xdotool # running the program headless, driving it, screenshots
 )
 
 missing=()

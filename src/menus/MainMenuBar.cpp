@@ -55,7 +55,8 @@ MainMenuBar::MainMenuBar(QObject *parent) : QObject(parent)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // Focus and activation decide the context; the update is queued so that it never runs
         // hooks of a window that is in the middle of being destroyed.
-        connect(app, &QApplication::focusChanged, this, [this] { scheduleRefresh(); });
+        connect(app, &QApplication::focusChanged, this,
+                [this](QWidget *, QWidget *now) { focusChanged(now); });
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRefresh(); });
     }
 }
@@ -198,6 +199,10 @@ void MainMenuBar::addHeader(const char *name, const char *caption)
     action->setObjectName(menu->objectName());
     action->setMenuRole(QAction::NoRole);
     connect(menu.get(), &QMenu::aboutToShow, this, &MainMenuBar::refresh);
+    // Queued: Qt hands the bar the keyboard only after the menu has hidden.
+    connect(
+        menu.get(), &QMenu::aboutToHide, this, [this, m = menu.get()] { menuClosed(m); },
+        Qt::QueuedConnection);
 
     auto e = std::make_unique<Entry>();
     e->name = menu->objectName();
@@ -368,11 +373,52 @@ MenuHandlerTarget &MainMenuBar::handlersOf(QObject *owner)
     return *m_targets.emplace(owner, std::make_unique<MenuHandlerTarget>()).first->second;
 }
 
+namespace {
+
+// A menu bar that walks its menus with the keyboard, or a menu, holds the keyboard only on
+// behalf of the control that had it before.
+bool isMenuFocus(const QWidget *w)
+{
+    return qobject_cast<const QMenuBar *>(w) || qobject_cast<const QMenu *>(w->window());
+}
+
+} // namespace
+
+void MainMenuBar::focusChanged(QWidget *now)
+{
+    if (!now || !isMenuFocus(now))
+        m_lastFocus = now;
+    scheduleRefresh();
+}
+
+void MainMenuBar::menuClosed(QMenu *menu)
+{
+    // Another menu opened in its place (arrow keys along the bar): the walk goes on.
+    if (QApplication::activePopupWidget())
+        return;
+    // Qt leaves a bar whose menu closed on Escape in keyboard navigation, holding the keyboard
+    // until a second Escape; shortcuts would reach nothing the user works on and the items
+    // would show the bar's context. Hand the keyboard back to where it was.
+    auto *bar = qobject_cast<QMenuBar *>(QApplication::focusWidget());
+    if (bar && bar->actions().contains(menu->menuAction())) {
+        QWidget *back = m_lastFocus;
+        if (back && back->window() == bar->window() && back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::MenuBarFocusReason);
+        else
+            bar->clearFocus();
+    }
+    // A command chosen in the menu refreshed already; closing without one may follow a change
+    // the menu showed before it (a drag that ended under it, say).
+    scheduleRefresh();
+}
+
 std::vector<MainMenuBar::Link> MainMenuBar::context() const
 {
     std::vector<Link> chain;
     if (QWidget *front = QApplication::activeWindow()) {
         QWidget *w = QApplication::focusWidget();
+        if (w && isMenuFocus(w))
+            w = m_lastFocus;
         if (w && w->window() == front) {
             for (; w && w != front; w = w->parentWidget()) {
                 if (m_targets.count(w))

@@ -44,7 +44,12 @@ class QWidget;
 // serves is shown disabled, so nothing in the menus does nothing.
 //
 // The front window is the active window (QApplication::activeWindow()), whatever its kind; a
-// control's handlers and hook count only while the keyboard focus is on it or inside it.
+// control's handlers and hook count only while the keyboard focus is on it or inside it. A
+// window's QMenuBar takes the keyboard focus while the user walks the menus with the keyboard
+// (Alt, a title's Alt+letter); the context is then still the control that had the focus
+// before, so an open menu shows that control's state. When a menu closes (Escape, a click
+// elsewhere) and its bar kept the focus, the focus goes back to that control at once, so the
+// next keys and shortcuts reach it without a second Escape.
 // Separators are real separators without text. Only the drawing and unit items of the View
 // menu are checkable, since only they show check marks; choosing one toggles Qt's check
 // until the update that follows the command writes the owner's state back.
@@ -126,6 +131,8 @@ private:
     void showEnabled(Entry &e);
     void noteEnabledWritten(Entry &e, bool enabled);
     void scheduleRefresh();
+    void focusChanged(QWidget *now);
+    void menuClosed(QMenu *menu);
 
     std::vector<std::unique_ptr<QMenu>> m_menus;   // titles and submenus, in build order
     std::vector<std::unique_ptr<Entry>> m_entries; // every item, in build order
@@ -134,6 +141,10 @@ private:
 
     MenuHandlerTarget m_application;
     std::unordered_map<QObject *, std::unique_ptr<MenuHandlerTarget>> m_targets;
+
+    // The last keyboard focus that was not a menu bar or inside a menu: where the focus was
+    // before a bar took it.
+    QPointer<QWidget> m_lastFocus;
 
     bool m_refreshing = false;
     bool m_refreshAgain = false;

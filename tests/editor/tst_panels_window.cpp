@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 class TestPanelsWindow : public QObject
 {
@@ -25,6 +28,8 @@ private slots:
     void typingMovesPoint();
     void viewOptionsSetFlags();
     void undoThroughMenuRefreshesPanels();
+    void undoRightAfterEscapingTheEditMenu_data();
+    void undoRightAfterEscapingTheEditMenu();
 
 private:
     QAction *item(const char *name) { return bar->item(QString::fromLatin1(name)); }
@@ -130,6 +135,58 @@ void TestPanelsWindow::undoThroughMenuRefreshesPanels()
     QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
     QCOMPARE(w->controlPoints[0]->X(), 0.2);
     QCOMPARE(item("EditRedo")->text(), QStringLiteral("Redo Change Point A.x"));
+}
+
+void TestPanelsWindow::undoRightAfterEscapingTheEditMenu_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("opened with a click") << false;
+    QTest::newRow("opened with Alt+E") << true;
+}
+
+void TestPanelsWindow::undoRightAfterEscapingTheEditMenu()
+{
+    QFETCH(bool, byKeyboard);
+
+    // Everything goes through the window, as the window system delivers it.
+    QWindow *win = w->windowHandle();
+    ctlCurveEditor *e = w->editor;
+    const std::shared_ptr<Point> A = e->curve->controlPoint[0];
+    const QPoint onA = e->mapTo(w,
+                                QPoint(int(e->edgeBufferLeft + 100 * e->gridSzX * A->X),
+                                       int(e->edgeBufferTop + 100 * e->gridSzY * (1 - A->Y))));
+    QTest::mousePress(win, Qt::LeftButton, {}, onA);
+    QTest::mouseMove(win, onA + QPoint(40, -40));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, onA + QPoint(40, -40));
+    QVERIFY(A->X > 0.2);
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+
+    QMenu *edit = bar->menu(QStringLiteral("EditMenu"));
+    if (byKeyboard) {
+        QTest::keyClick(win, Qt::Key_E, Qt::AltModifier);
+    } else {
+        QMenuBar *menuBar = w->menuBar();
+        QTest::mouseClick(win, Qt::LeftButton, {},
+                          menuBar->mapTo(w, menuBar->actionGeometry(edit->menuAction()).center()));
+    }
+    QTRY_VERIFY(edit->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(item("EditUndo")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+
+    QTest::keyClick(win, Qt::Key_Escape);
+    QTRY_VERIFY(!edit->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(item("EditUndo")->isEnabled());
+
+    // The first Ctrl+Z after the menu closed undoes the drag.
+    QTest::keyClick(win, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
+    QCOMPARE(e->curve->controlPoint[0]->Y, 0.5);
+    QCOMPARE(w->controlPoints[0]->X(), 0.2);
+    QVERIFY(!item("EditUndo")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo"));
+    QCOMPARE(item("EditRedo")->text(), QStringLiteral("Redo Move Point A"));
 }
 
 QTEST_MAIN(TestPanelsWindow)

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,8 @@ private slots:
     void windowChangeUpdatesItems();
     void shortcutsSeeCurrentState();
     void undoRedoCaptions();
+    void closingAMenuGivesTheKeyboardBack_data();
+    void closingAMenuGivesTheKeyboardBack();
     void failuresStayInside();
     void quitClosesEveryWindowThenQuits();
     void quitStopsAtARefusingWindow_data();
@@ -102,6 +105,33 @@ MenuHandlerTarget::Handler logging(QStringList &log, const QString &who, bool re
 }
 
 enum Binding { NotBound = -1, Declines = 0, Handles = 1 };
+
+// Makes control answer Undo and Redo from two lists of step names and caption the items after
+// their tops, as the curve editor does with its history.
+void bindHistory(MainMenuBar &bar, QWidget *control, QStringList &undo, QStringList &redo)
+{
+    MenuHandlerTarget &target = bar.handlersOf(control);
+    target.addMenuHandler("EditUndo", [&undo, &redo] {
+        if (undo.isEmpty())
+            return false;
+        redo << undo.takeLast();
+        return true;
+    });
+    target.addMenuHandler("EditRedo", [&undo, &redo] {
+        if (redo.isEmpty())
+            return false;
+        undo << redo.takeLast();
+        return true;
+    });
+    target.setEnableMenuItems([&undo, &redo](MainMenuBar &m) {
+        QAction *u = m.item("EditUndo");
+        u->setEnabled(!undo.isEmpty());
+        MainMenuBar::setCaption(u, undo.isEmpty() ? QStringLiteral("Undo") : "Undo " + undo.last());
+        QAction *r = m.item("EditRedo");
+        r->setEnabled(!redo.isEmpty());
+        MainMenuBar::setCaption(r, redo.isEmpty() ? QStringLiteral("Redo") : "Redo " + redo.last());
+    });
+}
 
 } // namespace
 
@@ -395,27 +425,7 @@ void TestMenuDispatch::undoRedoCaptions()
     MainMenuBar bar;
     TestWindow w(bar, "w");
     QStringList undo, redo;
-    MenuHandlerTarget &editor = bar.handlersOf(w.editor);
-    editor.addMenuHandler("EditUndo", [&] {
-        if (undo.isEmpty())
-            return false;
-        redo << undo.takeLast();
-        return true;
-    });
-    editor.addMenuHandler("EditRedo", [&] {
-        if (redo.isEmpty())
-            return false;
-        undo << redo.takeLast();
-        return true;
-    });
-    editor.setEnableMenuItems([&](MainMenuBar &m) {
-        QAction *u = m.item("EditUndo");
-        u->setEnabled(!undo.isEmpty());
-        MainMenuBar::setCaption(u, undo.isEmpty() ? QStringLiteral("Undo") : "Undo " + undo.last());
-        QAction *r = m.item("EditRedo");
-        r->setEnabled(!redo.isEmpty());
-        MainMenuBar::setCaption(r, redo.isEmpty() ? QStringLiteral("Redo") : "Redo " + redo.last());
-    });
+    bindHistory(bar, w.editor, undo, redo);
 
     QVERIFY(activate(w, w.editor));
     QVERIFY(!bar.item("EditUndo")->isEnabled());
@@ -456,6 +466,90 @@ void TestMenuDispatch::undoRedoCaptions()
     QCOMPARE(bar.item("EditUndo")->text(), QStringLiteral("Undo Change Label R&&D"));
     QVERIFY(!bar.dispatch("EditUndo"));
     QCOMPARE(undo.size(), 2);
+}
+
+void TestMenuDispatch::closingAMenuGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+
+    QTest::newRow("click, Escape") << "click"
+                                   << "escape";
+    QTest::newRow("Alt+E, Escape") << "alt+e"
+                                   << "escape";
+    QTest::newRow("Alt, E, Escape") << "alt, e"
+                                    << "escape";
+    QTest::newRow("Alt+E, click elsewhere") << "alt+e"
+                                            << "click elsewhere";
+    QTest::newRow("click, click elsewhere") << "click"
+                                            << "click elsewhere";
+}
+
+void TestMenuDispatch::closingAMenuGivesTheKeyboardBack()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+
+    MainMenuBar bar;
+    TestWindow w(bar, "w");
+    QStringList undo, redo;
+    bindHistory(bar, w.editor, undo, redo);
+    QVERIFY(activate(w, w.editor));
+    undo << "Move Point A";
+    bar.refresh();
+
+    // Keys go to the window, which routes them as the window system's would: to an open
+    // menu, else to the keyboard focus, shortcuts first.
+    QWindow *win = w.windowHandle();
+    auto *menuBar = w.findChild<QMenuBar *>();
+    QMenu *edit = bar.menu("EditMenu");
+    QAction *undoItem = bar.item("EditUndo");
+    QAction *redoItem = bar.item("EditRedo");
+
+    if (open == QLatin1String("click")) {
+        QTest::mouseClick(menuBar, Qt::LeftButton, {},
+                          menuBar->actionGeometry(edit->menuAction()).center());
+    } else if (open == QLatin1String("alt+e")) {
+        QTest::keyClick(win, Qt::Key_E, Qt::AltModifier);
+    } else {
+        // Alt alone puts the bar in keyboard navigation; the title's letter opens the menu.
+        QTest::keyPress(win, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(win, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QTest::keyClick(win, Qt::Key_E);
+    }
+    QTRY_VERIFY(edit->isVisible());
+
+    // Whatever holds the keyboard while the menu is open, the menu shows the editor's state.
+    QCoreApplication::processEvents();
+    QVERIFY(undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Move Point A"));
+
+    if (close == QLatin1String("escape")) {
+        QTest::keyClick(win, Qt::Key_Escape);
+    } else {
+        // A click on a part of the window that takes no focus.
+        QTest::mouseClick(win, Qt::LeftButton, {}, QPoint(w.width() - 2, w.height() - 2));
+    }
+    QTRY_VERIFY(!edit->isVisible());
+    // Nothing but the events already queued may stand between closing and the next key.
+    QCoreApplication::processEvents();
+
+    QCOMPARE(QApplication::focusWidget(), w.editor);
+    QVERIFY(undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Move Point A"));
+
+    QTest::keyClick(win, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(undo.isEmpty());
+    QCOMPARE(redo, QStringList{"Move Point A"});
+    QVERIFY(!undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo"));
+    QVERIFY(redoItem->isEnabled());
+    QCOMPARE(redoItem->text(), QStringLiteral("Redo Move Point A"));
+
+    // And the next shortcut too, with no second Escape.
+    QTest::keyClick(win, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(undo, QStringList{"Move Point A"});
 }
 
 void TestMenuDispatch::failuresStayInside()
