@@ -249,6 +249,23 @@ private slots:
         QCOMPARE(c->geometry(), geometry);
     }
 
+    void designValues()
+    {
+        // With no store there is nothing to load, so the window shows what it was built with.
+        const std::shared_ptr<UserDefaults> store = app.prefs;
+        app.prefs.reset();
+        openWindow();
+        app.prefs = store;
+        for (const char *r : rowSuffixes) {
+            const QString s = QLatin1String(r);
+            QCOMPARE(slider(s)->value(), 0);
+            QCOMPARE(swatch(s)->FillColor(), 0x00FFFFFFu);
+            QCOMPARE(readout(s)->text(), QStringLiteral("0% Transparency"));
+        }
+        QCOMPARE(popup("pmTime")->currentIndex(), 0);
+        QCOMPARE(popup("pmDist")->currentIndex(), 0);
+    }
+
     void tabOrder()
     {
         // Creation order: the sliders row by row, then the time pop-up before the distance
