@@ -1,7 +1,7 @@
 #include "app/FlexApp.h"
 
 #include "core/UserDefaults.h"
-#include "editor/EditorScratchWindow.h"
+#include "document/winCurveEditor.h"
 #include "menus/MainMenuBar.h"
 
 FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
@@ -13,7 +13,6 @@ FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
 
 FlexApp::~FlexApp()
 {
-    window.reset();
     menus.reset();
     AppCore::Register(nullptr);
 }
@@ -24,6 +23,5 @@ void FlexApp::Event_Open()
     // from it.
     SetUpPreferences(UserDefaults::standardUserDefaults());
     menus = std::make_unique<MainMenuBar>();
-    window = std::make_unique<EditorScratchWindow>(*menus);
-    window->show();
+    (new winCurveEditor)->show(); // deletes itself when it closes
 }

@@ -9,7 +9,6 @@
 #include <memory>
 
 class MainMenuBar;
-class EditorScratchWindow;
 
 class FlexApp : public QApplication, public AppCore
 {
@@ -20,7 +19,8 @@ public:
     // Writes the preference defaults and opens the first window.
     void Event_Open();
 
+    MainMenuBar *MenuBar() const override { return menus.get(); }
+
 private:
     std::unique_ptr<MainMenuBar> menus;
-    std::unique_ptr<EditorScratchWindow> window;
 };

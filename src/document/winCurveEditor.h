@@ -10,13 +10,37 @@
 // Who writes the curve: the editor control (mouse drags, undo and redo), the window's own handlers
 // (typed points, kind, number, label, automation values) and the loaders above, through
 // editor->curve, which is never replaced.
+//
+// The content area (content()) is 700 x 540 points when the window opens and never smaller; the
+// menu bar stands above it. Every control is placed from the window's content coordinates and
+// keeps its locked edges when the window grows. windowGeometry() gives a control's place in those
+// coordinates, whatever its parent.
+//
+// Echo guards: while the window itself writes into its sidebar, SkipInvalidate makes the panels'
+// handlers only refresh the modified indicator and the view-option handlers skip their repaint; a
+// control-point panel's own DoNotDelegate keeps it from reporting at all.
 
+#include "model/Point.h"
+
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
+class ContentPane;
+class EdgeLocks;
+class FrameRect;
+class LogoCanvas;
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
+class ccAutomationTrack;
+class ccControlPoint;
+class ccViewOptions;
 class ctlCurveEditor;
 
 class winCurveEditor : public QMainWindow
@@ -33,22 +57,115 @@ public:
     // single-curve file) or "group" (this curve under its number in a shared collection file).
     QString FileFormat = QStringLiteral("flxgph");
     // The curve's JSON text as last saved or loaded; the window has unsaved changes while the
-    // curve's text differs from it.
+    // curve's text differs from it (compared exactly, letter case included).
     QString LastSaveData;
     // Set once the window has closed; the application then drops it from its list.
     bool Closing = false;
+    // Set while the window writes into its own sidebar (see above).
+    bool SkipInvalidate = false;
+    // True while the number (label) field of the title strip is being edited. A focus loss that
+    // only comes from a menu popping up or the window going inactive leaves them set.
+    bool tfHasFocusNumber = false;
+    bool tfHasFocusName = false;
 
-    // The controls the application reaches.
-    ctlCurveEditor *editor() const { return editor_; }
-    QStackedWidget *consoleState() const { return consoleState_; }
-    QLabel *consoleIP() const { return consoleIP_; }
-    QLabel *consoleShowName() const { return consoleShowName_; }
-    QLineEdit *consoleUser() const { return consoleUser_; }
+    // --- The controls, by their names --------------------------------------------------------
+    ContentPane *content() const { return m_content; }
+    FrameRect *contentRect() const { return m_contentRect; }
+    FrameRect *Rectangle3() const { return m_Rectangle3; }
+    QLineEdit *tfCurveNumber() const { return m_tfCurveNumber; }
+    QLineEdit *tfCurveName() const { return m_tfCurveName; }
+    FrameRect *Rectangle2() const { return m_Rectangle2; }
+    // Page 0: not connected; page 1: connected.
+    QStackedWidget *consoleState() const { return m_consoleState; }
+    QPushButton *btnConsoleConnect() const { return m_btnConsoleConnect; }
+    QLabel *Label2() const { return m_Label2; }
+    QLabel *consoleLbl() const { return m_consoleLbl; }
+    QPushButton *btnConsoleSave() const { return m_btnConsoleSave; }
+    QLineEdit *consoleUser() const { return m_consoleUser; }
+    QLabel *consoleIP() const { return m_consoleIP; }
+    // Shows the console's show name as plain text, never as rich text.
+    QLabel *consoleShowName() const { return m_consoleShowName; }
+    QPushButton *btnConsoleDisconnect() const { return m_btnConsoleDisconnect; }
+    ctlCurveEditor *editor() const { return m_editor; }
+    FrameRect *Rectangle1() const { return m_Rectangle1; }
+    ccControlPoint *ControlPointB() const { return m_ControlPointB; }
+    ccControlPoint *ControlPointC() const { return m_ControlPointC; }
+    ccControlPoint *ControlPointD() const { return m_ControlPointD; }
+    ccControlPoint *ControlPointA() const { return m_ControlPointA; }
+    ccViewOptions *viewOpts() const { return m_viewOpts; }
+    LogoCanvas *cPelkoLogo() const { return m_cPelkoLogo; }
+    ccAutomationTrack *AutomationTrack() const { return m_AutomationTrack; }
+    QComboBox *mEditorMode() const { return m_mEditorMode; }
+    QLabel *lblMode() const { return m_lblMode; }
 
-    // Shows the curve in every control, then sets the title and the modified state: with a File
-    // the title is the file's name and the window is modified exactly when LastSaveData differs
-    // from the curve's JSON text; without a File the window is modified and keeps its title.
+    // A control's place in the content coordinates.
+    QRect windowGeometry(const QWidget *control) const;
+
+    // --- Control handlers ---------------------------------------------------------------------
+    void tfCurveNumber_GotFocus();
+    // Commits the number when the user edited the field: the trimmed text's number, truncated,
+    // becomes the curve's number under "Change Curve ID Number" when it differs.
+    void tfCurveNumber_LostFocus();
+    void tfCurveName_GotFocus();
+    // Commits the label when the user edited the field: the trimmed text becomes the label under
+    // "Change Label" when it differs (letter case counts); the field then shows the label.
+    void tfCurveName_LostFocus();
+    void tfCurveName_TextChange();
+    void editor_EOSOutputChanged();
+    void editor_PointChanged(const Point &p);
+    void editor_UpdateUI();
+    bool Rectangle1_MouseDown(int x, int y);
+    void ControlPointB_PointChanged(ccControlPoint *sender, const Point &p);
+    void ControlPointC_PointChanged(ccControlPoint *sender, const Point &p);
+    void ControlPointD_PointChanged(ccControlPoint *sender, const Point &p);
+    void ControlPointA_PointChanged(ccControlPoint *sender, const Point &p);
+    void viewOpts_ShowBezier(bool value);
+    void viewOpts_ShowEOSCurve(bool value);
+    void viewOpts_ShowHDGrid(bool value);
+    void viewOpts_ShowHandlePaths(bool value);
+    void viewOpts_ShowHandles(bool value);
+    void viewOpts_ShowAcelDecel(bool value);
+    void viewOpts_Show8BitCurve(bool value);
+    void viewOpts_ShowGuideCurve(bool value);
+    void AutomationTrack_PointArrayUpdated(const QList<Point> &points, double acelEnd,
+                                           double travelEnd, double decelEnd);
+    void AutomationTrack_VelocityValuesUpdated(double acel, double velocity, double decel,
+                                               double distance);
+    void mEditorMode_Change();
+    void mEditorMode_Open();
+
+    // --- Menu commands --------------------------------------------------------------------------
+    // Save: into File in FileFormat, or through the save dialog when there is no File. True when
+    // the file was written.
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+
+    // --- Window operations ---------------------------------------------------------------------
+    // Asks for a file (the dialog opening in initialFolder when given) and saves the curve there
+    // as a one-curve collection. False when the user cancelled or the save failed; after a failed
+    // save the window keeps the file and format it had before.
+    bool SaveCurveAs(const QString &initialFolder = {});
+    // Stacks the sidebar for the curve's kind, from the top of contentRect down.
+    void ArrangeSidebar();
+    // Shows the curve in every control: mode, panels, number, label, guide option, then the
+    // title and modified state and the unit labels. Records no undo step.
     void UpdateUIFromCurve();
+    // The automation panel's five unit labels from the curve's units.
+    void UpdateUnits();
+    // Writes the curve to File in FileFormat, all or nothing. On success: LastSaveData, the title
+    // (the file's name), not modified, undo history cleared; true. On failure a message names the
+    // file and the reason, the file on disk and the window stay as they were; false.
+    bool SaveCurve();
+    // Title and modified mark: without a File the window is modified; with one the title is the
+    // file's name and the window is modified while the curve's text differs from LastSaveData.
+    void UpdateContentIndicator();
+    // Commits what the user typed into the number and label fields and has not committed yet
+    // (the field still holds the focus); the close prompt and the save commands look only after it.
+    void CommitPendingEdits();
+
+    // Closing: true keeps the window open (the save-changes prompt); then the closing itself.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
 
     // The title as the user reads it, and the modified mark (the framework's Title and
     // ContentsChanged).
@@ -57,13 +174,56 @@ public:
     bool ContentsChanged() const { return isWindowModified(); }
     void setContentsChanged(bool changed) { setWindowModified(changed); }
 
+    // The logo picture of the sidebar, loaded once from the resources and shared by every window;
+    // a null image while it cannot be loaded (asked for again at the next call).
+    static QImage PelkoLogo();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ctlCurveEditor *editor_ = nullptr;
-    QStackedWidget *consoleState_ = nullptr;
-    QLabel *consoleIP_ = nullptr;
-    QLabel *consoleShowName_ = nullptr;
-    QLineEdit *consoleUser_ = nullptr;
+    void Layout();
+    void _CreateControls0();
+    void AddMenuHandlers();
+    void Event_Open();
+
+    void controlPointChanged(QChar letter, ccControlPoint *sender, const Point &p);
+    void showPanelPoint(ccControlPoint *panel, const Point *p);
+    void commitNumber();
+    void commitLabel();
+    void refreshMenus();
+    void placeAt(QWidget *control, int left, int top, int width, int height, int lockedEdges);
+    void setWindowTop(QWidget *control, int top);
+
+    std::unique_ptr<EdgeLocks> m_locks;
+    bool m_numberEdited = false; // the user typed into the number field since it was last set
+    bool m_labelEdited = false;
+
+    ContentPane *m_content = nullptr;
+    FrameRect *m_contentRect = nullptr;
+    FrameRect *m_Rectangle3 = nullptr;
+    QLineEdit *m_tfCurveNumber = nullptr;
+    QLineEdit *m_tfCurveName = nullptr;
+    FrameRect *m_Rectangle2 = nullptr;
+    QStackedWidget *m_consoleState = nullptr;
+    QPushButton *m_btnConsoleConnect = nullptr;
+    QLabel *m_Label2 = nullptr;
+    QLabel *m_consoleLbl = nullptr;
+    QPushButton *m_btnConsoleSave = nullptr;
+    QLineEdit *m_consoleUser = nullptr;
+    QLabel *m_consoleIP = nullptr;
+    QLabel *m_consoleShowName = nullptr;
+    QPushButton *m_btnConsoleDisconnect = nullptr;
+    ctlCurveEditor *m_editor = nullptr;
+    FrameRect *m_Rectangle1 = nullptr;
+    ccControlPoint *m_ControlPointB = nullptr;
+    ccControlPoint *m_ControlPointC = nullptr;
+    ccControlPoint *m_ControlPointD = nullptr;
+    ccControlPoint *m_ControlPointA = nullptr;
+    ccViewOptions *m_viewOpts = nullptr;
+    LogoCanvas *m_cPelkoLogo = nullptr;
+    ccAutomationTrack *m_AutomationTrack = nullptr;
+    QComboBox *m_mEditorMode = nullptr;
+    QLabel *m_lblMode = nullptr;
 };
