@@ -1,0 +1,681 @@
+// Saving a document window and closing it: the three formats byte for byte, what a successful save
+// changes, every way a save can fail with the file on disk untouched, Save As, and the
+// save-changes prompt with each of its answers.
+
+#include "DocumentTestApp.h"
+
+#include "editor/ccControlPoint.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace {
+
+// The single-curve text of a one-point Bezier curve, as the writer lays it out, every line
+// indented by `indent` blanks.
+QString curveText(qint64 id, const QString &label, const QString &x, const QString &y, int indent)
+{
+    const QStringList lines = {
+        "{",
+        "  \"object\":\"FlexigraphCurve\",",
+        "  \"version\":1.0,",
+        QStringLiteral("  \"id\":%1,").arg(id),
+        QStringLiteral("  \"label\":\"%1\",").arg(label),
+        "  \"data\":{",
+        "    \"mode\":\"bezier\",",
+        "    \"controlPoints\":[",
+        "      {",
+        QStringLiteral("        \"x\":%1,").arg(x),
+        QStringLiteral("        \"y\":%1").arg(y),
+        "      }",
+        "    ]",
+        "  }",
+        "}",
+    };
+    const QString pad(indent, QLatin1Char(' '));
+    QStringList out;
+    for (const QString &l : lines)
+        out << pad + l;
+    return out.join(QLatin1Char('\n'));
+}
+
+QString collectionText(const QStringList &entries)
+{
+    return QStringLiteral("{\n  \"object\":\"FlexigraphCollection\",\n  \"version\":1.0,\n"
+                          "  \"collection\":[\n")
+        + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  ]\n}");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Root passes every permission check. While a row needs the file system to refuse, this thread's
+// file access runs as "nobody", which gives up that power.
+class UnprivilegedFiles
+{
+public:
+    UnprivilegedFiles()
+    {
+        if (geteuid() == 0) {
+            setfsgid(65534);
+            setfsuid(65534);
+            active = true;
+        }
+    }
+    ~UnprivilegedFiles()
+    {
+        if (active) {
+            setfsuid(0);
+            setfsgid(0);
+        }
+    }
+    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
+    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
+
+private:
+    bool active = false;
+};
+
+enum class Setup {
+    ReadOnlyDirectory,
+    MissingGroupFile,
+    UnreadableGroupFile,
+    GroupArray,
+    GroupNotJson,
+    GroupNewerVersion,
+    GroupDamaged,
+    GroupSingleCurve,
+    GroupUnreadableEntry,
+    GroupEmpty,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Dialogs::Answer)
+
+class TestDocumentSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savedFile_data();
+    void savedFile();
+    void saveAsThroughTheDialog();
+    void saveAsCancelledChangesNothing();
+    void saveWithTheShortcut();
+    void savingAgainEndsTheHistory();
+    void modifiedFollowsTheSavedText();
+    void failedSave_data();
+    void failedSave();
+    void failedSaveAsKeepsThePreviousFile();
+
+    void closeUnmodifiedAsksNothing();
+    void closePrompt_data();
+    void closePrompt();
+    void closePromptSaveFailingKeepsTheWindow();
+    void closeCommitsTheLabelBeingTyped();
+    void windowsListAfterCloses();
+
+private:
+    // A shown window whose label the user has just typed ("Fade Up"): one undo step.
+    winCurveEditor *typedWindow();
+    QString path(const QString &name) const { return work.filePath(name); }
+
+    QTemporaryDir dir;
+    QDir work;
+    DocumentTestApp app;
+    ScriptedDialogs *dialogs = nullptr;
+};
+
+void TestDocumentSave::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    app.setUp(dir);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Reachable by "nobody" for the rows that drop root's powers.
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+void TestDocumentSave::init()
+{
+    static int n = 0;
+    const QString name = QStringLiteral("case%1").arg(++n);
+    QVERIFY(QDir(dir.path()).mkdir(name));
+    work = QDir(dir.filePath(name));
+    dialogs = new ScriptedDialogs;
+}
+
+void TestDocumentSave::cleanup()
+{
+    QVERIFY2(!dialogs->anyUnexpected(), "a dialog came up that the test did not expect");
+    delete dialogs;
+    dialogs = nullptr;
+    QFile::setPermissions(work.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    app.closeAll();
+}
+
+winCurveEditor *TestDocumentSave::typedWindow()
+{
+    winCurveEditor *w = app.openWindow();
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Fade Up"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    if (w->editor()->curve->label != QStringLiteral("Fade Up"))
+        qWarning("typing the label did not reach the curve");
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void TestDocumentSave::savedFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("before"); // the file's content before the save, if any
+    QTest::addColumn<QString>("expected");
+
+    const QString mine = curveText(1, "Fade Up", "0.2", "0.5", 4);
+    QTest::newRow("flxgph: a collection of this curve")
+        << "flxgph" << QByteArray() << collectionText({mine});
+    QTest::newRow("flxgph replaces what was there")
+        << "flxgph" << QByteArray("{\"anything\": [1, 2, 3]}") << collectionText({mine});
+    QTest::newRow("json: the curve itself")
+        << "json" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0);
+    QTest::newRow("a tag in capitals is the same tag")
+        << "JSON" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0);
+
+    const QString three = curveText(3, "Three", "0.1", "0.9", 4);
+    const QString five = curveText(5, "Five", "0.6", "0.4", 4);
+    const QByteArray group = collectionText({three, curveText(1, "Old One", "0.3", "0.3", 4), five,
+                                             curveText(1, "Old again", "0.7", "0.2", 4)})
+                                 .toUtf8();
+    QTest::newRow("group: every entry of the number replaced, in place")
+        << "group" << group << collectionText({three, mine, five, mine});
+    QTest::newRow("group: appended when no entry has the number")
+        << "group" << collectionText({three, five}).toUtf8() << collectionText({three, five, mine});
+    QTest::newRow("group: read in any layout")
+        << "group"
+        << QByteArray(R"({"collection":[{"data":{"controlPoints":[{"y":0.9,"x":0.1}],)"
+                      R"("mode":"bezier"},"id":3,"label":"Three","object":"FlexigraphCurve",)"
+                      R"("version":1}],"object":"FlexigraphCollection","version":1})")
+        << collectionText({three, mine});
+}
+
+void TestDocumentSave::savedFile()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, expected);
+
+    winCurveEditor *w = typedWindow();
+    const QString file = path(QStringLiteral("curve.curv"));
+    if (!before.isEmpty())
+        writeFile(file, before);
+    w->File = file;
+    w->FileFormat = format;
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+
+    QVERIFY(w->_FileSave_Action());
+
+    const QByteArray bytes = readFile(file);
+    QCOMPARE(QString::fromUtf8(bytes), expected);
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(!bytes.endsWith('\n'));
+    QCOMPARE(w->LastSaveData, curveText(1, "Fade Up", "0.2", "0.5", 0));
+    QCOMPARE(w->Title(), QStringLiteral("curve.curv"));
+    QVERIFY(!w->ContentsChanged());
+    QVERIFY(w->editor()->undo.empty() && w->editor()->redo.empty());
+    QCOMPARE(w->File, file);
+    QCOMPARE(w->FileFormat, format);
+    QVERIFY(dialogs->calls.isEmpty());
+    // Nothing else was left in the folder (no temporary file).
+    QCOMPARE(work.entryList(QDir::Files), QStringList{QStringLiteral("curve.curv")});
+}
+
+void TestDocumentSave::saveAsThroughTheDialog()
+{
+    winCurveEditor *w = typedWindow();
+    w->editor()->curve->label = QStringLiteral("  Fade Up  "); // suggested as it stands
+    const QString file = path(QStringLiteral("chosen.curv"));
+    dialogs->files << file;
+    QVERIFY(w->_FileSave_Action()); // no file yet: Save asks like Save As
+
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::SaveFile), 1);
+    const ScriptedDialogs::Call &c = dialogs->calls.first();
+    QCOMPARE(c.parent.data(), w);
+    QCOMPARE(c.file.title, QStringLiteral("Save Curve As..."));
+    QCOMPARE(c.file.prompt,
+             QStringLiteral("Please choose a location and name for your curve file."));
+    QCOMPARE(c.file.actionCaption, QStringLiteral("Save"));
+    QCOMPARE(c.file.suggestedName, QStringLiteral("  Fade Up  "));
+    QVERIFY(c.file.directory.isEmpty());
+    QCOMPARE(c.file.filter, FileTypes::filter(*FileTypes::curv()));
+
+    QCOMPARE(w->File, file);
+    QCOMPARE(w->FileFormat, QStringLiteral("flxgph"));
+    QCOMPARE(QString::fromUtf8(readFile(file)),
+             collectionText({curveText(1, "  Fade Up  ", "0.2", "0.5", 4)}));
+    QCOMPARE(w->Title(), QStringLiteral("chosen.curv"));
+
+    // Save As from a single-curve file writes a collection to the new file and leaves the
+    // first one alone.
+    const QString second = path(QStringLiteral("second.curv"));
+    w->FileFormat = QStringLiteral("json");
+    dialogs->files << second;
+    QVERIFY(w->_FileSaveAs_Action());
+    QCOMPARE(w->File, second);
+    QCOMPARE(w->FileFormat, QStringLiteral("flxgph"));
+    QCOMPARE(QString::fromUtf8(readFile(file)),
+             collectionText({curveText(1, "  Fade Up  ", "0.2", "0.5", 4)}));
+}
+
+void TestDocumentSave::saveAsCancelledChangesNothing()
+{
+    winCurveEditor *w = typedWindow();
+    dialogs->files << QString();
+    QVERIFY(!w->_FileSaveAs_Action());
+    QVERIFY(w->File.isEmpty());
+    QCOMPARE(w->FileFormat, QStringLiteral("flxgph"));
+    QVERIFY(w->ContentsChanged());
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QVERIFY(dialogs->messages().isEmpty());
+    QVERIFY(work.entryList(QDir::Files).isEmpty());
+}
+
+void TestDocumentSave::saveWithTheShortcut()
+{
+    winCurveEditor *w = typedWindow();
+    const QString file = path(QStringLiteral("keys.curv"));
+    w->File = file;
+    w->FileFormat = QStringLiteral("json");
+    w->editor()->setFocus();
+    app.bar->refresh();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(QString::fromUtf8(readFile(file)), curveText(1, "Fade Up", "0.2", "0.5", 0));
+    QVERIFY(!w->ContentsChanged());
+    // Undo has nothing left to offer.
+    app.bar->refresh();
+    QVERIFY(!app.bar->item(QStringLiteral("EditUndo"))->isEnabled());
+}
+
+void TestDocumentSave::savingAgainEndsTheHistory()
+{
+    winCurveEditor *w = typedWindow();
+    w->File = path(QStringLiteral("x.curv"));
+    w->FileFormat = QStringLiteral("json");
+    QVERIFY(w->_FileSave_Action());
+    w->editor()->SaveUndoState(QStringLiteral("Something"), true);
+    w->editor()->redo.emplace_back(std::make_shared<Json::Object>(w->editor()->curve->AsJSON()),
+                                   QStringLiteral("Else"));
+    // Unchanged since the last save, and still rewritten with the history ended.
+    QFile::remove(w->File);
+    QVERIFY(w->_FileSave_Action());
+    QVERIFY(QFile::exists(w->File));
+    QVERIFY(w->editor()->undo.empty() && w->editor()->redo.empty());
+}
+
+void TestDocumentSave::modifiedFollowsTheSavedText()
+{
+    winCurveEditor *w = typedWindow();
+    w->File = path(QStringLiteral("m.curv"));
+    w->FileFormat = QStringLiteral("flxgph");
+    QVERIFY(w->_FileSave_Action());
+    QVERIFY(!w->ContentsChanged());
+    // A change of letter case alone is a change of what the file would hold.
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("fade up"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(w->editor()->curve->label, QStringLiteral("fade up"));
+    QVERIFY(w->ContentsChanged());
+    // Undone back to the saved text: not modified again.
+    w->editor()->setFocus();
+    QCoreApplication::processEvents(); // the menus follow the focus before the next key
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->editor()->curve->label, QStringLiteral("Fade Up"));
+    QVERIFY(!w->ContentsChanged());
+}
+
+void TestDocumentSave::failedSave_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("reason"); // a part of the message
+
+    QTest::newRow("read-only directory") << Setup::ReadOnlyDirectory << "flxgph"
+                                         << "Permission denied";
+    QTest::newRow("group file missing") << Setup::MissingGroupFile << "group"
+                                        << "could not be read";
+    QTest::newRow("group file unreadable") << Setup::UnreadableGroupFile << "group"
+                                           << "could not be read";
+    QTest::newRow("group file holding [1,2]") << Setup::GroupArray << "group"
+                                              << "not a Flexigraph collection file";
+    QTest::newRow("group file not JSON") << Setup::GroupNotJson << "group"
+                                         << "does not hold JSON text";
+    QTest::newRow("group file of a newer version")
+        << Setup::GroupNewerVersion << "group"
+        << "This file was made with a newer version of flexigraph.";
+    QTest::newRow("group file with a damaged array")
+        << Setup::GroupDamaged << "group"
+        << "This file's array structure appears to be damaged.";
+    QTest::newRow("group file holding one curve") << Setup::GroupSingleCurve << "group"
+                                                  << "not a Flexigraph collection file";
+    QTest::newRow("group file with an entry that is no curve")
+        << Setup::GroupUnreadableEntry << "group"
+        << "1 of its 2 curves could not be read";
+    QTest::newRow("group file empty") << Setup::GroupEmpty << "group"
+                                      << "not a Flexigraph collection file";
+}
+
+void TestDocumentSave::failedSave()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, format);
+    QFETCH(QString, reason);
+
+    winCurveEditor *w = typedWindow();
+    const QString file = path(QStringLiteral("target.curv"));
+    const QByteArray other = curveText(7, "Other", "0.5", "0.5", 4).toUtf8();
+    QByteArray content;
+    switch (setup) {
+    case Setup::ReadOnlyDirectory:
+    case Setup::UnreadableGroupFile:
+        content = collectionText({QString::fromUtf8(other)}).toUtf8();
+        break;
+    case Setup::MissingGroupFile:
+        break;
+    case Setup::GroupArray:
+        content = "[1,2]";
+        break;
+    case Setup::GroupNotJson:
+        content = "these are not the curves you are looking for";
+        break;
+    case Setup::GroupNewerVersion:
+        content = R"({"object":"FlexigraphCollection","version":2.0,"collection":[]})";
+        break;
+    case Setup::GroupDamaged:
+        content = R"({"object":"FlexigraphCollection","version":1.0,"collection":{"a":1}})";
+        break;
+    case Setup::GroupSingleCurve:
+        content = curveText(7, "Other", "0.5", "0.5", 0).toUtf8();
+        break;
+    case Setup::GroupUnreadableEntry:
+        content = "{\"object\":\"FlexigraphCollection\",\"version\":1.0,\"collection\":[{\"x\":1},"
+            + other + "]}";
+        break;
+    case Setup::GroupEmpty:
+        content = " \n ";
+        break;
+    }
+    if (setup != Setup::MissingGroupFile)
+        writeFile(file, content);
+    if (setup == Setup::ReadOnlyDirectory)
+        QFile::setPermissions(work.path(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    else
+        QFile::setPermissions(work.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    if (setup == Setup::UnreadableGroupFile)
+        QFile::setPermissions(file, {});
+
+    w->File = file;
+    w->FileFormat = format;
+    w->LastSaveData = QStringLiteral("before");
+    w->UpdateContentIndicator();
+    const QString title = w->Title();
+
+    bool saved = true;
+    {
+        UnprivilegedFiles asNobody;
+        saved = w->_FileSave_Action();
+    }
+    QVERIFY(!saved);
+
+    QCOMPARE(dialogs->messages().size(), 1);
+    const QString message = dialogs->messages().first();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(!message.section(QLatin1Char('\n'), 1).trimmed().isEmpty(), qPrintable(message));
+    QCOMPARE(dialogs->calls.first().parent.data(), w);
+
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (setup == Setup::MissingGroupFile)
+        QVERIFY(!QFile::exists(file));
+    else
+        QCOMPARE(readFile(file), content);
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden).size(),
+             setup == Setup::MissingGroupFile ? 0 : 1);
+    QCOMPARE(w->LastSaveData, QStringLiteral("before"));
+    QCOMPARE(w->Title(), title);
+    QVERIFY(w->ContentsChanged());
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QCOMPARE(w->File, file);
+    QCOMPARE(w->FileFormat, format);
+}
+
+void TestDocumentSave::failedSaveAsKeepsThePreviousFile()
+{
+    winCurveEditor *w = typedWindow();
+    const QString first = path(QStringLiteral("first.curv"));
+    w->File = first;
+    w->FileFormat = QStringLiteral("json");
+    QVERIFY(w->_FileSave_Action());
+    w->editor()->curve->label = QStringLiteral("Changed");
+    w->UpdateContentIndicator();
+
+    QVERIFY(work.mkdir(QStringLiteral("locked")));
+    const QString lockedDir = path(QStringLiteral("locked"));
+    QFile::setPermissions(lockedDir,
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
+    QFile::setPermissions(work.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    dialogs->files << lockedDir + QStringLiteral("/new.curv");
+    bool saved = true;
+    {
+        UnprivilegedFiles asNobody;
+        saved = w->_FileSaveAs_Action();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(dialogs->messages().size(), 1);
+    QCOMPARE(w->File, first);
+    QCOMPARE(w->FileFormat, QStringLiteral("json"));
+    QCOMPARE(w->Title(), QStringLiteral("first.curv"));
+    QVERIFY(w->ContentsChanged());
+    QVERIFY(!QFile::exists(lockedDir + QStringLiteral("/new.curv")));
+    // The next Save goes where the document was, without asking.
+    QVERIFY(w->_FileSave_Action());
+    QCOMPARE(QString::fromUtf8(readFile(first)), curveText(1, "Changed", "0.2", "0.5", 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TestDocumentSave::closeUnmodifiedAsksNothing()
+{
+    winCurveEditor *w = typedWindow();
+    w->File = path(QStringLiteral("c.curv"));
+    w->FileFormat = QStringLiteral("json");
+    QVERIFY(w->_FileSave_Action());
+    QPointer<winCurveEditor> alive(w);
+    QVERIFY(w->close());
+    QVERIFY(dialogs->calls.isEmpty());
+    QVERIFY(w->Closing);
+    QVERIFY(app.windows.isEmpty());
+    QTRY_VERIFY(!alive);
+}
+
+void TestDocumentSave::closePrompt_data()
+{
+    QTest::addColumn<bool>("hasFile");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::addColumn<QString>("chosen"); // the save dialog's answer, "-" for no dialog
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("fileAfter"); // expected content, "-" for none
+
+    const QString asCollection = collectionText({curveText(1, "Fade Up", "0.2", "0.5", 4)});
+    const QString asJson = curveText(1, "Fade Up", "0.2", "0.5", 0);
+    QTest::newRow("Don't Save closes, nothing written")
+        << true << Dialogs::Answer::Alternate << "-" << true << "old";
+    QTest::newRow("Cancel keeps the window")
+        << true << Dialogs::Answer::Cancel << "-" << false << "old";
+    QTest::newRow("Save writes the file in its format and closes")
+        << true << Dialogs::Answer::Action << "-" << true << asJson;
+    QTest::newRow("Save without a file asks, writes a collection, closes")
+        << false << Dialogs::Answer::Action << "new.curv" << true << asCollection;
+    QTest::newRow("Save without a file, dialog cancelled, keeps the window")
+        << false << Dialogs::Answer::Action << "" << false << "-";
+}
+
+void TestDocumentSave::closePrompt()
+{
+    QFETCH(bool, hasFile);
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(QString, chosen);
+    QFETCH(bool, closes);
+    QFETCH(QString, fileAfter);
+
+    winCurveEditor *w = typedWindow();
+    QPointer<winCurveEditor> alive(w);
+    QString file;
+    if (hasFile) {
+        file = path(QStringLiteral("old.curv"));
+        writeFile(file, "old");
+        w->File = file;
+        w->FileFormat = QStringLiteral("json");
+        w->UpdateContentIndicator();
+    }
+    QVERIFY(w->ContentsChanged());
+    dialogs->answers << answer;
+    if (chosen != QStringLiteral("-"))
+        dialogs->files << (chosen.isEmpty() ? QString() : path(chosen));
+
+    const bool closed = w->close();
+    QCOMPARE(closed, closes);
+
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::Alert), 1);
+    const Dialogs::Alert &a = dialogs->calls.first().alert;
+    QCOMPARE(a.message,
+             QStringLiteral("Do you want to save changes to this document before closing?"));
+    QCOMPARE(a.explanation, QStringLiteral("If you don't save, your changes will be lost. "));
+    QCOMPARE(a.actionCaption, QStringLiteral("Save"));
+    QCOMPARE(a.alternateCaption, QStringLiteral("Don't Save"));
+    QVERIFY(a.cancelVisible);
+    QCOMPARE(a.icon, Dialogs::Icon::Caution);
+    QCOMPARE(dialogs->calls.first().parent.data(), w);
+
+    if (chosen != QStringLiteral("-")) {
+        QCOMPARE(dialogs->count(ScriptedDialogs::Kind::SaveFile), 1);
+        const Dialogs::FileRequest &r = dialogs->calls.at(1).file;
+        QCOMPARE(r.directory, Dialogs::documentsFolder());
+        QCOMPARE(r.suggestedName, QStringLiteral("Fade Up"));
+        QCOMPARE(r.title, QStringLiteral("Save Curve As..."));
+        if (!chosen.isEmpty())
+            file = path(chosen);
+    }
+    if (fileAfter == QStringLiteral("-"))
+        QVERIFY(work.entryList(QDir::Files).isEmpty());
+    else
+        QCOMPARE(QString::fromUtf8(readFile(file)), fileAfter);
+
+    if (closes) {
+        QVERIFY(app.windows.isEmpty());
+        QTRY_VERIFY(!alive);
+    } else {
+        QVERIFY(alive && w->isVisible() && !w->Closing);
+        QCOMPARE(app.windows.size(), 1);
+        QVERIFY(w->ContentsChanged());
+        QCOMPARE(w->File, file);
+    }
+}
+
+void TestDocumentSave::closePromptSaveFailingKeepsTheWindow()
+{
+    winCurveEditor *w = typedWindow();
+    const QString file = path(QStringLiteral("group.curv"));
+    writeFile(file, "[1,2]");
+    w->File = file;
+    w->FileFormat = QStringLiteral("group");
+    w->UpdateContentIndicator();
+    dialogs->answers << Dialogs::Answer::Action;
+    QVERIFY(!w->close());
+    QCOMPARE(dialogs->messages().size(), 1);
+    QVERIFY(w->isVisible() && !w->Closing);
+    QVERIFY(w->ContentsChanged());
+    QCOMPARE(readFile(file), QByteArray("[1,2]"));
+    QCOMPARE(app.windows.size(), 1);
+}
+
+void TestDocumentSave::closeCommitsTheLabelBeingTyped()
+{
+    winCurveEditor *w = typedWindow();
+    w->File = path(QStringLiteral("t.curv"));
+    w->FileFormat = QStringLiteral("json");
+    QVERIFY(w->_FileSave_Action());
+    QVERIFY(!w->ContentsChanged());
+    // Still typing: the field has the focus when the window is asked to close.
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral(" Slow"));
+    QCOMPARE(QApplication::focusWidget(), name);
+    dialogs->answers << Dialogs::Answer::Action;
+    QVERIFY(w->close());
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::Alert), 1);
+    QCOMPARE(QString::fromUtf8(readFile(path(QStringLiteral("t.curv")))),
+             curveText(1, "Fade Up Slow", "0.2", "0.5", 0));
+}
+
+void TestDocumentSave::windowsListAfterCloses()
+{
+    winCurveEditor *a = app.openWindow();
+    winCurveEditor *b = app.openWindow();
+    winCurveEditor *c = app.openWindow();
+    winCurveEditor *d = app.openWindow();
+    QCOMPARE(app.windows.size(), 4);
+    dialogs->answers << Dialogs::Answer::Alternate << Dialogs::Answer::Cancel
+                     << Dialogs::Answer::Alternate;
+    QVERIFY(b->close());
+    QCOMPARE(app.windows, (QList<QPointer<winCurveEditor>>{a, c, d}));
+    QVERIFY(!c->close()); // cancelled: stays where it was
+    QCOMPARE(app.windows, (QList<QPointer<winCurveEditor>>{a, c, d}));
+    QVERIFY(a->close());
+    QCOMPARE(app.windows, (QList<QPointer<winCurveEditor>>{c, d}));
+}
+
+QTEST_MAIN(TestDocumentSave)
+#include "tst_documentsave.moc"
