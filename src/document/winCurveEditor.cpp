@@ -137,12 +137,37 @@ bool textIsNotFinite(const QString &text)
     const char *begin = bytes.constData();
     double v = 0;
     const auto r = std::from_chars(begin, begin + bytes.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: only an overflow reads as infinity.
-        const double q = QByteArray(begin, qsizetype(r.ptr - begin)).toDouble();
-        return std::isinf(q);
+    if (r.ec == std::errc())
+        return !std::isfinite(v);
+    if (r.ec != std::errc::result_out_of_range)
+        return false;
+    // Out of range both ways: too large is not finite, too small reads as zero. The number's
+    // order of magnitude tells which: where its first significant digit stands, plus the exponent.
+    const QByteArray number(begin, qsizetype(r.ptr - begin));
+    QByteArray digits;
+    qint64 integerDigits = 0;
+    bool fraction = false;
+    qsizetype i = (number.startsWith('-') || number.startsWith('+')) ? 1 : 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        if (number[i] == '.') {
+            fraction = true;
+            continue;
+        }
+        digits += number[i];
+        if (!fraction)
+            ++integerDigits;
     }
-    return r.ec == std::errc() && !std::isfinite(v);
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == '0')
+        ++first;
+    if (first == digits.size())
+        return false;
+    const QByteArray exponentText = i < number.size() ? number.mid(i + 1) : QByteArray("0");
+    bool ok = false;
+    const qint64 exponent = exponentText.toLongLong(&ok);
+    if (!ok) // an exponent beyond any integer: its sign decides
+        return !exponentText.startsWith('-');
+    return double(integerDigits - first - 1) + double(exponent) > 0;
 }
 
 QString saveFailedText(const QString &path, const QString &reason)
