@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
 
 #include <functional>
 
@@ -125,6 +127,8 @@ private slots:
     void dragShowsInPanel();
     void typingMovesPoint();
     void undoThroughMenuRefreshesPanels();
+    void undoRightAfterEscapingTheEditMenu_data();
+    void undoRightAfterEscapingTheEditMenu();
 
     void viewOptionSetsItsFlag_data();
     void viewOptionSetsItsFlag();
@@ -684,6 +688,58 @@ void TestDocumentEditing::undoThroughMenuRefreshesPanels()
     app.bar->refresh();
     QCOMPARE(app.bar->item(QStringLiteral("EditRedo"))->text(),
              QStringLiteral("Redo Change Point A.x"));
+}
+
+void TestDocumentEditing::undoRightAfterEscapingTheEditMenu_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("opened with a click") << false;
+    QTest::newRow("opened with Alt+E") << true;
+}
+
+void TestDocumentEditing::undoRightAfterEscapingTheEditMenu()
+{
+    QFETCH(bool, byKeyboard);
+    winCurveEditor *w = app.openWindow();
+    const auto item = [this](const char *name) { return app.bar->item(QLatin1String(name)); };
+
+    // Everything goes through the window, as the window system delivers it.
+    QWindow *win = w->windowHandle();
+    ctlCurveEditor *e = w->editor();
+    const std::shared_ptr<Point> A = e->curve->controlPoint[0];
+    const QPoint onA = e->mapTo(w, onCanvas(e, *A));
+    QTest::mousePress(win, Qt::LeftButton, {}, onA);
+    QTest::mouseMove(win, onA + QPoint(40, -40));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, onA + QPoint(40, -40));
+    QVERIFY(A->X > 0.2);
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+
+    QMenu *edit = app.bar->menu(QStringLiteral("EditMenu"));
+    if (byKeyboard) {
+        QTest::keyClick(win, Qt::Key_E, Qt::AltModifier);
+    } else {
+        QMenuBar *menuBar = w->menuBar();
+        QTest::mouseClick(win, Qt::LeftButton, {},
+                          menuBar->mapTo(w, menuBar->actionGeometry(edit->menuAction()).center()));
+    }
+    QTRY_VERIFY(edit->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(item("EditUndo")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+
+    QTest::keyClick(win, Qt::Key_Escape);
+    QTRY_VERIFY(!edit->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(item("EditUndo")->isEnabled());
+
+    // The first Ctrl+Z after the menu closed undoes the drag.
+    QTest::keyClick(win, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e->curve->controlPoint[0]->X, 0.2);
+    QCOMPARE(e->curve->controlPoint[0]->Y, 0.5);
+    QCOMPARE(w->ControlPointA()->X(), 0.2);
+    QVERIFY(!item("EditUndo")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo"));
+    QCOMPARE(item("EditRedo")->text(), QStringLiteral("Redo Move Point A"));
 }
 
 // ---------------------------------------------------------------------------------------------
