@@ -306,7 +306,8 @@ void winCurveEditor::_CreateControls0()
     m_consoleUser->setFont(textFont(11));
     m_consoleUser->setAlignment(Qt::AlignCenter);
     m_consoleUser->setPlaceholderText(QStringLiteral("Waiting"));
-    m_consoleUser->setMaxLength(2);
+    // Two digits for typing; a longer user number the console reports is shown whole (a length
+    // limit would cut it, and the export would go to another user).
     m_consoleUser->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_consoleUser));
     {

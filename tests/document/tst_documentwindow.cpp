@@ -311,7 +311,13 @@ void TestDocumentWindow::framesAndColours()
     QCOMPARE(rgbOf(w->tfCurveName()->palette().color(QPalette::Base)), 0x909090u);
     QCOMPARE(rgbOf(w->consoleUser()->palette().color(QPalette::Base)), 0xFFFFFFu);
     QCOMPARE(w->consoleUser()->placeholderText(), QStringLiteral("Waiting"));
-    QCOMPARE(w->consoleUser()->maxLength(), 2);
+    // Two digits for typing; a longer number the console reports shows whole.
+    w->consoleState()->setCurrentIndex(1);
+    QTest::mouseClick(w->consoleUser(), Qt::LeftButton);
+    QTest::keyClicks(w->consoleUser(), QStringLiteral("1a23"));
+    QCOMPARE(w->consoleUser()->text(), QStringLiteral("12"));
+    w->consoleUser()->setText(QStringLiteral("105"));
+    QCOMPARE(w->consoleUser()->text(), QStringLiteral("105"));
     QCOMPARE(w->consoleShowName()->textFormat(), Qt::PlainText);
     QCOMPARE(rgbOf(w->palette().color(QPalette::Window)), 0x909090u);
 }
@@ -421,6 +427,10 @@ void TestDocumentWindow::consoleStripOnOpening_data()
     QTest::newRow("connected, nothing reported") << true << "" << qint64(0) << 1 << ""
                                                  << "10.0.0.9"
                                                  << "0";
+    QTest::newRow("connected, a user of three digits")
+        << true << "Show" << qint64(105) << 1 << "Show"
+        << "10.0.0.9"
+        << "105";
     // Text from the console is plain text: markup shows as written.
     QTest::newRow("connected after reports")
         << true << "<b>Main</b> & Co" << qint64(12) << 1 << "<b>Main</b> & Co"
