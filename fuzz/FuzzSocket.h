@@ -29,13 +29,10 @@ public:
     double GetLateBundleTolerance() override { return (m_flags & 8) ? 1e9 : 0; }
     void InvokeMethod(const QString &address, const QList<PelkoOSC::OSCParameter> &args) override
     {
-        // Matching compiles the address as a pattern; an invalid one is reported, not a crash.
-        try {
-            seen +=
-                PelkoOSC::OSCMethodDelegate("/eos/out/user/1/cmd").MatchesAddressPattern(address)
-                ? 1
-                : 0;
-        } catch (const PelkoOSC::OSCPatternError &) { }
+        // Matching compiles the address as a pattern; an invalid one is no match, not a crash.
+        seen += PelkoOSC::OSCMethodDelegate("/eos/out/user/1/cmd").MatchesAddressPattern(address)
+            ? 1
+            : 0;
         // Unsigned sums: the values are arbitrary and only have to be read.
         auto add = [this](auto v) { seen += static_cast<quint64>(v); };
         for (const PelkoOSC::OSCParameter &p : args) {

@@ -30,13 +30,6 @@ public:
     using OSCError::OSCError;
 };
 
-// An address pattern whose field does not translate into a valid regular expression.
-class OSCPatternError : public OSCError
-{
-public:
-    using OSCError::OSCError;
-};
-
 // A container that cannot be laid out as a packet (bundles nested beyond the limit).
 class OSCEncodeError : public OSCError
 {

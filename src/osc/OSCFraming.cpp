@@ -117,7 +117,8 @@ void OSCStreamReceiver::ResetSlipFrame()
     m_slipEscape = false;
 }
 
-bool OSCStreamReceiver::deliver(const char *data, qsizetype size)
+template <typename Handler>
+bool OSCStreamReceiver::guarded(Handler &&handler)
 {
     struct Guard
     {
@@ -131,16 +132,19 @@ bool OSCStreamReceiver::deliver(const char *data, qsizetype size)
             }
         }
     };
-    if (!Packet)
-        return true;
     m_delivering = true;
     {
         Guard guard{*this};
-        Packet(data, size);
+        handler();
         if (m_resetPending)
             return false;
     }
     return true;
+}
+
+bool OSCStreamReceiver::deliver(const char *data, qsizetype size)
+{
+    return !Packet || guarded([&] { Packet(data, size); });
 }
 
 OSCStreamReceiver::Result OSCStreamReceiver::Feed(bool slip)
@@ -171,9 +175,15 @@ OSCStreamReceiver::Result OSCStreamReceiver::feedLengthPrefix()
             break; // wait for the whole packet
         const qsizetype at = m_pos + 4;
         m_pos += 4 + static_cast<qsizetype>(n);
-        if (n % 4 != 0
-            && !(Questionable && Questionable(m_buffer.mid(at, static_cast<qsizetype>(n)))))
-            return Result::Stopped;
+        if (n % 4 != 0) {
+            bool claimed = false;
+            if (Questionable && !guarded([&] {
+                    claimed = Questionable(m_buffer.mid(at, static_cast<qsizetype>(n)));
+                }))
+                return Result::Drained;
+            if (!claimed)
+                continue; // refused: dropped, and the bytes behind it are read on
+        }
         if (!deliver(m_buffer.constData() + at, static_cast<qsizetype>(n)))
             return Result::Drained;
     }

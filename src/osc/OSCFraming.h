@@ -36,7 +36,6 @@ class OSCStreamReceiver
 public:
     enum class Result {
         Drained, // every complete packet was handed on
-        Stopped, // a questionable packet was refused; later bytes wait for the next Feed
         Fault,   // the stream broke the framing (FaultText tells how); nothing more can be read
     };
 
@@ -45,7 +44,8 @@ public:
     // call Append and Reset; they take effect once it returns.
     std::function<void(const char *data, qsizetype size)> Packet;
     // A length-prefixed packet whose length is not a multiple of 4: true processes it anyway.
-    // Without a handler it is refused.
+    // Without a handler it is refused. A refused packet costs only itself: the packets behind it
+    // are handed on in the same Feed. Throwing, Append and Reset behave as for Packet.
     std::function<bool(const QByteArray &packet)> Questionable;
 
     void Append(const QByteArray &bytes);
@@ -65,6 +65,10 @@ private:
     Result feedLengthPrefix();
     Result feedSlip();
     Result fault(const QString &text);
+    // Runs a handler while the packet's bytes live in the buffers below; false when it asked for
+    // a reset meanwhile.
+    template <typename Handler>
+    bool guarded(Handler &&handler);
     // Hands a packet on; false when the handler asked for a reset meanwhile.
     bool deliver(const char *data, qsizetype size);
 
@@ -73,7 +77,8 @@ private:
     QByteArray m_slipPacket;   // the SLIP packet gathered so far
     bool m_slipEscape = false; // the last byte was an ESC whose partner has not arrived yet
     QString m_fault;
-    // While a packet is handed on, its bytes live in the buffers above: changes wait until then.
+    // While a packet is handed on or offered as questionable, its bytes live in the buffers
+    // above: changes wait until then.
     bool m_delivering = false;
     bool m_resetPending = false;
     QByteArray m_deferred;

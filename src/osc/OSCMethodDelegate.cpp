@@ -38,10 +38,7 @@ bool OSCMethodDelegate::MatchesAddressPattern(const QString &pattern) const
         field.replace(QLatin1String(","), QLatin1String("|"));
         field.replace(QLatin1String("}"), QLatin1String(")"));
         const QRegularExpression re(QLatin1Char('^') + field + QLatin1Char('$'));
-        if (!re.isValid())
-            throw OSCPatternError("invalid address pattern field: "
-                                  + patternFields.at(i).toStdString());
-        if (!re.match(nameFields.at(i)).hasMatch())
+        if (!re.isValid() || !re.match(nameFields.at(i)).hasMatch())
             return false;
     }
     return true;

@@ -20,8 +20,8 @@ public:
 
     // Whether the OSC address pattern matches Name, field by "/"-separated field: "?" one
     // character, "*" any run, "[..]" and "[!..]" character sets, "{a,b}" alternatives; other
-    // characters match themselves. Throws OSCPatternError for a field that cannot be translated
-    // (an unclosed "[" or "{").
+    // characters match themselves. A field that does not translate into a valid expression (an
+    // unclosed "[" or "{") matches nothing: a peer's malformed pattern is no match, not an error.
     virtual bool MatchesAddressPattern(const QString &pattern) const;
 
     QString Name;

@@ -3,33 +3,22 @@
 #include "osc/OSCDecode.h"
 #include "osc/OSCErrors.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHostAddress>
-#include <QMessageBox>
-#include <QtEndian>
 
 namespace PelkoOSC {
 
 namespace {
 
-void defaultHelloNotice(const QString &text)
+// The module has no windows: a greeting goes to the log unless the owner installs a notice.
+void logHelloNotice(const QString &text)
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("PelkoOSC"), text,
-                                    QMessageBox::Ok);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    } else {
-        qInfo().noquote() << text;
-    }
+    qInfo().noquote() << "OSC:" << text;
 }
 
 } // namespace
 
-OSCTCPSocket::OSCTCPSocket(QObject *parent) : QTcpSocket(parent), HelloNotice(defaultHelloNotice)
+OSCTCPSocket::OSCTCPSocket(QObject *parent) : QTcpSocket(parent), HelloNotice(logHelloNotice)
 {
     m_receiver.Packet = [this](const char *data, qsizetype size) {
         if (!DispatchReceivedPacket(*this, data, size))
@@ -98,23 +87,29 @@ void OSCTCPSocket::Event_DataAvailable()
         m_receiver.ResetSlipFrame();
         m_lastSlip = slip;
     }
-    try {
-        for (;;) {
-            m_receiver.Append(readAll());
-            const OSCStreamReceiver::Result result = m_receiver.Feed(slip);
-            if (result == OSCStreamReceiver::Result::Fault) {
-                framingFault(m_receiver.FaultText());
-                break;
-            }
-            if (result == OSCStreamReceiver::Result::Stopped || bytesAvailable() == 0)
-                break;
+    // Every packet the socket holds is read in this event: a bad packet is reported and costs
+    // only itself. The loop ends when the socket is empty; each failure consumes its packet.
+    for (;;) {
+        m_receiver.Append(readAll());
+        OSCStreamReceiver::Result result = OSCStreamReceiver::Result::Drained;
+        try {
+            result = m_receiver.Feed(slip);
+        } catch (const std::exception &e) {
+            // Nothing thrown may cross the event loop. The packet being handled is lost; the
+            // bytes behind it are read on.
+            qWarning().noquote() << "OSC: a handler failed while a packet was dispatched:"
+                                 << e.what();
+            continue;
+        } catch (...) {
+            qWarning().noquote() << "OSC: a handler failed while a packet was dispatched";
+            continue;
         }
-    } catch (const std::exception &e) {
-        // Nothing thrown may cross the event loop. The packet being handled is lost; later bytes
-        // stay buffered for the next data event.
-        qWarning().noquote() << "OSC: a handler failed while a packet was dispatched:" << e.what();
-    } catch (...) {
-        qWarning().noquote() << "OSC: a handler failed while a packet was dispatched";
+        if (result == OSCStreamReceiver::Result::Fault) {
+            framingFault(m_receiver.FaultText());
+            break;
+        }
+        if (bytesAvailable() == 0)
+            break;
     }
     m_inDataEvent = false;
 }

@@ -53,8 +53,9 @@ public:
     DelegateEvent MethodDelegateInvoking;
     std::function<bool(const QByteArray &packet)> ReceivedQuestionablePacket;
 
-    // Shows the greeting of a peer that sent "/PelkoOSC/Hello". It must not block: by default a
-    // non-modal message box when the program has a GUI, a log line otherwise. Replaceable.
+    // Shows the greeting of a peer that sent "/PelkoOSC/Hello", once per message. It must not
+    // block: dispatch goes on behind it. By default a log line; a program with windows installs
+    // its own notice.
     std::function<void(const QString &text)> HelloNotice;
 
     // The handler of the socket's data: takes every complete packet from the stream and

@@ -94,7 +94,6 @@ private slots:
 
     void addressPattern_data();
     void addressPattern();
-    void addressPatternInvalid();
     void sendOSCMethod();
 
     void slipReceive_data();
@@ -652,6 +651,12 @@ void TestOscCodec::addressPattern_data()
     row("/a*c", "/abbbc", true);
     row("/a*c", "/abbbd", false);
     row("/ab", "/AB", false);
+    // A field that is no valid expression matches nothing, not even its own text.
+    row("/a/[b", "/a/b", false);
+    row("/a/[b", "/a/[b", false);
+    row("/a/{b", "/a/{b", false);
+    row("/a/b}", "/a/b}", false);
+    row("/*/[b", "/a/b", false);
 }
 
 void TestOscCodec::addressPattern()
@@ -660,16 +665,6 @@ void TestOscCodec::addressPattern()
     QFETCH(QString, name);
     QFETCH(bool, matches);
     QCOMPARE(OSCMethodDelegate(name).MatchesAddressPattern(pattern), matches);
-}
-
-void TestOscCodec::addressPatternInvalid()
-{
-    const OSCMethodDelegate d("/a/b");
-    QVERIFY_THROWS_EXCEPTION(OSCPatternError, d.MatchesAddressPattern("/a/[b"));
-    QVERIFY_THROWS_EXCEPTION(OSCPatternError, d.MatchesAddressPattern("/a/{b"));
-    QVERIFY_THROWS_EXCEPTION(OSCPatternError, d.MatchesAddressPattern("/a/b}"));
-    // A field never reached is never compiled.
-    QVERIFY(!d.MatchesAddressPattern("/x/[b"));
 }
 
 void TestOscCodec::sendOSCMethod()
@@ -748,14 +743,13 @@ void TestOscCodec::lengthPrefixReceive()
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
     QCOMPARE(got, (QList<QByteArray>{message("/one"), message("/two")}));
 
-    // A 10-byte packet is questionable: refused, it holds up the packet behind it until the next
-    // Feed; claimed, it is processed.
+    // A 10-byte packet is questionable: refused, it costs only itself and the packet behind it
+    // is handed on in the same Feed; claimed, it is processed.
     got.clear();
     r.Append(be32(10) + QByteArray("/ten\0\0\0\0\0\0", 10) + FramePacket(message("/after"), false));
-    QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Stopped);
-    QVERIFY(got.isEmpty());
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
     QCOMPARE(got, QList<QByteArray>{message("/after")});
+    QCOMPARE(r.BufferedBytes(), 0);
 
     got.clear();
     r.Questionable = [&](const QByteArray &p) {
@@ -766,6 +760,18 @@ void TestOscCodec::lengthPrefixReceive()
     QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
     QCOMPARE(questionable, QList<QByteArray>{QByteArray("/ten\0\0\0\0\0\0", 10)});
     QCOMPARE(got, (QList<QByteArray>{QByteArray("/ten\0\0\0\0\0\0", 10), message("/after")}));
+
+    // A handler that ends the stream while a packet is offered: the packet's bytes stay valid
+    // until it returns, and nothing more is handed on.
+    got.clear();
+    r.Questionable = [&](const QByteArray &) {
+        r.Reset();
+        return true;
+    };
+    r.Append(be32(10) + QByteArray("/ten\0\0\0\0\0\0", 10) + FramePacket(message("/after"), false));
+    QCOMPARE(r.Feed(false), OSCStreamReceiver::Result::Drained);
+    QVERIFY(got.isEmpty());
+    QCOMPARE(r.BufferedBytes(), 0);
 
     // A throwing handler loses its packet; the bytes behind it wait for the next Feed.
     got.clear();

@@ -5,9 +5,6 @@
 #include "osc/OSCErrors.h"
 #include "osc/OSCTCPSocket.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 #include <QtEndian>
@@ -118,15 +115,17 @@ private slots:
     void receiveInChunks();
     void slipFrameSplitAcrossReads();
     void questionableLengthPrefixedPacket();
+    void invalidPatternIsNoMatch();
     void nonOSCAndBundles();
     void policiesAndAnsweringEvents();
     void helloIsNotModal();
-    void helloDefaultNoticeDoesNotBlock();
+    void helloDefaultNoticeIsALogLine();
     void versionIsAnswered_data();
     void versionIsAnswered();
     void delegatesDispatch();
     void delegatesChangedDuringDispatch();
     void removeMethodDelegate();
+    void handlerFailureStaysInside_data();
     void handlerFailureStaysInside();
     void oversizedPacketClosesLink_data();
     void oversizedPacketClosesLink();
@@ -240,22 +239,53 @@ void TestOscEndpoint::slipFrameSplitAcrossReads()
 void TestOscEndpoint::questionableLengthPrefixedPacket()
 {
     Link link;
-    const QByteArray ten("/ten\0\0\0\0\0\0", 10);
-    link.deliver(be32(10) + ten + FramePacket(msg("/held"), false));
-    QTest::qWait(20);
-    QVERIFY(link.received.isEmpty());
-    link.deliver(FramePacket(msg("/later"), false));
-    QCOMPARE(link.addresses(), (QStringList{"/held", "/later"}));
+    // A 10-byte packet ("/ten" and six NULs), then the 8-byte message "/held", in one write.
+    const QByteArray ten = hex("2F74656E 00000000 0000");
+    const QByteArray stream = hex("0000000A 2F74656E 00000000 0000"
+                                  "00000008 2F68656C 64000000");
+    // Refused (no handler): it costs only itself; the message behind it is read at once,
+    // without waiting for more bytes.
+    link.deliver(stream);
+    QTRY_COMPARE(link.addresses(), QStringList{"/held"});
+    QVERIFY(link.nonOSC.isEmpty());
 
+    // Refused by a handler: offered once, then the same.
     QList<QByteArray> offered;
+    bool claim = false;
     link.endpoint.ReceivedQuestionablePacket = [&](const QByteArray &p) {
         offered << p;
-        return true;
+        return claim;
     };
     link.received.clear();
-    link.deliver(be32(10) + ten);
+    link.deliver(stream);
+    QTRY_COMPARE(link.addresses(), QStringList{"/held"});
     QCOMPARE(offered, QList<QByteArray>{ten});
-    QCOMPARE(link.nonOSC, QList<QByteArray>{ten}); // claimed, then not decodable as a message
+    QVERIFY(link.nonOSC.isEmpty());
+
+    // Claimed: processed, and not decodable as a message.
+    claim = true;
+    offered.clear();
+    link.received.clear();
+    link.deliver(stream);
+    QTRY_COMPARE(link.addresses(), QStringList{"/held"});
+    QCOMPARE(offered, QList<QByteArray>{ten});
+    QCOMPARE(link.nonOSC, QList<QByteArray>{ten});
+}
+
+void TestOscEndpoint::invalidPatternIsNoMatch()
+{
+    // A peer's address that is no valid pattern ("/a/[b") is no match for the registered
+    // delegate: it ends in MethodInvoked, nothing is logged, and the message behind it in the
+    // same write is dispatched at once.
+    QTest::failOnWarning(QRegularExpression(".*"));
+    Link link;
+    int runs = 0;
+    link.endpoint.AddMethodDelegate("/a/b")->Invoked = [&](const QList<OSCParameter> &) { ++runs; };
+    link.deliver(hex("00000008 2F612F5B 62000000"
+                     "00000008 2F612F62 00000000"));
+    QTRY_COMPARE(runs, 1);
+    QCOMPARE(link.addresses(), QStringList{"/a/[b"});
+    QCOMPARE(link.endpoint.state(), QAbstractSocket::ConnectedState);
 }
 
 void TestOscEndpoint::nonOSCAndBundles()
@@ -334,23 +364,14 @@ void TestOscEndpoint::helloIsNotModal()
     QCOMPARE(link.peer->bytesAvailable(), 0); // nothing is sent back
 }
 
-void TestOscEndpoint::helloDefaultNoticeDoesNotBlock()
+void TestOscEndpoint::helloDefaultNoticeIsALogLine()
 {
+    // The module has no windows: its own notice is a log line, and dispatch goes on behind it.
     Link link;
-    link.endpoint.HelloNotice = OSCTCPSocket().HelloNotice; // the shipped notice
+    link.endpoint.HelloNotice = OSCTCPSocket().HelloNotice;
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("Hello from 127\\.0\\.0\\.1"));
     link.deliver(FramePacket(msg("/PelkoOSC/Hello"), false) + FramePacket(msg("/after"), false));
-    // The packet behind the greeting was dispatched in the same data event: nothing waited.
-    QCOMPARE(link.addresses(), QStringList{"/after"});
-    QPointer<QMessageBox> box;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
-            box = b;
-    QVERIFY(box);
-    QVERIFY(!box->isModal());
-    QCOMPARE(box->textFormat(), Qt::PlainText);
-    QVERIFY(box->text().contains("127.0.0.1"));
-    box->close();
-    QTRY_VERIFY(!box); // deletes itself when closed
+    QTRY_COMPARE(link.addresses(), QStringList{"/after"});
 }
 
 void TestOscEndpoint::versionIsAnswered_data()
@@ -464,20 +485,34 @@ void TestOscEndpoint::removeMethodDelegate()
     for (const auto &d : e.MethodDelegates)
         left << d->Name;
     QCOMPARE(left, (QStringList{"/a/b/c", "/b/a"}));
-    QVERIFY_THROWS_EXCEPTION(OSCPatternError, e.RemoveMethodDelegate("/*/[x"));
+    // A pattern that is no valid expression matches nothing and removes nothing.
+    e.RemoveMethodDelegate("/*/[x");
+    e.RemoveMethodDelegate("/b/[a");
+    QCOMPARE(e.MethodDelegates.size(), 2);
+}
+
+void TestOscEndpoint::handlerFailureStaysInside_data()
+{
+    QTest::addColumn<bool>("slip");
+    QTest::newRow("length prefix") << false;
+    QTest::newRow("slip") << true;
 }
 
 void TestOscEndpoint::handlerFailureStaysInside()
 {
+    // A failing handler costs its own packet: the failure is logged once, the link stays up and
+    // the packets behind it in the same read are dispatched at once.
+    QFETCH(bool, slip);
     Link link;
+    link.endpoint.UseSLIP = slip;
     auto d = link.endpoint.AddMethodDelegate("/boom");
     d->Invoked = [](const QList<OSCParameter> &) { throw OSCError("handler failed"); };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("handler failed"));
-    link.deliver(FramePacket(msg("/boom"), false) + FramePacket(msg("/held"), false));
-    QVERIFY(link.received.isEmpty());
+    link.deliver(FramePacket(msg("/boom"), slip) + FramePacket(msg("/held"), slip));
+    QTRY_COMPARE(link.addresses(), QStringList{"/held"});
     QCOMPARE(link.endpoint.state(), QAbstractSocket::ConnectedState);
-    link.deliver(FramePacket(msg("/later"), false));
-    QCOMPARE(link.addresses(), (QStringList{"/held", "/later"}));
+    link.deliver(FramePacket(msg("/later"), slip));
+    QTRY_COMPARE(link.addresses(), (QStringList{"/held", "/later"}));
 }
 
 void TestOscEndpoint::oversizedPacketClosesLink_data()
