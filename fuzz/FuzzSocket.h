@@ -4,10 +4,12 @@
 // reads every argument it is handed through every getter.
 #include "osc/OSCContainer.h"
 #include "osc/OSCErrors.h"
+#include "osc/OSCFraming.h"
 #include "osc/OSCMethodDelegate.h"
 #include "osc/OSCSocket.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 class FuzzSocket : public PelkoOSC::OSCSocket
 {
@@ -58,8 +60,16 @@ public:
             copy.setTypeTag(QStringLiteral("b"));
             add(copy.BlobValue().size());
         }
-        // What was decoded encodes again.
-        seen += static_cast<quint64>(PelkoOSC::OSCMethod(address, args).Size());
+        // What was decoded encodes again, and a frame laid out in place holds the same bytes as
+        // the packet framed afterwards.
+        const PelkoOSC::OSCMethod m(address, args);
+        const QByteArray packet = m.OSCData();
+        if (m.encodedSizeBound() < packet.size())
+            std::abort();
+        for (bool slip : {false, true})
+            if (PelkoOSC::FrameContainer(m, slip) != PelkoOSC::FramePacket(packet, slip))
+                std::abort();
+        seen += static_cast<quint64>(packet.size());
     }
     void RaiseBrokenBundleEvent(const QByteArray &data) override
     {

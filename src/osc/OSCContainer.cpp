@@ -3,48 +3,43 @@
 #include "osc/OSCErrors.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 
 namespace PelkoOSC {
 
 namespace {
 
-// Appends bytes, one NUL unless they already end in one, then NULs to a multiple of 4 bytes.
-void appendAligned(QByteArray &out, const char *data, qsizetype size)
+constexpr qsizetype pad4(qsizetype n)
 {
-    out.append(data, size);
-    const bool terminated = size > 0 && data[size - 1] == '\0';
-    const qsizetype used = size + (terminated ? 0 : 1);
-    out.append((terminated ? 0 : 1) + (4 - used % 4) % 4, '\0');
+    return (4 - n % 4) % 4;
 }
 
-// Appends the UTF-8 form of text: addresses are nearly always ASCII, written without a
-// temporary.
-void appendUtf8(QByteArray &out, const QString &text)
+bool isAscii(QStringView text)
 {
-    const qsizetype n = text.size();
-    const ushort *u = text.utf16();
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i)
-        ascii = u[i] < 0x80;
-    if (!ascii) {
-        out.append(text.toUtf8());
-        return;
-    }
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char *w = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i)
-        w[i] = static_cast<char>(u[i]);
+    const char16_t *u = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        if (u[i] >= 0x80)
+            return false;
+    return true;
 }
 
-void appendAlignedText(QByteArray &out, const QString &text)
+// The length of a string field holding n bytes: one NUL unless they already end in one, then
+// NULs to a multiple of 4.
+qsizetype fieldLength(qsizetype n, bool endsInNul)
 {
-    const qsizetype start = out.size();
-    appendUtf8(out, text);
-    const qsizetype size = out.size() - start;
-    const bool terminated = size > 0 && out.back() == '\0';
-    const qsizetype used = size + (terminated ? 0 : 1);
-    out.append((terminated ? 0 : 1) + (4 - used % 4) % 4, '\0');
+    const qsizetype used = n + (endsInNul ? 0 : 1);
+    return used + pad4(used);
+}
+
+// Writes the string field of bytes at w and returns the end of the field.
+char *writeField(char *w, const char *bytes, qsizetype n)
+{
+    const qsizetype field = fieldLength(n, n > 0 && bytes[n - 1] == '\0');
+    if (n > 0)
+        std::memcpy(w, bytes, static_cast<size_t>(n));
+    std::memset(w + n, 0, static_cast<size_t>(field - n));
+    return w + field;
 }
 
 } // namespace
@@ -52,11 +47,17 @@ void appendAlignedText(QByteArray &out, const QString &text)
 QByteArray OSCContainer::OSCData() const
 {
     QByteArray out;
+    out.reserve(std::max<qsizetype>(encodedSizeBound(), 0));
     AppendOSCData(out, 0);
     return out;
 }
 
 void OSCContainer::AppendOSCData(QByteArray &, int) const { }
+
+qsizetype OSCContainer::encodedSizeBound(int) const
+{
+    return 0;
+}
 
 OSCMethod::OSCMethod(const QString &name, const QList<OSCParameter> &parameters)
     : Name(name), Parameters(parameters)
@@ -72,34 +73,46 @@ void OSCMethod::AddParameter(OSCParameterType type, const QVariant &value)
     Parameters.append(OSCParameter(type, value));
 }
 
+qsizetype OSCMethod::encodedSizeBound(int) const
+{
+    // A UTF-16 unit takes at most 3 bytes in UTF-8; a custom tag the same per unit.
+    qsizetype size = isAscii(Name)
+        ? fieldLength(Name.size(), !Name.isEmpty() && Name.back() == QChar(0))
+        : 3 * Name.size() + 4;
+    if (Parameters.isEmpty())
+        return size;
+    qsizetype tags = 1; // the comma
+    bool customTags = false;
+    qsizetype dataSize = 0;
+    for (const OSCParameter &p : Parameters) {
+        const bool custom = p.tagLetter() == 0;
+        customTags = customTags || custom;
+        tags += custom ? 3 * p.InternalCustomType.size() : 1;
+        dataSize += p.RawData.view().size();
+    }
+    return size + (customTags ? tags + 4 : fieldLength(tags, false)) + dataSize + pad4(dataSize);
+}
+
 void OSCMethod::AppendOSCData(QByteArray &out, int) const
 {
-    if (Parameters.isEmpty()) {
-        out.reserve(out.size() + Name.size() + 4);
-        appendAlignedText(out, Name);
-        return;
-    }
+    // Addresses are nearly always ASCII: written straight from the text, without a temporary.
+    const bool asciiName = isAscii(Name);
+    const QByteArray utf8Name = asciiName ? QByteArray() : Name.toUtf8();
+    const qsizetype nameBytes = asciiName ? Name.size() : utf8Name.size();
+    const bool nameEndsInNul =
+        nameBytes > 0 && (asciiName ? Name.back() == QChar(0) : utf8Name.back() == '\0');
+    const qsizetype nameField = fieldLength(nameBytes, nameEndsInNul);
 
-    qsizetype dataSize = 0;
+    // The type tags: one letter per argument, unless a custom argument brings its own text.
     bool customTags = false;
+    qsizetype dataSize = 0;
     for (const OSCParameter &p : Parameters) {
-        if (p.RawData)
-            dataSize += p.RawData->size();
         customTags = customTags || p.tagLetter() == 0;
+        dataSize += p.RawData.view().size();
     }
-    out.reserve(out.size() + Name.size() + 4 + Parameters.size() + 5 + dataSize + 3);
-    appendAlignedText(out, Name);
-
-    if (!customTags) {
-        // The usual road: one letter per argument, written straight into the packet.
-        const qsizetype tagStart = out.size();
-        out.append(',');
-        for (const OSCParameter &p : Parameters)
-            out.append(p.tagLetter());
-        const qsizetype tagLen = out.size() - tagStart;
-        out.append(1 + (4 - (tagLen + 1) % 4) % 4, '\0');
-    } else {
-        QByteArray tags(",");
+    QByteArray tags;
+    if (customTags) {
+        tags = ",";
         for (const OSCParameter &p : Parameters) {
             const char letter = p.tagLetter();
             if (letter)
@@ -107,15 +120,46 @@ void OSCMethod::AppendOSCData(QByteArray &out, int) const
             else
                 tags.append(p.InternalCustomType.toUtf8());
         }
-        appendAligned(out, tags.constData(), tags.size());
     }
+    const qsizetype tagBytes = customTags ? tags.size() : 1 + Parameters.size();
+    const qsizetype tagField =
+        Parameters.isEmpty() ? 0 : fieldLength(tagBytes, customTags && tags.back() == '\0');
+    const qsizetype dataField = Parameters.isEmpty() ? 0 : dataSize + pad4(dataSize);
 
-    const qsizetype argStart = out.size();
-    for (const OSCParameter &p : Parameters) {
-        if (p.RawData)
-            out.append(*p.RawData);
+    // Everything is laid out in place, in the room taken once.
+    const qsizetype at = out.size();
+    out.resize(at + nameField + tagField + dataField);
+    char *w = out.data() + at;
+    if (asciiName) {
+        const char16_t *u = QStringView(Name).utf16();
+        for (qsizetype i = 0; i < nameBytes; ++i)
+            w[i] = static_cast<char>(u[i]);
+        std::memset(w + nameBytes, 0, static_cast<size_t>(nameField - nameBytes));
+        w += nameField;
+    } else {
+        w = writeField(w, utf8Name.constData(), nameBytes);
     }
-    out.append((4 - (out.size() - argStart) % 4) % 4, '\0');
+    if (Parameters.isEmpty())
+        return; // a message without arguments is its address field alone
+
+    if (customTags) {
+        w = writeField(w, tags.constData(), tags.size());
+    } else {
+        char *t = w;
+        *t++ = ',';
+        for (const OSCParameter &p : Parameters)
+            *t++ = p.tagLetter();
+        std::memset(t, 0, static_cast<size_t>(tagField - tagBytes));
+        w += tagField;
+    }
+    for (const OSCParameter &p : Parameters) {
+        const QByteArrayView raw = p.RawData.view();
+        if (!raw.isEmpty()) {
+            std::memcpy(w, raw.data(), static_cast<size_t>(raw.size()));
+            w += raw.size();
+        }
+    }
+    std::memset(w, 0, static_cast<size_t>(pad4(dataSize)));
 }
 
 void OSCBundle::AddMethod(const QString &name, const QList<OSCParameter> &parameters)
@@ -142,8 +186,10 @@ void OSCBundle::AppendOSCData(QByteArray &out, int depth) const
 {
     if (depth >= kMaxDepth)
         throw OSCEncodeError("bundles are nested too deeply");
-    out.append("#bundle", 8); // the text and its NUL
-    out.append(TimeTag ? TimeTag->BundleValue() : OSCTimeTag().BundleValue());
+    const qsizetype at = out.size();
+    out.resize(at + 16);
+    std::memcpy(out.data() + at, "#bundle", 8); // the text and its NUL
+    (TimeTag ? *TimeTag : OSCTimeTag()).writeBundleValue(out.data() + at + 8);
     for (const OSCContainerPtr &element : Contents) {
         if (!element)
             throw NilObjectException("a bundle holds an absent element");
@@ -153,6 +199,22 @@ void OSCBundle::AppendOSCData(QByteArray &out, int depth) const
         const auto n = static_cast<quint32>(out.size() - sizeAt - 4);
         qToBigEndian(n, out.data() + sizeAt);
     }
+}
+
+qsizetype OSCBundle::encodedSizeBound(int depth) const
+{
+    // Past the nesting limit encoding fails anyway: the count stops at once (-1), so a bundle
+    // that holds itself is not walked again for every sibling.
+    if (depth >= kMaxDepth)
+        return -1;
+    qsizetype size = 16;
+    for (const OSCContainerPtr &element : Contents) {
+        const qsizetype n = element ? element->encodedSizeBound(depth + 1) : 0;
+        if (n < 0)
+            return -1;
+        size += 4 + n;
+    }
+    return size;
 }
 
 } // namespace PelkoOSC

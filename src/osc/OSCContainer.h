@@ -25,6 +25,10 @@ public:
 
     // Appends this container's packet to out; depth counts the bundles around it.
     virtual void AppendOSCData(QByteArray &out, int depth = 0) const;
+    // At least the packet's length in bytes, cheap to compute, so a frame can take its room in
+    // one allocation: exact unless an address holds non-ASCII text. -1 when the container is
+    // nested too deeply to encode.
+    virtual qsizetype encodedSizeBound(int depth = 0) const;
 };
 
 using OSCContainerPtr = std::shared_ptr<OSCContainer>;
@@ -41,6 +45,7 @@ public:
     // The padded address; then, when there are arguments, the padded type-tag string and the
     // arguments' bytes. A message without arguments is its address field alone.
     void AppendOSCData(QByteArray &out, int depth = 0) const override;
+    qsizetype encodedSizeBound(int depth = 0) const override;
 
     QString Name;
     QList<OSCParameter> Parameters;
@@ -65,6 +70,7 @@ public:
     // as its unsigned 32-bit big-endian size and its bytes. An absent element throws
     // NilObjectException, nesting beyond kMaxDepth OSCEncodeError.
     void AppendOSCData(QByteArray &out, int depth = 0) const override;
+    qsizetype encodedSizeBound(int depth = 0) const override;
 
     QList<OSCContainerPtr> Contents;
     std::optional<OSCTimeTag> TimeTag;

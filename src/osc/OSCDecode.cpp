@@ -1,13 +1,25 @@
 #include "osc/OSCDecode.h"
 
-#include "osc/OSCAlign.h"
-
-#include <QHashFunctions>
 #include <QtEndian>
-#include <array>
 #include <cstring>
 
 namespace PelkoOSC {
+
+// Makes the decoder's arguments in place at the end of the list; the decoder then lays the
+// received bytes straight into them.
+struct WireArgument
+{
+    static OSCParameter &add(QList<OSCParameter> &list, OSCParameterType type)
+    {
+        OSCParameter &p = list.emplaceBack();
+        p.InternalType = type;
+        return p;
+    }
+    static void addBoolean(QList<OSCParameter> &list, bool value)
+    {
+        add(list, OSCParameterType::Boolean).InternalBoolean = value;
+    }
+};
 
 namespace {
 
@@ -81,38 +93,29 @@ void processBundleAt(OSCSocket &socket, const OSCTimeTag *enclosing, const char 
     }
 }
 
-// A string field: the bytes, one NUL, NULs to a multiple of 4, in one allocation. Padding that
-// arrived holding other bytes is written as zeros.
-QByteArray stringField(const char *bytes, qsizetype length)
+// The zero bytes (0 to 3) that bring n to a multiple of 4; n is never negative here.
+constexpr qsizetype pad4(qsizetype n)
 {
-    const qsizetype field = length + 1 + Pad32Bit(length, 1);
-    QByteArray out(field, Qt::Uninitialized);
-    std::memcpy(out.data(), bytes, static_cast<size_t>(length));
-    std::memset(out.data() + length, 0, static_cast<size_t>(field - length));
-    return out;
+    return (4 - n % 4) % 4;
 }
 
-// The text of an address. A peer repeats a small set of addresses over and over, so the texts
-// of recent ones are kept and shared instead of being converted anew for every message.
+// The text of an address: ASCII, the usual case, is converted at its exact size.
 QString addressText(const char *data, qsizetype size)
 {
-    struct Entry
-    {
-        QByteArray bytes;
-        QString text;
-    };
-    constexpr size_t kEntries = 64;
-    constexpr qsizetype kLongest = 128;
-    if (size > kLongest)
-        return QString::fromUtf8(data, size);
-    thread_local std::array<Entry, kEntries> recent;
-    Entry &e = recent[qHashBits(data, static_cast<size_t>(size)) % kEntries];
-    if (e.bytes.size() != size
-        || std::memcmp(e.bytes.constData(), data, static_cast<size_t>(size)) != 0) {
-        e.bytes = QByteArray(data, size);
-        e.text = QString::fromUtf8(data, size);
-    }
-    return e.text;
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return QString::fromUtf8(data, size);
+    return QString::fromLatin1(data, size);
+}
+
+// Lays a string field into an argument: the bytes, one NUL, NULs to a multiple of 4. Padding
+// that arrived holding other bytes is written as zeros.
+void storeStringField(OSCRawData &raw, const char *bytes, qsizetype length)
+{
+    const qsizetype field = length + 1 + pad4(length + 1);
+    char *w = raw.allocate(field);
+    std::memcpy(w, bytes, static_cast<size_t>(length));
+    std::memset(w + length, 0, static_cast<size_t>(field - length));
 }
 
 bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
@@ -120,7 +123,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
     const qsizetype addressLength = terminatedLength(data, size, 0);
     if (addressLength < 0)
         return false;
-    const qsizetype e = addressLength + 1 + Pad32Bit(addressLength, 1);
+    const qsizetype e = addressLength + 1 + pad4(addressLength + 1);
     if (e > size)
         return false;
     const QString address = addressText(data, addressLength);
@@ -141,7 +144,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
         return false;
     const char *letters = data + e + 1;
     const qsizetype letterCount = t - 1;
-    qsizetype p = e + t + 1 + Pad32Bit(t, 1);
+    qsizetype p = e + t + 1 + pad4(t + 1);
 
     QList<OSCParameter> arguments;
     arguments.reserve(letterCount);
@@ -162,7 +165,8 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
         auto fixed = [&](OSCParameterType type, qsizetype width) -> bool {
             if (p + width > size)
                 return false;
-            arguments.append(MakeWireParameter(type, QByteArray(data + p, width)));
+            std::memcpy(WireArgument::add(arguments, type).RawData.allocate(width), data + p,
+                        static_cast<size_t>(width));
             p += width;
             return true;
         };
@@ -170,8 +174,8 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
             const qsizetype l = terminatedLength(data, size, p);
             if (l < 0)
                 return false;
-            arguments.append(MakeWireParameter(type, stringField(data + p, l)));
-            p += l + 1 + Pad32Bit(l, 1);
+            storeStringField(WireArgument::add(arguments, type).RawData, data + p, l);
+            p += l + 1 + pad4(l + 1);
             return true;
         };
 
@@ -193,12 +197,12 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
                 const qint32 n = qFromBigEndian<qint32>(data + p);
                 if (n < 0 || p + 4 + n > size)
                     return false;
-                const qsizetype field = 4 + n + Pad32Bit(n, 0);
-                QByteArray blob(field, Qt::Uninitialized);
-                std::memcpy(blob.data(), data + p, static_cast<size_t>(4 + n));
-                std::memset(blob.data() + 4 + n, 0, static_cast<size_t>(field - 4 - n));
-                arguments.append(MakeWireParameter(OSCParameterType::Blob, std::move(blob)));
-                p += 4 + n + Pad32Bit(n, 0);
+                const qsizetype field = 4 + n + pad4(n);
+                char *w =
+                    WireArgument::add(arguments, OSCParameterType::Blob).RawData.allocate(field);
+                std::memcpy(w, data + p, static_cast<size_t>(4 + n));
+                std::memset(w + 4 + n, 0, static_cast<size_t>(field - 4 - n));
+                p += field;
                 break;
             }
             case 'h':
@@ -213,9 +217,10 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
             case 'c': {
                 if (p + 4 > size)
                     return false;
-                QByteArray c(4, '\0');
-                c[0] = data[p];
-                arguments.append(MakeWireParameter(OSCParameterType::Character, c));
+                char *w =
+                    WireArgument::add(arguments, OSCParameterType::Character).RawData.allocate(4);
+                std::memset(w, 0, 4);
+                w[0] = data[p];
                 p += 4;
                 break;
             }
@@ -223,16 +228,14 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
                 ok = fixed(OSCParameterType::Color, 4);
                 break;
             case 'T':
-                arguments.append(MakeBooleanParameter(true));
-                break;
             case 'F':
-                arguments.append(MakeBooleanParameter(false));
+                WireArgument::addBoolean(arguments, letter == 'T');
                 break;
             case 'N':
-                arguments.append(OSCParameter(OSCParameterType::Nil));
+                WireArgument::add(arguments, OSCParameterType::Nil);
                 break;
             case 'I':
-                arguments.append(OSCParameter(OSCParameterType::Impulse));
+                WireArgument::add(arguments, OSCParameterType::Impulse);
                 break;
             default:
                 decoded = false;
@@ -253,7 +256,10 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
             const qint32 value = qFromBigEndian<qint32>(data + p);
             std::optional<OSCParameter> given =
                 socket.RaiseGetNonstandardTypeEvent(address, QString(QLatin1Char(letter)), value);
-            arguments.append(given ? std::move(*given) : OSCParameter(OSCParameterType::Nil));
+            if (given)
+                arguments.append(std::move(*given));
+            else
+                WireArgument::add(arguments, OSCParameterType::Nil);
             p += width;
         }
     }

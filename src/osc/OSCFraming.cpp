@@ -3,6 +3,7 @@
 #include "osc/OSCContainer.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace PelkoOSC {
@@ -58,18 +59,51 @@ QByteArray FramePacket(const QByteArray &packet, bool slip)
     return out;
 }
 
+namespace {
+
+// Escapes END and ESC in frame from offset on, where the bytes lie: the frame grows by one byte
+// per special byte, filled from the back so nothing is overwritten before it is read.
+void escapeSlipInPlace(QByteArray &frame, qsizetype from)
+{
+    const qsizetype size = frame.size();
+    qsizetype specials = 0;
+    for (const char *p = frame.constData() + from, *end = frame.constData() + size; p < end; ++p)
+        specials += (*p == SlipEND || *p == SlipESC);
+    if (specials == 0)
+        return;
+    frame.resize(size + specials);
+    char *data = frame.data();
+    char *w = data + size + specials;
+    for (qsizetype i = size; i > from; --i) {
+        const char c = data[i - 1];
+        if (c == SlipEND) {
+            *--w = SlipESCEND;
+            *--w = SlipESC;
+        } else if (c == SlipESC) {
+            *--w = SlipESCESC;
+            *--w = SlipESC;
+        } else {
+            *--w = c;
+        }
+    }
+}
+
+} // namespace
+
 QByteArray FrameContainer(const OSCContainer &container, bool slip)
 {
+    // The packet is laid out straight into the frame, in room taken once.
+    const qsizetype bound = std::max<qsizetype>(container.encodedSizeBound(), 0);
     QByteArray frame;
     if (slip) {
-        // The packet is laid out in a buffer kept from call to call, then escaped into the frame.
-        thread_local QByteArray scratch;
-        scratch.resize(0);
-        container.AppendOSCData(scratch);
-        AppendSlipFrame(frame, scratch);
+        frame.reserve(bound + 2);
+        frame.append(SlipEND);
+        container.AppendOSCData(frame);
+        escapeSlipInPlace(frame, 1);
+        frame.append(SlipEND);
     } else {
-        // Lay the packet out right behind room for its length, then fill the length in.
-        frame.append(4, '\0');
+        frame.reserve(bound + 4);
+        frame.resize(4);
         container.AppendOSCData(frame);
         qToBigEndian(static_cast<quint32>(frame.size() - 4), frame.data());
     }

@@ -5,54 +5,99 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 
 namespace PelkoOSC {
 
 namespace {
 
-QByteArray numberBlock(qsizetype size)
+// Present with size zero bytes.
+void storeZeros(OSCRawData &raw, qsizetype size)
 {
-    return QByteArray(size, '\0');
+    std::memset(raw.allocate(size), 0, static_cast<size_t>(size));
 }
 
 template <typename T>
-QByteArray bigEndianBytes(T value)
+void storeBigEndian(OSCRawData &raw, T value)
 {
-    QByteArray out = numberBlock(sizeof(T));
-    qToBigEndian(value, out.data());
-    return out;
+    qToBigEndian(value, raw.allocate(sizeof(T)));
 }
 
 template <typename T>
-T readBigEndian(const std::optional<QByteArray> &raw)
+T readBigEndian(const OSCRawData &raw)
 {
-    if (!raw || raw->size() < static_cast<qsizetype>(sizeof(T)))
+    const QByteArrayView b = raw.view();
+    if (b.size() < static_cast<qsizetype>(sizeof(T)))
         return T{};
-    return qFromBigEndian<T>(raw->constData());
+    return qFromBigEndian<T>(b.data());
 }
 
-QByteArray beforeFirstZero(const QByteArray &bytes)
+QByteArrayView beforeFirstZero(QByteArrayView bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
-    return nul < 0 ? bytes : bytes.left(nul);
+    return nul < 0 ? bytes : bytes.first(nul);
 }
 
-QByteArray blobLayout(const QByteArray &bytes)
+// Makes raw a field of size bytes: lead bytes left for the caller (returned), then bytes, then
+// zeros to the end. bytes may lie in raw itself.
+char *storeField(OSCRawData &raw, qsizetype lead, QByteArrayView bytes, qsizetype size)
 {
-    QByteArray out;
-    out.reserve(bytes.size() + 8);
-    out.append(bigEndianBytes<qint32>(static_cast<qint32>(bytes.size())));
-    out.append(Align32Bit(bytes, false));
-    return out;
+    const QByteArrayView own = raw.view();
+    const std::less<const char *> before;
+    QByteArray copy;
+    if (!bytes.isEmpty() && !own.isEmpty() && !before(bytes.data(), own.data())
+        && before(bytes.data(), own.data() + own.size())) {
+        copy = bytes.toByteArray();
+        bytes = copy;
+    }
+    const qsizetype n = bytes.size();
+    char *w = raw.allocate(size);
+    if (n > 0)
+        std::memcpy(w + lead, bytes.data(), static_cast<size_t>(n));
+    std::memset(w + lead + n, 0, static_cast<size_t>(size - lead - n));
+    return w;
+}
+
+// The bytes, one NUL when terminate is set and they do not already end in one, then NULs to a
+// multiple of 4 bytes: the layout of Align32Bit, written in place.
+void storeAligned(OSCRawData &raw, QByteArrayView bytes, bool terminate)
+{
+    const qsizetype n = bytes.size();
+    const qsizetype used = n + ((terminate && (n == 0 || bytes.back() != '\0')) ? 1 : 0);
+    storeField(raw, 0, bytes, used + (4 - used % 4) % 4);
+}
+
+// The UTF-8 form of text laid out as a string field. Short ASCII text, the usual case, is
+// written straight into the argument.
+void storeText(OSCRawData &raw, QStringView text, bool terminate)
+{
+    const qsizetype n = text.size();
+    if (n < OSCRawData::kInline) {
+        const char16_t *u = text.utf16();
+        char bytes[OSCRawData::kInline];
+        qsizetype i = 0;
+        for (; i < n && u[i] < 0x80; ++i)
+            bytes[i] = static_cast<char>(u[i]);
+        if (i == n) {
+            storeAligned(raw, QByteArrayView(bytes, n), terminate);
+            return;
+        }
+    }
+    storeAligned(raw, text.toUtf8(), terminate);
+}
+
+void storeBlob(OSCRawData &raw, QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    qToBigEndian(static_cast<qint32>(n), storeField(raw, 4, bytes, 4 + n + (4 - n % 4) % 4));
 }
 
 // The character's bytes, a NUL when they leave room for one, NULs to 4 bytes. A character whose
 // UTF-8 form takes all 4 bytes is stored without the NUL; the text getters stop at the end.
-QByteArray characterLayout(const QByteArray &charBytes)
+void storeCharacter(OSCRawData &raw, const QByteArray &charBytes)
 {
-    QByteArray out(4, '\0');
-    std::memcpy(out.data(), charBytes.constData(), std::min<qsizetype>(charBytes.size(), 4));
-    return out;
+    storeField(raw, 0, QByteArrayView(charBytes).first(std::min<qsizetype>(charBytes.size(), 4)),
+               4);
 }
 
 QByteArray firstCharacterUtf8(const QString &text)
@@ -62,6 +107,21 @@ QByteArray firstCharacterUtf8(const QString &text)
     const qsizetype len =
         (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
     return text.left(len).toUtf8();
+}
+
+void storeVariantText(OSCRawData &raw, const QVariant &value, bool terminate)
+{
+    if (value.typeId() == QMetaType::QByteArray) {
+        storeAligned(raw, value.toByteArray(), terminate);
+        return;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        storeText(raw, *static_cast<const QString *>(value.constData()), terminate);
+        return;
+    }
+    if (!value.canConvert<QString>())
+        throw OSCConversionError("value cannot be converted to text");
+    storeText(raw, value.toString(), terminate);
 }
 
 QByteArray variantBytes(const QVariant &value)
@@ -96,6 +156,15 @@ double variantDouble(const QVariant &value)
     return v;
 }
 
+void storeColor(OSCRawData &raw, quint32 k)
+{
+    char *b = raw.allocate(4);
+    b[0] = static_cast<char>((k >> 16) & 255);
+    b[1] = static_cast<char>((k >> 8) & 255);
+    b[2] = static_cast<char>(k & 255);
+    b[3] = static_cast<char>(k >> 24);
+}
+
 } // namespace
 
 OSCParameter::OSCParameter() = default;
@@ -103,69 +172,78 @@ OSCParameter::OSCParameter() = default;
 OSCParameter::OSCParameter(OSCParameterType type, const QVariant &value)
 {
     InternalType = type;
-    RawData = numberBlock(4);
     const bool absent = !value.isValid();
     switch (type) {
     case OSCParameterType::Int32:
-        if (!absent)
-            RawData = bigEndianBytes<qint32>(
-                static_cast<qint32>(static_cast<quint32>(variantInt64(value))));
+        if (absent)
+            storeZeros(RawData, 4);
+        else
+            storeBigEndian<qint32>(RawData,
+                                   static_cast<qint32>(static_cast<quint32>(variantInt64(value))));
         break;
     case OSCParameterType::Float:
-        if (!absent)
-            RawData = bigEndianBytes<float>(static_cast<float>(variantDouble(value)));
+        if (absent)
+            storeZeros(RawData, 4);
+        else
+            storeBigEndian<float>(RawData, static_cast<float>(variantDouble(value)));
         break;
     case OSCParameterType::String:
     case OSCParameterType::Symbol:
-        RawData = Align32Bit(absent ? QByteArray() : variantBytes(value), true);
+        if (absent)
+            storeAligned(RawData, {}, true);
+        else
+            storeVariantText(RawData, value, true);
         break;
     case OSCParameterType::Blob:
-        RawData = blobLayout(absent ? QByteArray() : variantBytes(value));
+        storeBlob(RawData, absent ? QByteArray() : variantBytes(value));
         break;
     case OSCParameterType::Int64:
-        RawData = absent ? numberBlock(8) : bigEndianBytes<qint64>(variantInt64(value));
+        if (absent)
+            storeZeros(RawData, 8);
+        else
+            storeBigEndian<qint64>(RawData, variantInt64(value));
         break;
     case OSCParameterType::TimeTag:
         if (!absent && value.metaType() == QMetaType::fromType<OSCTimeTag>())
-            RawData = value.value<OSCTimeTag>().BundleValue();
+            value.value<OSCTimeTag>().writeBundleValue(RawData.allocate(8));
         else
-            RawData = OSCTimeTag().BundleValue();
+            OSCTimeTag().writeBundleValue(RawData.allocate(8));
         break;
     case OSCParameterType::Double:
-        RawData = absent ? numberBlock(8) : bigEndianBytes<double>(variantDouble(value));
+        if (absent)
+            storeZeros(RawData, 8);
+        else
+            storeBigEndian<double>(RawData, variantDouble(value));
         break;
     case OSCParameterType::Character:
-        if (!absent) {
+        if (absent) {
+            storeZeros(RawData, 4);
+        } else {
             if (!value.canConvert<QString>())
                 throw OSCConversionError("value cannot be converted to text");
-            RawData = characterLayout(firstCharacterUtf8(value.toString()));
+            storeCharacter(RawData, firstCharacterUtf8(value.toString()));
         }
         break;
     case OSCParameterType::Color:
-        if (!absent) {
-            const quint32 k = static_cast<quint32>(variantInt64(value));
-            QByteArray &b = *RawData;
-            b[0] = static_cast<char>((k >> 16) & 255);
-            b[1] = static_cast<char>((k >> 8) & 255);
-            b[2] = static_cast<char>(k & 255);
-            b[3] = static_cast<char>(k >> 24);
-        }
+        if (absent)
+            storeZeros(RawData, 4);
+        else
+            storeColor(RawData, static_cast<quint32>(variantInt64(value)));
         break;
     case OSCParameterType::MIDI:
         if (!absent && value.metaType() == QMetaType::fromType<OSCMIDI>())
             RawData = value.value<OSCMIDI>().RawData();
+        else
+            storeZeros(RawData, 4);
         break;
     case OSCParameterType::Boolean:
-        RawData.reset();
         InternalBoolean = absent ? false : value.toBool();
         break;
     case OSCParameterType::Nil:
     case OSCParameterType::Impulse:
-        RawData.reset();
         break;
     case OSCParameterType::Custom:
         if (absent) {
-            RawData.reset();
             InternalCustomType = QString(QChar(0));
         } else {
             if (value.typeId() != QMetaType::QByteArray)
@@ -175,7 +253,6 @@ OSCParameter::OSCParameter(OSCParameterType type, const QVariant &value)
         break;
     default:
         InternalType = OSCParameterType::Nil;
-        RawData.reset();
         break;
     }
 }
@@ -226,8 +303,8 @@ QString OSCParameter::TypeTag() const
 void OSCParameter::setTypeTag(const QString &tag)
 {
     if (!RawData)
-        RawData = numberBlock(4);
-    const QByteArray old = *RawData;
+        storeZeros(RawData, 4);
+    const QByteArray old = RawData.value();
     const char16_t first = tag.isEmpty() ? 0 : tag.at(0).unicode();
     switch (first) {
     case u'f':
@@ -240,11 +317,11 @@ void OSCParameter::setTypeTag(const QString &tag)
         return;
     case u's':
         InternalType = OSCParameterType::String;
-        RawData = Align32Bit(old, true);
+        storeAligned(RawData, old, true);
         return;
     case u'b':
         if (InternalType != OSCParameterType::Blob)
-            RawData = blobLayout(old);
+            storeBlob(RawData, old);
         InternalType = OSCParameterType::Blob;
         return;
     case u'h':
@@ -261,16 +338,12 @@ void OSCParameter::setTypeTag(const QString &tag)
         return;
     case u'S':
         InternalType = OSCParameterType::Symbol;
-        RawData = Align32Bit(old, true);
+        storeAligned(RawData, old, true);
         return;
-    case u'c': {
+    case u'c':
         InternalType = OSCParameterType::Character;
-        QByteArray c(4, '\0');
-        if (!old.isEmpty())
-            c[0] = old[0];
-        RawData = c;
+        storeField(RawData, 0, QByteArrayView(old).first(std::min<qsizetype>(old.size(), 1)), 4);
         return;
-    }
     case u'r':
         InternalType = OSCParameterType::Color;
         RawData = Conform(old, 4);
@@ -300,7 +373,7 @@ void OSCParameter::setTypeTag(const QString &tag)
     default:
         InternalType = OSCParameterType::Custom;
         InternalCustomType = tag;
-        RawData = Align32Bit(old, false);
+        storeAligned(RawData, old, false);
         return;
     }
 }
@@ -311,7 +384,7 @@ void OSCParameter::setCustomValue(const QString &tag, const std::optional<QByteA
     RawData.reset();
     if (!data || data->isEmpty())
         return;
-    RawData = Align32Bit(*data, false);
+    storeAligned(RawData, *data, false);
 }
 
 bool OSCParameter::IsNumeric() const
@@ -350,7 +423,7 @@ float OSCParameter::FloatValue() const
 void OSCParameter::setFloatValue(float value)
 {
     InternalType = OSCParameterType::Float;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 qint32 OSCParameter::Int32Value() const
@@ -360,7 +433,7 @@ qint32 OSCParameter::Int32Value() const
 void OSCParameter::setInt32Value(qint32 value)
 {
     InternalType = OSCParameterType::Int32;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 quint32 OSCParameter::uInt32Value() const
@@ -370,36 +443,38 @@ quint32 OSCParameter::uInt32Value() const
 void OSCParameter::setUInt32Value(quint32 value)
 {
     InternalType = OSCParameterType::Int32;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 QString OSCParameter::StringValue() const
 {
-    return RawData ? QString::fromUtf8(beforeFirstZero(*RawData)) : QString();
+    return RawData ? QString::fromUtf8(beforeFirstZero(RawData.view())) : QString();
 }
 void OSCParameter::setStringValue(const QString &value)
 {
-    setStringValue(value.toUtf8());
+    InternalType = OSCParameterType::String;
+    storeText(RawData, value, true);
 }
 void OSCParameter::setStringValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::String;
-    RawData = Align32Bit(bytes, true);
+    storeAligned(RawData, bytes, true);
 }
 
 QByteArray OSCParameter::BlobValue() const
 {
-    if (!RawData || RawData->size() < 4)
+    const QByteArrayView b = RawData.view();
+    if (b.size() < 4)
         return {};
-    const qint32 count = qFromBigEndian<qint32>(RawData->constData());
-    if (count < 0 || count > RawData->size() - 4)
+    const qint32 count = qFromBigEndian<qint32>(b.data());
+    if (count < 0 || count > b.size() - 4)
         return {};
-    return RawData->mid(4, count);
+    return b.sliced(4, count).toByteArray();
 }
 void OSCParameter::setBlobValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::Blob;
-    RawData = blobLayout(bytes);
+    storeBlob(RawData, bytes);
 }
 
 qint64 OSCParameter::Int64Value() const
@@ -409,7 +484,7 @@ qint64 OSCParameter::Int64Value() const
 void OSCParameter::setInt64Value(qint64 value)
 {
     InternalType = OSCParameterType::Int64;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 quint64 OSCParameter::uInt64Value() const
@@ -419,19 +494,20 @@ quint64 OSCParameter::uInt64Value() const
 void OSCParameter::setUInt64Value(quint64 value)
 {
     InternalType = OSCParameterType::Int64;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 OSCTimeTag OSCParameter::TimeTagValue() const
 {
     if (!RawData)
         throw NilObjectException("the argument holds no time tag");
-    return OSCTimeTag(*RawData);
+    const QByteArrayView raw = RawData.view();
+    return OSCTimeTag(QByteArray::fromRawData(raw.data(), raw.size()));
 }
 void OSCParameter::setTimeTagValue(const OSCTimeTag &value)
 {
     InternalType = OSCParameterType::TimeTag;
-    RawData = value.BundleValue();
+    value.writeBundleValue(RawData.allocate(8));
 }
 
 double OSCParameter::DoubleValue() const
@@ -441,7 +517,7 @@ double OSCParameter::DoubleValue() const
 void OSCParameter::setDoubleValue(double value)
 {
     InternalType = OSCParameterType::Double;
-    RawData = bigEndianBytes(value);
+    storeBigEndian(RawData, value);
 }
 
 QString OSCParameter::SymbolValue() const
@@ -450,12 +526,13 @@ QString OSCParameter::SymbolValue() const
 }
 void OSCParameter::setSymbolValue(const QString &value)
 {
-    setSymbolValue(value.toUtf8());
+    InternalType = OSCParameterType::Symbol;
+    storeText(RawData, value, true);
 }
 void OSCParameter::setSymbolValue(const QByteArray &bytes)
 {
     InternalType = OSCParameterType::Symbol;
-    RawData = Align32Bit(bytes, true);
+    storeAligned(RawData, bytes, true);
 }
 
 QString OSCParameter::CharacterValue() const
@@ -465,32 +542,29 @@ QString OSCParameter::CharacterValue() const
 void OSCParameter::setCharacterValue(const QString &value)
 {
     InternalType = OSCParameterType::Character;
-    RawData = characterLayout(firstCharacterUtf8(value));
+    storeCharacter(RawData, firstCharacterUtf8(value));
 }
 
 quint32 OSCParameter::ColorValue() const
 {
-    if (!RawData || RawData->size() < 4)
+    const QByteArrayView raw = RawData.view();
+    if (raw.size() < 4)
         return 0;
-    const auto *b = reinterpret_cast<const quint8 *>(RawData->constData());
+    const auto *b = reinterpret_cast<const quint8 *>(raw.data());
     return (quint32(b[3]) << 24) | (quint32(b[0]) << 16) | (quint32(b[1]) << 8) | quint32(b[2]);
 }
 void OSCParameter::setColorValue(quint32 color)
 {
     InternalType = OSCParameterType::Color;
-    QByteArray b(4, '\0');
-    b[0] = static_cast<char>((color >> 16) & 255);
-    b[1] = static_cast<char>((color >> 8) & 255);
-    b[2] = static_cast<char>(color & 255);
-    b[3] = static_cast<char>(color >> 24);
-    RawData = b;
+    storeColor(RawData, color);
 }
 
 std::optional<OSCMIDI> OSCParameter::MIDIValue() const
 {
     if (!RawData)
         return std::nullopt;
-    return OSCMIDI(*RawData);
+    const QByteArrayView raw = RawData.view();
+    return OSCMIDI(QByteArray::fromRawData(raw.data(), raw.size()));
 }
 void OSCParameter::setMIDIValue(const std::optional<OSCMIDI> &value)
 {
@@ -505,21 +579,6 @@ void OSCParameter::setBooleanValue(bool value)
     InternalType = OSCParameterType::Boolean;
     InternalBoolean = value;
     RawData.reset();
-}
-
-OSCParameter MakeWireParameter(OSCParameterType type, QByteArray raw)
-{
-    OSCParameter p;
-    p.InternalType = type;
-    p.RawData = std::move(raw);
-    return p;
-}
-
-OSCParameter MakeBooleanParameter(bool value)
-{
-    OSCParameter p;
-    p.setBooleanValue(value);
-    return p;
 }
 
 } // namespace PelkoOSC

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "osc/OSCMIDI.h"
+#include "osc/OSCRawData.h"
 #include "osc/OSCTimeTag.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ enum class OSCParameterType : qint64 {
 // type-tag string in an encoded message (none for Boolean, Nil and Impulse). The typed getters
 // reinterpret those bytes whatever the type is; the setters replace type and bytes together.
 // Colours are 0xAARRGGBB values whose alpha byte is the transparency (0 opaque, 255 invisible).
+// Small values live inside the argument (OSCRawData), so numbers and short texts cost no heap.
 class OSCParameter
 {
 public:
@@ -94,11 +96,11 @@ public:
     void setUInt64Value(quint64 value);
 
     // The argument's data bytes; absent for an argument without data.
-    std::optional<QByteArray> RawData;
+    OSCRawData RawData;
 
 private:
-    friend OSCParameter MakeWireParameter(OSCParameterType type, QByteArray raw);
-    friend OSCParameter MakeBooleanParameter(bool value);
+    // The decoder lays received bytes straight into arguments it makes in place.
+    friend struct WireArgument;
     friend class OSCMethod;
 
     // The tag letter of the standard types, or 0 for Custom.
@@ -108,9 +110,5 @@ private:
     bool InternalBoolean = false;
     QString InternalCustomType;
 };
-
-// Builds an argument straight from bytes already in the type's wire layout (the decoder's road).
-OSCParameter MakeWireParameter(OSCParameterType type, QByteArray raw);
-OSCParameter MakeBooleanParameter(bool value);
 
 } // namespace PelkoOSC

@@ -43,6 +43,13 @@ OSCTimeTag OSCTimeTag::FromTotalSeconds(double totalSeconds)
 
 QByteArray OSCTimeTag::BundleValue() const
 {
+    QByteArray out(8, Qt::Uninitialized);
+    writeBundleValue(out.data());
+    return out;
+}
+
+void OSCTimeTag::writeBundleValue(char *to) const
+{
     quint32 seconds = 0;
     quint32 fraction = 0;
     if (std::isfinite(TotalSeconds)) {
@@ -54,10 +61,8 @@ QByteArray OSCTimeTag::BundleValue() const
         const double f = (TotalSeconds - w) * kTwoTo32;
         fraction = f >= kTwoTo32 - 1 ? 0xFFFFFFFFu : (f <= 0 ? 0u : static_cast<quint32>(f));
     }
-    QByteArray out(8, '\0');
-    qToBigEndian(seconds, out.data());
-    qToBigEndian(fraction, out.data() + 4);
-    return out;
+    qToBigEndian(seconds, to);
+    qToBigEndian(fraction, to + 4);
 }
 
 void OSCTimeTag::setBundleValue(const QByteArray &block)

@@ -27,6 +27,8 @@ public:
     // The 8-byte OSC time tag of this moment. Seconds outside the 32-bit range of the tag wrap
     // around it, as NTP eras do; a moment that is not finite gives seconds 0.
     QByteArray BundleValue() const;
+    // The same 8 bytes written at to.
+    void writeBundleValue(char *to) const;
     // Sets the moment from the first 8 bytes of block; a shorter block changes nothing.
     void setBundleValue(const QByteArray &block);
 

@@ -10,6 +10,7 @@
 #include "osc/OSCMIDI.h"
 #include "osc/OSCMethodDelegate.h"
 #include "osc/OSCParameter.h"
+#include "osc/OSCRawData.h"
 #include "osc/OSCSocket.h"
 #include "osc/OSCTCPSocket.h"
 #include "osc/OSCTimeTag.h"

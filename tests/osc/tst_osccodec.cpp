@@ -167,6 +167,25 @@ void TestOscCodec::encodeMessage_data()
         << OSCParameter(OSCParameterType::Boolean, true)
         << OSCParameter(OSCParameterType::Boolean, false) << OSCParameter(OSCParameterType::Nil)
         << OSCParameter(OSCParameterType::Impulse);
+    // Texts around the size an argument holds inside itself (24 bytes), and text that is not
+    // ASCII, in the address and in an argument.
+    for (int n : {19, 20, 23, 24, 25, 28}) {
+        const QByteArray text(n, 'a' + n % 26);
+        QByteArray field = text + QByteArray(4 - n % 4, '\0');
+        QTest::newRow(qPrintable(QString("string of %1").arg(n)))
+            << "/s" << QList<OSCParameter>{OSCParameter(OSCParameterType::String, QString(text))}
+            << (QByteArray("/s\0\0,s\0\0", 8) + field);
+    }
+    QTest::newRow("non-ASCII address and text")
+        << QString::fromUtf8("/caf\xc3\xa9/\xe2\x82\xac")
+        << QList<OSCParameter>{OSCParameter(
+               OSCParameterType::String, QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xad"))}
+        << (QByteArray("/caf\xc3\xa9/\xe2\x82\xac\0\0", 12) + QByteArray(",s\0\0", 4)
+            + QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xad\0\0\0", 12));
+    QTest::newRow("bytes that SLIP escapes")
+        << "/e" << QList<OSCParameter>{OSCParameter(OSCParameterType::Int32, int(0xC0DBC0DB))}
+        << QByteArray("/e\0\0,i\0\0\xC0\xDB\xC0\xDB", 12);
+
     QTest::newRow("every type") << "/all" << all
                                 << (QByteArray("/all\0\0\0\0", 8)
                                     + QByteArray(",ifsbhtdScrmTFNI\0\0\0\0", 20) + hex("FFFFFFFE")
@@ -186,6 +205,10 @@ void TestOscCodec::encodeMessage()
     QCOMPARE(m.OSCData(), expected);
     QCOMPARE(m.Size(), qint64(expected.size()));
     QCOMPARE(expected.size() % 4, 0);
+    QVERIFY(m.encodedSizeBound() >= expected.size());
+    // An endpoint lays the packet straight into its frame: the same bytes as framing it after.
+    QCOMPARE(FrameContainer(m, false), FramePacket(expected, false));
+    QCOMPARE(FrameContainer(m, true), FramePacket(expected, true));
 }
 
 void TestOscCodec::encodeBundle()
@@ -223,6 +246,9 @@ void TestOscCodec::encodeBundle()
     QCOMPARE(outer.OSCData(),
              QByteArray("#bundle\0", 8) + hex("0784CE00 00000000") + be32(innerBytes.size())
                  + innerBytes + be32(4) + QByteArray("/b\0\0", 4));
+    QCOMPARE(outer.encodedSizeBound(), outer.OSCData().size());
+    for (bool slip : {false, true})
+        QCOMPARE(FrameContainer(outer, slip), FramePacket(outer.OSCData(), slip));
 
     // A plain container is neither a message nor a bundle.
     QCOMPARE(OSCContainer().OSCData(), QByteArray());
@@ -236,9 +262,14 @@ void TestOscCodec::encodeBundleFailures()
     withHole.Add(OSCContainerPtr());
     QVERIFY_THROWS_EXCEPTION(NilObjectException, withHole.OSCData());
 
+    // A bundle that holds itself, twice: refused at the nesting limit, and at once (sizing the
+    // frame does not walk every path of the cycle).
     auto loop = std::make_shared<OSCBundle>();
     loop->Add(loop);
+    loop->Add(loop);
+    QCOMPARE(loop->encodedSizeBound(), -1);
     QVERIFY_THROWS_EXCEPTION(OSCEncodeError, loop->OSCData());
+    QVERIFY_THROWS_EXCEPTION(OSCEncodeError, FrameContainer(*loop, true));
     loop->Contents.clear(); // break the cycle so the test leaks nothing
 }
 

@@ -43,6 +43,8 @@ private slots:
     void getterReadBack();
     void gettersReinterpretOtherTypes();
     void gettersStayInsideShortData();
+    void rawDataKeepsItsBytes_data();
+    void rawDataKeepsItsBytes();
 
     void midi();
     void timeTagBytes_data();
@@ -511,6 +513,58 @@ void TestOscValues::gettersStayInsideShortData()
     QCOMPARE(p.StringValue(), QString("abc"));
     p.RawData = QByteArray();
     QCOMPARE(p.StringValue(), QString());
+}
+
+void TestOscValues::rawDataKeepsItsBytes_data()
+{
+    // Sizes on both sides of what an argument holds inside itself.
+    QTest::addColumn<int>("size");
+    for (int n : {0, 1, 23, 24, 25, 64})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void TestOscValues::rawDataKeepsItsBytes()
+{
+    QFETCH(int, size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(0xC0 + i);
+
+    OSCRawData raw = bytes;
+    QVERIFY(raw.has_value());
+    QCOMPARE(*raw, bytes);
+    QCOMPARE(raw.view(), QByteArrayView(bytes));
+    QVERIFY(raw == std::optional<QByteArray>(bytes));
+    QVERIFY(!(raw == std::optional<QByteArray>()));
+
+    // Copies are values: changing one leaves the other as it was.
+    OSCRawData copy = raw;
+    raw.allocate(4)[0] = 'x';
+    QCOMPARE(*copy, bytes);
+    const OSCRawData &same = copy;
+    copy = same; // assigning a block to itself keeps the bytes
+    QCOMPARE(*copy, bytes);
+    OSCRawData moved = std::move(copy);
+    QCOMPARE(*moved, bytes);
+    QVERIFY(!copy.has_value()); // a block moved away leaves none behind
+
+    // Bytes taken from the block itself, from inside its own storage.
+    if (size > 1) {
+        moved.assign(moved.view().data() + 1, size - 1);
+        QCOMPARE(*moved, bytes.mid(1));
+    }
+    // An argument made from the block reads and writes through it.
+    OSCParameter p;
+    p.RawData = bytes;
+    p.setTypeTag("b");
+    QCOMPARE(p.BlobValue(), bytes);
+    p.setTypeTag("s");
+    QCOMPARE(p.RawData.view().size() % 4, 0);
+
+    moved.reset();
+    QVERIFY(!moved.has_value());
+    QVERIFY(moved == std::optional<QByteArray>());
+    QCOMPARE(*moved, QByteArray());
 }
 
 void TestOscValues::midi()
