@@ -1,6 +1,6 @@
 // Our OSC stack against liblo, side by side in one run: encoding and framing the messages that
 // send a 101-level curve to a console, and deframing and decoding a stream of console reports.
-// At the end the ratio ours / liblo of each pair is printed (below 1 means ours is faster).
+// scripts/bench.sh prints the ratio ours / liblo of each pair (below 1 means ours is faster).
 #include "osc/OSCContainer.h"
 #include "osc/OSCDecode.h"
 #include "osc/OSCFraming.h"
@@ -12,10 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace PelkoOSC;
@@ -252,32 +249,12 @@ void libloDecode(benchmark::State &state, bool slip)
     benchmark::DoNotOptimize(arguments);
 }
 
-// Remembers each benchmark's time per iteration, so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) { }
-
-    // The best CPU time of the repetitions: other load on the machine only ever adds time.
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-            if (!perIteration.count(name) || t < perIteration[name])
-                perIteration[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Each pair differs only in "ours" and "liblo": scripts/bench.sh runs them interleaved and
+    // prints the ratios.
     for (bool slip : {false, true}) {
         const std::string framing = slip ? "slip" : "length";
         for (auto *b : {benchmark::RegisterBenchmark(("EncodeFrameCurve/ours/" + framing).c_str(),
@@ -291,19 +268,7 @@ int main(int argc, char **argv)
             b->Repetitions(9)->MinTime(0.1);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::cout << "\nratio ours / liblo (below 1.0: ours is faster)\n";
-    for (const char *work : {"EncodeFrameCurve", "DecodeReports"}) {
-        for (const char *framing : {"length", "slip"}) {
-            const std::string ours = std::string(work) + "/ours/" + framing;
-            const std::string liblo = std::string(work) + "/liblo/" + framing;
-            if (reporter.perIteration.count(ours) && reporter.perIteration.count(liblo))
-                std::cout << "  " << work << " (" << framing
-                          << "): " << reporter.perIteration[ours] / reporter.perIteration[liblo]
-                          << "\n";
-        }
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
