@@ -1,0 +1,346 @@
+// The connect sheet, driven with keys and the mouse: its face, the address as typed, the framing
+// choice, port 3032, success closing it through the application's fan-out, failure leaving it
+// open, Return and Escape, and one sheet at a time.
+#include "ConsoleTestApp.h"
+#include "TestConsole.h"
+#include "console/ConnectConsole.h"
+#include "console/ConsoleConnection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A shown top-level window standing in for a document window.
+std::unique_ptr<QWidget> documentWindow()
+{
+    auto w = std::make_unique<QWidget>();
+    w->resize(400, 300);
+    w->show();
+    return w;
+}
+
+// The next widget that Tab reaches after w.
+QWidget *nextTabStop(QWidget *w)
+{
+    QWidget *n = w->nextInFocusChain();
+    while (n != w && !(n->focusPolicy() & Qt::TabFocus))
+        n = n->nextInFocusChain();
+    return n;
+}
+
+void typeAddress(ConnectConsole *sheet, const QString &text)
+{
+    sheet->tfIP()->setFocus();
+    sheet->tfIP()->selectAll();
+    QTest::keyClicks(sheet->tfIP(), text);
+}
+
+} // namespace
+
+class TestConnectConsole : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void freshSheet();
+    void addressFieldTakesAnIPv4AddressAsTyped_data();
+    void addressFieldTakesAnIPv4AddressAsTyped();
+    void connectSetsAddressPortAndFraming_data();
+    void connectSetsAddressPortAndFraming();
+    void successClosesTheSheet_data();
+    void successClosesTheSheet();
+    void failureLeavesTheSheetOpen();
+    void connectTwiceBeforeTheOutcome();
+    void cancelLetsTheAttemptGoOn();
+    void returnAndEscape();
+    void secondSheetReplacesTheFirst();
+    void withoutParentAWindowOfItsOwn();
+
+private:
+    // Port 3032 on 127.0.0.1 is where the sheet connects; the tests that need a console there
+    // bring one up, the others make sure nothing listens.
+    bool port3032Free();
+
+    std::unique_ptr<ConsoleTestApp> app;
+};
+
+void TestConnectConsole::init()
+{
+    app = std::make_unique<ConsoleTestApp>();
+}
+
+void TestConnectConsole::cleanup()
+{
+    if (app->connectWindow)
+        delete app->connectWindow.data();
+    app.reset();
+}
+
+bool TestConnectConsole::port3032Free()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 3032);
+}
+
+void TestConnectConsole::freshSheet()
+{
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->windowTitle(), QStringLiteral("Console Connect"));
+    QCOMPARE(sheet->size(), QSize(250, 140));
+    QCOMPARE(sheet->minimumSize(), sheet->maximumSize());
+    QCOMPARE(sheet->Label1()->text(), QStringLiteral("IP Address:"));
+    QCOMPARE(sheet->Label3()->text(), QStringLiteral("OSC Format:"));
+    QCOMPARE(sheet->Label2()->text(),
+             QStringLiteral("Console connection supports ETC EOS Family "
+                            "consoles running version 2.4.0 or later."));
+    QCOMPARE(sheet->tfIP()->text(), QString());
+    QVERIFY(!sheet->tfIP()->placeholderText().isEmpty());
+    QCOMPARE(sheet->pmOSCFormat()->count(), 2);
+    QCOMPARE(sheet->pmOSCFormat()->itemText(0), QStringLiteral("OSC 1.0"));
+    QCOMPARE(sheet->pmOSCFormat()->itemText(1), QStringLiteral("OSC 1.1 (SLIP)"));
+    QCOMPARE(sheet->pmOSCFormat()->currentIndex(), 1);
+    QCOMPARE(sheet->btnConnect()->text(), QStringLiteral("Connect"));
+    QVERIFY(sheet->btnConnect()->isDefault());
+    QCOMPARE(sheet->btnCancel()->text(), QStringLiteral("Cancel"));
+    // It registered itself when it opened.
+    QCOMPARE(app->connectWindow.data(), sheet.data());
+    // Focus order: the address, Connect, Cancel, the framing.
+    QCOMPARE(nextTabStop(sheet->tfIP()), sheet->btnConnect());
+    QCOMPARE(nextTabStop(sheet->btnConnect()), sheet->btnCancel());
+    QCOMPARE(nextTabStop(sheet->btnCancel()), sheet->pmOSCFormat());
+}
+
+void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("a whole address") << "10.0.12.250"
+                                     << "10.0.12.250";
+    QTest::newRow("part of one, kept as it stands") << "192.168."
+                                                    << "192.168.";
+    QTest::newRow("letters are refused") << "1a0.b0.0.1"
+                                         << "10.0.0.1";
+    QTest::newRow("a fourth digit starts nothing") << "1234.5"
+                                                   << "123.5";
+    QTest::newRow("no empty group") << "1..2"
+                                    << "1.2";
+    QTest::newRow("no fifth group") << "1.2.3.4.5"
+                                    << "1.2.3.45";
+}
+
+void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    auto window = documentWindow();
+    ConnectConsole *sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, typed);
+    QCOMPARE(sheet->tfIP()->text(), held);
+}
+
+void TestConnectConsole::connectSetsAddressPortAndFraming_data()
+{
+    QTest::addColumn<int>("downPresses"); // Up/Down presses on the framing pop-up
+    QTest::addColumn<bool>("slip");
+    QTest::newRow("untouched: SLIP") << 0 << true;
+    QTest::newRow("OSC 1.0 chosen: length prefix") << -1 << false;
+    QTest::newRow("chosen back: SLIP") << -2 << true;
+}
+
+void TestConnectConsole::connectSetsAddressPortAndFraming()
+{
+    QFETCH(int, downPresses);
+    QFETCH(bool, slip);
+    if (!port3032Free())
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    ConnectConsole *sheet = ConnectConsole::Open(window.get());
+    app->connection.UseSLIP = !slip;
+    app->connection.Port = 1;
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    sheet->pmOSCFormat()->setFocus();
+    if (downPresses == -1) {
+        QTest::keyClick(sheet->pmOSCFormat(), Qt::Key_Up);
+    } else if (downPresses == -2) {
+        QTest::keyClick(sheet->pmOSCFormat(), Qt::Key_Up);
+        QTest::keyClick(sheet->pmOSCFormat(), Qt::Key_Down);
+    }
+    QTest::mouseClick(sheet->btnConnect(), Qt::LeftButton);
+    QCOMPARE(app->connection.Address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(app->connection.Port, quint16(3032));
+    QCOMPARE(app->connection.UseSLIP, slip);
+    QVERIFY(app->connection.state() != QAbstractSocket::UnconnectedState
+            || app->count("disconnected") == 1);
+    QTRY_COMPARE(app->count("disconnected"), 1);
+}
+
+void TestConnectConsole::successClosesTheSheet_data()
+{
+    QTest::addColumn<bool>("slip");
+    QTest::newRow("OSC 1.0") << false;
+    QTest::newRow("OSC 1.1 (SLIP)") << true;
+}
+
+void TestConnectConsole::successClosesTheSheet()
+{
+    QFETCH(bool, slip);
+    TestConsole console;
+    console.slip = slip;
+    console.showName = "On 3032";
+    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    if (!slip) {
+        sheet->pmOSCFormat()->setFocus();
+        QTest::keyClick(sheet->pmOSCFormat(), Qt::Key_Up);
+    }
+    QTest::mouseClick(sheet->btnConnect(), Qt::LeftButton);
+    QTRY_COMPARE(app->count("connected"), 1);
+    QTRY_VERIFY(!sheet);
+    QVERIFY(!app->connectWindow);
+    // The framing chosen is the one the console is spoken to in.
+    QTRY_COMPARE(app->eosShowName, QStringLiteral("On 3032"));
+    QVERIFY(app->connection.SendMessage(QStringLiteral("/hi")));
+    QTRY_COMPARE(console.received, TestOSC::frame(TestOSC::str("/hi"), slip));
+}
+
+void TestConnectConsole::failureLeavesTheSheetOpen()
+{
+    if (!port3032Free())
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(sheet->btnConnect(), Qt::LeftButton);
+    QTRY_COMPARE(app->count("disconnected"), 1);
+    QTest::qWait(50);
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->tfIP()->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(sheet->pmOSCFormat()->currentIndex(), 1);
+    QCOMPARE(app->connectWindow.data(), sheet.data());
+    QCOMPARE(app->count("connected"), 0);
+
+    // Corrected and pressed again, it connects and closes.
+    TestConsole console;
+    console.slip = true;
+    QVERIFY(console.QTcpServer::listen(QHostAddress::LocalHost, 3032));
+    QTest::mouseClick(sheet->btnConnect(), Qt::LeftButton);
+    QTRY_COMPARE(app->count("connected"), 1);
+    QTRY_VERIFY(!sheet);
+}
+
+void TestConnectConsole::connectTwiceBeforeTheOutcome()
+{
+    TestConsole console;
+    console.slip = true;
+    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    // The second press starts over with the values the sheet holds; no warning, one link.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    sheet->btnConnect_Action();
+    sheet->btnConnect_Action();
+    QTRY_COMPARE(app->count("connected"), 1);
+    QTRY_VERIFY(!sheet);
+    QTest::qWait(50);
+    QCOMPARE(app->count("connected"), 1);
+    QVERIFY(app->connection.IsConnected());
+}
+
+void TestConnectConsole::cancelLetsTheAttemptGoOn()
+{
+    TestConsole console;
+    console.slip = true;
+    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    sheet->btnConnect_Action();
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    QVERIFY(!sheet || !sheet->isVisible());
+    QTRY_COMPARE(app->count("connected"), 1);
+    QTRY_VERIFY(!sheet);
+    QVERIFY(!app->connectWindow);
+}
+
+void TestConnectConsole::returnAndEscape()
+{
+    if (!port3032Free())
+        QSKIP("port 3032 on 127.0.0.1 is taken");
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    typeAddress(sheet, QStringLiteral("127.0.0.1"));
+    // Return presses Connect, also while Cancel has the focus.
+    sheet->btnCancel()->setFocus();
+    QTest::keyClick(sheet->btnCancel(), Qt::Key_Return);
+    QCOMPARE(app->connection.Address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(app->connection.Port, quint16(3032));
+    QTRY_COMPARE(app->count("disconnected"), 1);
+    QVERIFY(sheet && sheet->isVisible());
+
+    // Escape presses Cancel: the sheet closes, the connection is not touched.
+    app->connection.Address = QStringLiteral("untouched");
+    QTest::keyClick(sheet->tfIP(), Qt::Key_Escape);
+    QVERIFY(!sheet || !sheet->isVisible());
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(app->connection.Address, QStringLiteral("untouched"));
+    QCOMPARE(app->count("disconnected"), 1);
+}
+
+void TestConnectConsole::secondSheetReplacesTheFirst()
+{
+    auto first = documentWindow();
+    auto second = documentWindow();
+    QPointer<ConnectConsole> a = ConnectConsole::Open(first.get());
+    typeAddress(a, QStringLiteral("10.1.1.1"));
+    a->pmOSCFormat()->setCurrentIndex(0);
+    QCOMPARE(a->windowModality(), Qt::WindowModal);
+
+    QPointer<ConnectConsole> b = ConnectConsole::Open(second.get());
+    QVERIFY(b != a);
+    QVERIFY(!a || !a->isVisible());
+    QTRY_VERIFY(!a);
+    QCOMPARE(app->connectWindow.data(), b.data());
+    QCOMPARE(b->parentWidget(), second.get());
+    QCOMPARE(b->windowModality(), Qt::WindowModal);
+    QVERIFY(b->isVisible());
+    // Nothing typed in the first carries over.
+    QCOMPARE(b->tfIP()->text(), QString());
+    QCOMPARE(b->pmOSCFormat()->currentIndex(), 1);
+}
+
+void TestConnectConsole::withoutParentAWindowOfItsOwn()
+{
+    auto window = documentWindow();
+    QPointer<ConnectConsole> over = ConnectConsole::Open(window.get());
+    QPointer<ConnectConsole> own = ConnectConsole::Open(nullptr);
+    QTRY_VERIFY(!over);
+    QVERIFY(own->isWindow());
+    QVERIFY(own->isVisible());
+    QCOMPARE(own->parentWidget(), nullptr);
+    QCOMPARE(own->windowModality(), Qt::NonModal);
+    QCOMPARE(app->connectWindow.data(), own.data());
+    // A window of its own blocks no document window.
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestConnectConsole)
+#include "tst_connectconsole.moc"
