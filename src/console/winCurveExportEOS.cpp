@@ -105,6 +105,8 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_output->setSelectionMode(QAbstractItemView::SingleSelection);
     m_output->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_output->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One pixel smaller than the rows, so both headings fit the narrow list beside its scroll bar.
+    m_output->header()->setFont(arial(9));
     m_output->header()->setSectionsMovable(false);
     m_output->header()->setSectionResizeMode(QHeaderView::Fixed);
     m_output->header()->setStretchLastSection(true);
