@@ -35,7 +35,12 @@ void ConsoleConnection::Connect()
 
 void ConsoleConnection::Disconnect()
 {
-    disconnectFromHost();
+    // A link still being made would otherwise come up first and close only then; nothing has been
+    // written to it (sends wait for the link), so it is simply dropped.
+    if (state() == QAbstractSocket::HostLookupState || state() == QAbstractSocket::ConnectingState)
+        abort();
+    else
+        disconnectFromHost();
 }
 
 bool ConsoleConnection::IsConnected() const

@@ -30,7 +30,8 @@ public:
     // are the ones used. The console's last show name and user are cleared.
     void Connect();
     // Closes the link after the bytes already handed to it have gone out; the end arrives as
-    // ConsoleDisconnected, like any other end.
+    // ConsoleDisconnected, like any other end. A connection still being made is dropped and never
+    // comes up.
     void Disconnect();
     bool IsConnected() const;
     // The connected console's address as text.

@@ -58,6 +58,7 @@ private slots:
     void peerDropEndsLinkOnce();
     void ownDisconnectEndsLinkOnce();
     void refusedConnectEndsOnceNeverUp();
+    void disconnectWhileConnectingNeverComesUp();
     void newConnectionForgetsTheOldConsole();
     void reconnectAfterDropReusesTheObject();
     void nothingIsWrittenWhileDown();
@@ -334,6 +335,22 @@ void TestConsoleConnection::refusedConnectEndsOnceNeverUp()
     QTRY_COMPARE(app.count("disconnected"), 1);
     QTest::qWait(100);
     QCOMPARE(app.events, QStringList{"disconnected"});
+}
+
+void TestConsoleConnection::disconnectWhileConnectingNeverComesUp()
+{
+    ConsoleTestApp app;
+    TestConsole console;
+    QVERIFY(console.listen());
+    app.connection.Address = QStringLiteral("127.0.0.1");
+    app.connection.Port = console.port();
+    app.connection.Connect();
+    QVERIFY(app.connection.state() != QAbstractSocket::ConnectedState);
+    app.connection.Disconnect();
+    QTest::qWait(200);
+    QCOMPARE(app.count("connected"), 0);
+    QCOMPARE(app.connection.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(app.eosShowName, QString());
 }
 
 void TestConsoleConnection::newConnectionForgetsTheOldConsole()
