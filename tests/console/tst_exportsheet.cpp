@@ -384,7 +384,7 @@ void TestExportSheet::returnPressesExportNow()
     Fixture f;
     QPointer<winCurveExportEOS> sheet = f.open(f.contents());
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    // From the label field, and from Cancel, which must not take Return for itself.
+    // Even from Cancel, which must not take Return for itself.
     sheet->btnCancel()->setFocus();
     QTest::keyClick(sheet->btnCancel(), Qt::Key_Return);
     QTRY_VERIFY(!sheet);
@@ -487,8 +487,9 @@ void TestExportSheet::labels()
     QCOMPARE(sheet->tfCurveLabel()->text(), typed);
     pressExportNow(sheet);
     QTRY_VERIFY(!sheet);
+    // Closed once the bytes have left; they arrive at the console a moment later.
+    QTRY_COMPARE(f.console.packets().size(), lastPacket.startsWith("/eos/set") ? 7 : 6);
     QCOMPARE(f.console.packets().last(), lastPacket);
-    QCOMPARE(f.console.packets().size(), lastPacket.startsWith("/eos/set") ? 7 : 6);
     QCOMPARE(f.curve.label, curveLabel);
 }
 
@@ -500,9 +501,9 @@ void TestExportSheet::emptyLevels()
     QCOMPARE(sheet->output()->topLevelItemCount(), 0);
     pressExportNow(sheet);
     QTRY_VERIFY(!sheet);
-    QCOMPARE(f.console.addresses(),
-             (QStringList{"/eos/user/1", "/eos/newcmd/Blind/Curve/8/Enter",
-                          "/eos/newcmd/Clear_Points/Enter", "/eos/set/curve/8/label"}));
+    QTRY_COMPARE(f.console.addresses(),
+                 (QStringList{"/eos/user/1", "/eos/newcmd/Blind/Curve/8/Enter",
+                              "/eos/newcmd/Clear_Points/Enter", "/eos/set/curve/8/label"}));
     QCOMPARE(f.exported.size(), 1);
 }
 
@@ -542,6 +543,7 @@ void TestExportSheet::userNumber()
         return;
     }
     QTRY_VERIFY(!sheet);
+    QTRY_COMPARE(f.console.packets().size(), 105);
     QCOMPARE(f.console.addresses().first(), firstAddress);
 }
 
@@ -637,6 +639,7 @@ void TestExportSheet::secondPressWhileSending()
     QTest::keyClick(sheet->tfCurveLabel(), Qt::Key_Return);
     QTRY_VERIFY(!sheet);
     QCOMPARE(f.exported.size(), 1);
+    QTRY_COMPARE(f.console.packets().size(), 105);
     QVERIFY(f.nothingSentSince(f.console.received.size()));
     QCOMPARE(f.console.packets().size(), 105 + 1);
     QVERIFY(f.dialogs.calls.isEmpty());
@@ -727,6 +730,7 @@ void TestExportSheet::commandLinesWhileOpen()
     QTest::mouseClick(theirs->btnCancel(), Qt::LeftButton);
     QTest::mouseClick(mine->btnExport(), Qt::LeftButton);
     QTRY_VERIFY(!mine);
+    QTRY_COMPARE(f.console.packets().size(), 105);
     QCOMPARE(f.console.addresses().first(), QStringLiteral("/eos/user/4"));
 }
 
@@ -773,7 +777,7 @@ void TestExportSheet::peerClosesMidExport()
     QPointer<winCurveExportEOS> again = f.open(f.contents());
     pressExportNow(again);
     QTRY_VERIFY(!again);
-    QVERIFY(f.console.received.size() > before);
+    QTRY_VERIFY(f.console.received.size() > before);
 }
 
 void TestExportSheet::peerSendsGarbageDuringExport_data()
