@@ -1,5 +1,6 @@
 #include "console/ConsoleConnection.h"
 
+#include "console/HelloNotice.h"
 #include "console/winCurveExportEOS.h"
 #include "core/AppCore.h"
 #include "model/Numbers.h"
@@ -14,6 +15,8 @@ ConsoleConnection::ConsoleConnection(QObject *parent) : PelkoOSC::OSCTCPSocket(p
     connect(this, &OSCTCPSocket::Connected, this, &ConsoleConnection::Event_Connected);
     connect(this, &OSCTCPSocket::Error, this, &ConsoleConnection::Event_Error);
     connect(this, &OSCTCPSocket::MethodInvoked, this, &ConsoleConnection::Event_MethodInvoked);
+    // A peer's "/PelkoOSC/Hello" shows in one window at a time, however many arrive.
+    InstallHelloNotice(*this);
 }
 
 ConsoleConnection::~ConsoleConnection()

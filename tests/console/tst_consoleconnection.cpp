@@ -7,8 +7,10 @@
 #include "console/winCurveExportEOS.h"
 #include "osc/OSCParameter.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <cmath>
@@ -67,6 +69,7 @@ private slots:
     void garbageFromPeer();
     void floodOfReports_data();
     void floodOfReports();
+    void greetingsShowInOneNotice();
 };
 
 void TestConsoleConnection::consoleMessages_data()
@@ -495,6 +498,35 @@ void TestConsoleConnection::floodOfReports()
     QCOMPARE(sheet->lblCommandLine()->text(), QStringLiteral("Flood %1").arg(count - 1));
     QVERIFY(app.connection.IsConnected());
     QCOMPARE(app.count("disconnected"), 0);
+}
+
+void TestConsoleConnection::greetingsShowInOneNotice()
+{
+    ConsoleTestApp app;
+    TestConsole console;
+    QVERIFY(console.listen());
+    QVERIFY(app.connectTo(console));
+    const auto notices = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                ++n;
+        }
+        return n;
+    };
+    QCOMPARE(notices(), 0);
+
+    // A peer that greets 500 times in one write costs one window, and the link goes on.
+    QByteArray greetings;
+    for (int i = 0; i < 500; ++i)
+        greetings += TestOSC::lengthFrame(TestOSC::str("/PelkoOSC/Hello"));
+    console.sendRaw(greetings);
+    console.sendString("/eos/out/show/name", "After the greetings");
+    QTRY_COMPARE(app.eosShowName, QStringLiteral("After the greetings"));
+    QCOMPARE(notices(), 1);
+    QVERIFY(app.connection.IsConnected());
+    // Nothing was sent back for them.
+    QCOMPARE(console.received, QByteArray());
 }
 
 QTEST_MAIN(TestConsoleConnection)
