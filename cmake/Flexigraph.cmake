@@ -19,3 +19,10 @@ function(flex_add_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# Where the program and its resources go. The program looks for its documentation beside the
+# folder that holds it (that folder's parent / "Resources"), as in an application bundle, so the
+# two trees keep program and resources side by side; see docs/CMakeLists.txt.
+set(FLEX_BUILD_RESOURCES_DIR ${CMAKE_BINARY_DIR}/Resources)
+set(FLEX_INSTALL_PROGRAM_DIR lib/flexigraph/bin)
+set(FLEX_INSTALL_RESOURCES_DIR lib/flexigraph/Resources)

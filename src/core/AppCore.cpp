@@ -1,5 +1,7 @@
 #include "core/AppCore.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -162,4 +164,9 @@ quint32 AppCore::EditorColorGuideCurve() const
 void AppCore::setEditorColorGuideCurve(quint32 c)
 {
     SetEditorColor(QLatin1String(GuideCurve), c);
+}
+
+QString AppCore::ExecutableFile() const
+{
+    return QCoreApplication::applicationFilePath();
 }

@@ -96,6 +96,8 @@ public:
         Q_UNUSED(asCopy);
         return false;
     }
+    // The program's executable file (symbolic links resolved); the documentation lies beside it.
+    virtual QString ExecutableFile() const;
 
     // Stores `store` in prefs, then writes the missing unit and colour defaults, looking for
     // absent keys in one snapshot taken before any write: "UnitsDistance" "in", "UnitsTime" "s",

@@ -1,0 +1,149 @@
+#include "windows/winDocumentation.h"
+
+#include "core/AppCore.h"
+#include "menus/MainMenuBar.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+
+QPointer<winDocumentation> winDocumentation::open_;
+
+winDocumentation *winDocumentation::instance()
+{
+    if (open_ && !open_->closed_)
+        return open_;
+    open_ = new winDocumentation;
+    return open_;
+}
+
+winDocumentation::winDocumentation() : QMainWindow(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("winDocumentation"));
+    setWindowTitle(QStringLiteral("Flexigraph Help"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(600, 400);
+
+    // Linux has no menu bar shared by all windows: the window shows the application's menus in
+    // a bar of its own, so Help, New Curve and the rest stay at hand while reading.
+    if (AppCore *app = App()) {
+        if (MainMenuBar *bar = app->MenuBar())
+            setMenuBar(bar->createMenuBar(this));
+    }
+
+    viewer_ = new QTextBrowser(this);
+    viewer_->setObjectName(QStringLiteral("HTMLViewer1"));
+    viewer_->setFrameShape(QFrame::NoFrame);
+    // Every link comes to HTMLViewer1_AnchorClicked, which decides where it opens.
+    viewer_->setOpenLinks(false);
+    viewer_->setOpenExternalLinks(false);
+    // The central widget follows every size the window takes.
+    setCentralWidget(viewer_);
+
+    bindEditMenu();
+    connect(viewer_, &QTextBrowser::sourceChanged, this,
+            [this] { HTMLViewer1_TitleChanged(viewer_, viewer_->documentTitle()); });
+    connect(viewer_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &link) { HTMLViewer1_AnchorClicked(viewer_, link); });
+
+    HTMLViewer1_Open(viewer_);
+}
+
+winDocumentation::~winDocumentation() = default;
+
+QString winDocumentation::StartPage(const QString &executableFile)
+{
+    if (executableFile.isEmpty())
+        return {};
+    // The folder holding the program, then its parent (the root is its own parent).
+    const QString folder = QFileInfo(executableFile).absolutePath();
+    const QString parent = QFileInfo(folder).path();
+    return QDir::cleanPath(parent + QStringLiteral("/Resources/DocsHTML/index.html"));
+}
+
+void winDocumentation::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        closed_ = true;
+}
+
+void winDocumentation::HTMLViewer1_Open(QTextBrowser *viewer)
+{
+    const QString executable =
+        App() ? App()->ExecutableFile() : QCoreApplication::applicationFilePath();
+    const QString page = StartPage(executable);
+    loadPage(viewer, page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page));
+}
+
+void winDocumentation::HTMLViewer1_TitleChanged(QTextBrowser *viewer, const QString &title)
+{
+    Q_UNUSED(viewer);
+    setWindowTitle(title);
+}
+
+void winDocumentation::HTMLViewer1_AnchorClicked(QTextBrowser *viewer, const QUrl &link)
+{
+    const QUrl target = viewer->source().resolved(link);
+    const QString scheme = target.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        Dialogs::openUrl(target);
+        return;
+    }
+    // Pages of the guide itself. Anything else (mail, other schemes) has nowhere to go here.
+    if (target.isLocalFile())
+        loadPage(viewer, target);
+}
+
+void winDocumentation::loadPage(QTextBrowser *viewer, const QUrl &page)
+{
+    const QString path = page.toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        showNotFound(viewer, path);
+        return;
+    }
+    // Same page with another anchor only scrolls; the title follows through sourceChanged.
+    viewer->setSource(page);
+}
+
+void winDocumentation::showNotFound(QTextBrowser *viewer, const QString &path)
+{
+    const QString where = path.isEmpty() ? QString() : QStringLiteral(": ") + path;
+    viewer->setHtml(QStringLiteral("<html><head><title>Flexigraph Help</title></head>"
+                                   "<body><p>Documentation not found%1</p></body></html>")
+                        .arg(where.toHtmlEscaped()));
+    HTMLViewer1_TitleChanged(viewer, viewer->documentTitle());
+}
+
+void winDocumentation::bindEditMenu()
+{
+    MainMenuBar *bar = App() ? App()->MenuBar() : nullptr;
+    if (!bar)
+        return;
+    // The page is read-only: Copy and Select All act on it; Cut, Paste and Delete have no
+    // handler here and so show disabled while the page has the keyboard.
+    QTextBrowser *viewer = viewer_;
+    MenuHandlerTarget &target = bar->handlersOf(viewer);
+    target.addMenuHandler(QStringLiteral("EditCopy"), [viewer] {
+        if (!viewer->textCursor().hasSelection())
+            return false;
+        viewer->copy();
+        return true;
+    });
+    target.addMenuHandler(QStringLiteral("EditSelectAll"), [viewer] {
+        viewer->selectAll();
+        return true;
+    });
+    target.setEnableMenuItems([viewer](MainMenuBar &b) {
+        if (QAction *copy = b.item(QStringLiteral("EditCopy")))
+            copy->setEnabled(viewer->textCursor().hasSelection());
+    });
+    connect(viewer, &QTextBrowser::copyAvailable, bar, &MainMenuBar::refresh);
+}

@@ -1,0 +1,494 @@
+// The documentation window: where it finds the guide, its face and size, one window at a time,
+// the title that follows the page, where links go, the page shown when the guide is missing, and
+// the Edit menu over the read-only page.
+
+#include "core/AppCore.h"
+#include "menus/MainMenuBar.h"
+#include "ui/ScriptedDialogs.h"
+#include "windows/winDocumentation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+// Registers itself as the application; the program's executable file is whatever the test says.
+class TestApp : public AppCore
+{
+public:
+    TestApp() { AppCore::Register(this); }
+    ~TestApp() override { AppCore::Register(nullptr); }
+
+    QString ExecutableFile() const override { return executable; }
+    MainMenuBar *MenuBar() const override { return menus; }
+
+    QString executable;
+    MainMenuBar *menus = nullptr;
+};
+
+void writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// The point in the viewer's viewport where the text `words` stands.
+QPoint textPoint(QTextBrowser *viewer, const QString &words)
+{
+    const QTextCursor found = viewer->document()->find(words);
+    if (found.isNull())
+        return {-1, -1};
+    QTextCursor middle(viewer->document());
+    middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+    return viewer->cursorRect(middle).center();
+}
+
+} // namespace
+
+class tst_Documentation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startPageFromTheExecutable_data();
+    void startPageFromTheExecutable();
+    void theBuildTreeHoldsTheGuide();
+    void newWindow();
+    void viewerFillsTheWindow_data();
+    void viewerFillsTheWindow();
+    void viewerFillsBelowTheMenus();
+    void oneWindowAtATime();
+    void aNewWindowAfterClosing();
+    void missingGuide_data();
+    void missingGuide();
+    void localLinkOpensInPlace();
+    void webLinksGoToTheBrowser_data();
+    void webLinksGoToTheBrowser();
+    void otherLinksGoNowhere_data();
+    void otherLinksGoNowhere();
+    void missingPageSaysSo();
+    void titleFollowsEveryPage();
+    void editMenuOnThePage();
+
+private:
+    // Shows the window and clicks the link whose text is `words`.
+    void clickLink(winDocumentation *w, const QString &words);
+
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString docs; // the fixture's DocsHTML folder
+};
+
+void tst_Documentation::initTestCase()
+{
+    app = std::make_unique<TestApp>();
+}
+
+void tst_Documentation::init()
+{
+    // A program folder with the guide beside it, as in the install tree.
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    app->executable = dir->filePath(QStringLiteral("lib/flexigraph/bin/flexigraph"));
+    app->menus = nullptr;
+    docs = dir->filePath(QStringLiteral("lib/flexigraph/Resources/DocsHTML"));
+    writeFile(
+        docs + QStringLiteral("/index.html"),
+        QStringLiteral("<html><head><title>Guide Start</title></head><body>"
+                       "<h1>Start</h1>"
+                       "<p><a href=\"second.html\">Second page</a></p>"
+                       "<p><a href=\"https://flexigraph.org/help?x=1\">Secure web page</a></p>"
+                       "<p><a href=\"http://example.org/plain\">Plain web page</a></p>"
+                       "<p><a href=\"mailto:someone@example.org\">Mail someone</a></p>"
+                       "<p><a href=\"ftp://example.org/file\">Old file server</a></p>"
+                       "<p><a href=\"javascript:alert(1)\">Script link</a></p>"
+                       "<p><a href=\"gone.html\">Missing page</a></p>"
+                       "<p><a href=\"untitled.html\">Untitled page</a></p>"
+                       "<p><a href=\"#end\">Jump down</a></p>"
+                       "<p style=\"margin-top: 2000px\"><a name=\"end\"></a>The end.</p>"
+                       "</body></html>"));
+    writeFile(docs + QStringLiteral("/second.html"),
+              QStringLiteral("<html><head><title>Second Page</title></head><body>"
+                             "<p>Second text. <a href=\"index.html\">Back to the start</a></p>"
+                             "</body></html>"));
+    writeFile(docs + QStringLiteral("/untitled.html"),
+              QStringLiteral("<html><body><p>No title here.</p></body></html>"));
+}
+
+void tst_Documentation::cleanup()
+{
+    // The menus' own top-level widgets belong to the menu bar object.
+    // Deleting one window may take others with it: hold them weakly.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMenu *>(w))
+            windows << w;
+    }
+    qDeleteAll(windows);
+    delete app->menus;
+    app->menus = nullptr;
+}
+
+void tst_Documentation::clickLink(winDocumentation *w, const QString &words)
+{
+    if (!w->isVisible()) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    QTextBrowser *viewer = w->HTMLViewer1();
+    viewer->ensureCursorVisible();
+    const QPoint at = textPoint(viewer, words);
+    QVERIFY2(viewer->viewport()->rect().contains(at), qPrintable(words));
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, at);
+}
+
+void tst_Documentation::startPageFromTheExecutable_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("build tree") << "/home/u/flexigraph/build/src/flexigraph"
+                                << "/home/u/flexigraph/build/Resources/DocsHTML/index.html";
+    QTest::newRow("install tree") << "/usr/local/lib/flexigraph/bin/flexigraph"
+                                  << "/usr/local/lib/flexigraph/Resources/DocsHTML/index.html";
+    QTest::newRow("at the root") << "/flexigraph"
+                                 << "/Resources/DocsHTML/index.html";
+    QTest::newRow("no executable") << ""
+                                   << "";
+}
+
+void tst_Documentation::startPageFromTheExecutable()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, page);
+    QCOMPARE(winDocumentation::StartPage(executable), page);
+}
+
+void tst_Documentation::theBuildTreeHoldsTheGuide()
+{
+    // The program in the build tree finds the guide that the build copied beside it.
+    app->executable = QStringLiteral(FLEX_BINARY_DIR "/src/flexigraph");
+    winDocumentation *w = winDocumentation::instance();
+    const QString start = QStringLiteral(FLEX_BINARY_DIR "/Resources/DocsHTML/index.html");
+    QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(start));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
+    QVERIFY(!w->HTMLViewer1()->toPlainText().contains(QLatin1String("not found")));
+    QVERIFY(w->HTMLViewer1()->toPlainText().contains(QLatin1String("curve")));
+    // Every picture the guide shows is there.
+    const QTextDocument *doc = w->HTMLViewer1()->document();
+    int pictures = 0;
+    for (QTextBlock b = doc->begin(); b != doc->end(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            ++pictures;
+            const QUrl picture = QUrl::fromLocalFile(start).resolved(f.toImageFormat().name());
+            QVERIFY2(QFileInfo(picture.toLocalFile()).isFile(), qPrintable(picture.toString()));
+        }
+    }
+    QVERIFY(pictures >= 1);
+}
+
+void tst_Documentation::newWindow()
+{
+    winDocumentation *w = winDocumentation::instance();
+    QVERIFY(!w->isVisible()); // the accessor shows nothing
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+    QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QCOMPARE(w->HTMLViewer1()->objectName(), QStringLiteral("HTMLViewer1"));
+    QVERIFY(w->HTMLViewer1()->isReadOnly());
+    QCOMPARE(w->minimumSize(), QSize(64, 64));
+    QCOMPARE(w->maximumSize(), QSize(32000, 32000));
+
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->size(), QSize(600, 400));
+    QCOMPARE(w->HTMLViewer1()->geometry(), QRect(0, 0, 600, 400));
+    const Qt::WindowFlags flags = w->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QVERIFY(!w->isModal());
+    QVERIFY(!w->isFullScreen());
+}
+
+void tst_Documentation::viewerFillsTheWindow_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QSize(900, 700) << QSize(900, 700);
+    QTest::newRow("wide and low") << QSize(1100, 150) << QSize(1100, 150);
+    QTest::newRow("smallest") << QSize(64, 64) << QSize(64, 64);
+    QTest::newRow("below the smallest") << QSize(20, 10) << QSize(64, 64);
+}
+
+void tst_Documentation::viewerFillsTheWindow()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, size);
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(asked);
+    QTRY_COMPARE(w->size(), size);
+    QTRY_COMPARE(w->HTMLViewer1()->geometry(), QRect(QPoint(0, 0), size));
+}
+
+void tst_Documentation::viewerFillsBelowTheMenus()
+{
+    // With the application's menus the window shows them in a bar of its own; the viewer takes
+    // everything under it, at every size.
+    app->menus = new MainMenuBar;
+    winDocumentation *w = winDocumentation::instance();
+    QVERIFY(w->menuBar());
+    QCOMPARE(w->menuBar()->actions().size(), app->menus->menus().size());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (const QSize size : {QSize(600, 400), QSize(820, 640), QSize(300, 200)}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        const int top = w->menuBar()->geometry().bottom() + 1;
+        QVERIFY(top > 0);
+        QTRY_COMPARE(w->HTMLViewer1()->geometry(),
+                     QRect(0, top, size.width(), size.height() - top));
+    }
+}
+
+void tst_Documentation::oneWindowAtATime()
+{
+    winDocumentation *w = winDocumentation::instance();
+    QCOMPARE(winDocumentation::instance(), w);
+    clickLink(w, QStringLiteral("Second page"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
+
+    // Asking again while it is open gives the same window, still on the page the user reached.
+    QCOMPARE(winDocumentation::instance(), w);
+    w->show();
+    QCOMPARE(w->HTMLViewer1()->source(),
+             QUrl::fromLocalFile(docs + QStringLiteral("/second.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
+    int open = 0;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        open += qobject_cast<winDocumentation *>(t) != nullptr;
+    QCOMPARE(open, 1);
+}
+
+void tst_Documentation::aNewWindowAfterClosing()
+{
+    QPointer<winDocumentation> first = winDocumentation::instance();
+    clickLink(first, QStringLiteral("Second page"));
+    QVERIFY(first->close());
+    QVERIFY(first->isClosed());
+
+    // Still in the middle of going away, the closed window is never handed out again.
+    winDocumentation *second = winDocumentation::instance();
+    QVERIFY(second != first.data());
+    QCOMPARE(second->windowTitle(), QStringLiteral("Guide Start"));
+    QCOMPARE(second->HTMLViewer1()->source(),
+             QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QTRY_VERIFY(first.isNull()); // a closed window is gone
+    QCOMPARE(winDocumentation::instance(), second);
+}
+
+void tst_Documentation::missingGuide_data()
+{
+    QTest::addColumn<QString>("remove");     // what the test takes away
+    QTest::addColumn<QString>("executable"); // empty: the fixture's program
+    QTest::newRow("no Resources folder") << "lib/flexigraph/Resources"
+                                         << "";
+    QTest::newRow("no DocsHTML folder") << "lib/flexigraph/Resources/DocsHTML"
+                                        << "";
+    QTest::newRow("no start page") << "lib/flexigraph/Resources/DocsHTML/index.html"
+                                   << "";
+    QTest::newRow("start page is a folder") << ""
+                                            << "folder";
+    QTest::newRow("program elsewhere") << ""
+                                       << "/nonexistent/place/bin/flexigraph";
+}
+
+void tst_Documentation::missingGuide()
+{
+    QFETCH(QString, remove);
+    QFETCH(QString, executable);
+    if (!remove.isEmpty()) {
+        const QString path = dir->filePath(remove);
+        if (QFileInfo(path).isDir())
+            QVERIFY(QDir(path).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+    }
+    QString expectedPath = docs + QStringLiteral("/index.html");
+    if (executable == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(expectedPath));
+        QVERIFY(QDir().mkpath(expectedPath));
+    } else if (!executable.isEmpty()) {
+        app->executable = executable;
+        expectedPath = QStringLiteral("/nonexistent/place/Resources/DocsHTML/index.html");
+    }
+
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QString text = w->HTMLViewer1()->toPlainText();
+    QCOMPARE(text, QStringLiteral("Documentation not found: ") + expectedPath);
+    QVERIFY(!text.contains(QLatin1Char('\n')));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
+    QVERIFY(w->isVisible());
+}
+
+void tst_Documentation::localLinkOpensInPlace()
+{
+    winDocumentation *w = winDocumentation::instance();
+    ScriptedDialogs dialogs;
+    clickLink(w, QStringLiteral("Second page"));
+    QCOMPARE(w->HTMLViewer1()->source(),
+             QUrl::fromLocalFile(docs + QStringLiteral("/second.html")));
+    QVERIFY(w->HTMLViewer1()->toPlainText().startsWith(QLatin1String("Second text.")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
+
+    // And back, by a link of that page.
+    clickLink(w, QStringLiteral("Back to the start"));
+    QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+
+    // A link to a place on the same page scrolls there and stays on the page.
+    const int before = w->HTMLViewer1()->verticalScrollBar()->value();
+    clickLink(w, QStringLiteral("Jump down"));
+    QCOMPARE(w->HTMLViewer1()->source().fileName(), QStringLiteral("index.html"));
+    QCOMPARE(w->HTMLViewer1()->source().fragment(), QStringLiteral("end"));
+    QVERIFY(w->HTMLViewer1()->verticalScrollBar()->value() > before);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+
+    QVERIFY(dialogs.calls.isEmpty());
+    int windows = 0;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        windows += t->isWindow() && t->isVisible();
+    QCOMPARE(windows, 1); // nothing opened beside it
+}
+
+void tst_Documentation::webLinksGoToTheBrowser_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("https") << "Secure web page"
+                           << "https://flexigraph.org/help?x=1";
+    QTest::newRow("http") << "Plain web page"
+                          << "http://example.org/plain";
+}
+
+void tst_Documentation::webLinksGoToTheBrowser()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, url);
+    winDocumentation *w = winDocumentation::instance();
+    ScriptedDialogs dialogs;
+    clickLink(w, link);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::OpenUrl), QStringList{url});
+    QCOMPARE(dialogs.calls.size(), 1);
+    // The window stays on its page.
+    QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+}
+
+void tst_Documentation::otherLinksGoNowhere_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("mail") << "Mail someone";
+    QTest::newRow("ftp") << "Old file server";
+    QTest::newRow("script") << "Script link";
+}
+
+void tst_Documentation::otherLinksGoNowhere()
+{
+    QFETCH(QString, link);
+    winDocumentation *w = winDocumentation::instance();
+    ScriptedDialogs dialogs;
+    clickLink(w, link);
+    QVERIFY(dialogs.calls.isEmpty());
+    QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QVERIFY(w->HTMLViewer1()->toPlainText().startsWith(QLatin1String("Start")));
+}
+
+void tst_Documentation::missingPageSaysSo()
+{
+    winDocumentation *w = winDocumentation::instance();
+    clickLink(w, QStringLiteral("Missing page"));
+    QCOMPARE(w->HTMLViewer1()->toPlainText(),
+             QStringLiteral("Documentation not found: ") + docs + QStringLiteral("/gone.html"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
+    QVERIFY(w->isVisible());
+}
+
+void tst_Documentation::titleFollowsEveryPage()
+{
+    winDocumentation *w = winDocumentation::instance();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+    // A page without a title gives the window none, as the page says.
+    clickLink(w, QStringLiteral("Untitled page"));
+    QCOMPARE(w->HTMLViewer1()->source().fileName(), QStringLiteral("untitled.html"));
+    QCOMPARE(w->windowTitle(), QString());
+    // The viewer's own history walks back, and the title follows.
+    w->HTMLViewer1()->backward();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+    w->HTMLViewer1()->forward();
+    QCOMPARE(w->windowTitle(), QString());
+}
+
+void tst_Documentation::editMenuOnThePage()
+{
+    app->menus = new MainMenuBar;
+    MainMenuBar &bar = *app->menus;
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTextBrowser *viewer = w->HTMLViewer1();
+    viewer->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), viewer);
+
+    // Nothing selected: Copy has nothing to take; the page cannot be changed.
+    bar.refresh();
+    QVERIFY(!bar.item(QStringLiteral("EditCopy"))->isEnabled());
+    for (const char *name : {"EditCut", "EditPaste", "EditClear"})
+        QVERIFY2(!bar.item(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(bar.item(QStringLiteral("EditSelectAll"))->isEnabled());
+    QVERIFY(!bar.dispatch(QStringLiteral("EditCopy")));
+
+    QVERIFY(bar.dispatch(QStringLiteral("EditSelectAll")));
+    QVERIFY(viewer->textCursor().hasSelection());
+    QTRY_VERIFY(bar.item(QStringLiteral("EditCopy"))->isEnabled());
+    QApplication::clipboard()->clear();
+    QVERIFY(bar.dispatch(QStringLiteral("EditCopy")));
+    QVERIFY(QApplication::clipboard()->text().startsWith(QLatin1String("Start")));
+    QVERIFY(!bar.item(QStringLiteral("EditPaste"))->isEnabled());
+    QVERIFY(!bar.dispatch(QStringLiteral("EditPaste")));
+    QCOMPARE(viewer->toPlainText().left(5), QStringLiteral("Start"));
+
+    // The keyboard's own copy works on the page as well.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(viewer, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->text().startsWith(QLatin1String("Start")));
+}
+
+QTEST_MAIN(tst_Documentation)
+#include "tst_documentation.moc"
