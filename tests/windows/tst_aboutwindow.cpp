@@ -360,7 +360,7 @@ void tst_AboutWindow::aboutBoxDoesNotCloseByTimer()
 
 void tst_AboutWindow::losingActivationCloses()
 {
-    winAbout *w = shownAbout();
+    QPointer<winAbout> w = shownAbout();
     QVERIFY(w);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -370,7 +370,8 @@ void tst_AboutWindow::losingActivationCloses()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QTRY_VERIFY(w->isClosed());
+    QTRY_VERIFY(w.isNull() || w->isClosed());
+    QTRY_VERIFY(w.isNull()); // a closed window is gone
 }
 
 void tst_AboutWindow::lateEventsDoNothing()
