@@ -3,6 +3,7 @@
 #include "automation/ccAutomationTrack.h"
 #include "core/AppCore.h"
 #include "core/FileTypes.h"
+#include "document/CollectionContent.h"
 #include "document/DocumentControls.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
@@ -482,17 +483,6 @@ void winCurveEditor::_CreateControls0()
     m_content->installEventFilter(this);
 }
 
-void winCurveEditor::AddMenuHandlers()
-{
-    AppCore *app = App();
-    MainMenuBar *bar = app ? app->MenuBar() : nullptr;
-    if (!bar)
-        return;
-    MenuHandlerTarget &target = bar->handlersOf(this);
-    target.addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
-    target.addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
-}
-
 void winCurveEditor::Event_Open()
 {
     AppCore *app = App();
@@ -962,7 +952,8 @@ bool winCurveEditor::SaveCurve()
                 return fail(QStringLiteral("It is not a Flexigraph collection file, so the curve "
                                            "cannot be saved into it."));
         }
-        CollectionRead read = ReadCollection(object);
+        // Entries that do not read as curves go back as they stood: no curve of the file is lost.
+        const CollectionContent read = ReadCollectionContent(object);
         switch (read.status) {
         case CollectionRead::Status::Ok:
             break;
@@ -974,25 +965,22 @@ bool winCurveEditor::SaveCurve()
             return fail(QStringLiteral(
                 "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
         }
-        if (read.unreadable > 0) {
-            return fail(QStringLiteral("%1 of its %2 curves could not be read; saving into it "
-                                       "would lose them.")
-                            .arg(read.unreadable)
-                            .arg(read.entries));
-        }
         const Json::Object mine = c.AsJSON();
         bool matched = false;
-        QList<const cCurve *> curves;
-        for (const std::shared_ptr<cCurve> &other : read.curves) {
-            if (other->id == c.id) {
-                other->setAsJSON(mine);
+        Json::Array entries;
+        for (const CollectionContent::Entry &e : read.entries) {
+            if (e.curve && e.curve->id == c.id) {
+                entries.append(mine);
                 matched = true;
+            } else if (e.curve) {
+                entries.append(e.curve->AsJSON());
+            } else {
+                entries.append(Json::Value::fromQt(e.raw));
             }
-            curves.append(other.get());
         }
         if (!matched)
-            curves.append(&c);
-        document = CreateFileStructure(curves);
+            entries.append(mine);
+        document = CollectionOfEntries(entries);
     } else {
         return false;
     }
@@ -1030,8 +1018,10 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     request.actionCaption = QStringLiteral("Save");
     request.suggestedName = m_editor->curve->label;
     request.directory = initialFolder;
-    if (const FileType *curv = FileTypes::curv())
+    if (const FileType *curv = FileTypes::curv()) {
         request.filter = FileTypes::filter(*curv);
+        request.defaultSuffix = curv->Extensions;
+    }
     const QString chosen = Dialogs::saveFile(this, request);
     if (chosen.isEmpty())
         return false;

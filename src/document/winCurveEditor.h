@@ -33,6 +33,7 @@ class ContentPane;
 class EdgeLocks;
 class FrameRect;
 class LogoCanvas;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -135,10 +136,76 @@ public:
     void mEditorMode_Open();
 
     // --- Menu commands --------------------------------------------------------------------------
+    // Each is bound to the menu item of its name when the window opens and answers that item
+    // while the window is in front; true when the command was carried out.
+
+    // View: each flips its option in the view options, which sets the editor's layer and
+    // repaints. Nothing of the document changes.
+    bool _ViewDrawBezier_Action();
+    bool _ViewDrawEOSCurve_Action();
+    bool _ViewDrawAcelDecel_Action();
+    bool _ViewDrawBezierHandles_Action();
+    bool _ViewDrawBezierHandlePaths_Action();
+    bool _ViewDrawHDGrid_Action();
+    bool _ViewDraw8BitCurve_Action();
+    // Shows the connect sheet over this window (an earlier connect sheet closes).
+    bool _ConsoleConnectToConsole_Action();
+    // Closes the window through its close handling (the save-changes prompt); true whether it
+    // closed or stayed.
+    bool _FileCloseWIndow_Action();
+    // Asks for a file and writes the curve there as an Eos ASCII curve file. True unless the
+    // write failed (then a message says so and an existing file stays as it was).
+    bool _FileExportCurveViaASCII_Action();
+    // A new window with a copy of the curve (nothing else: no file, history, guide or view
+    // options), shown after this one in App()->windows.
+    bool _FileDuplicateCurve_Action();
+    bool _EditClearGuideCurve_Action();
+    // Units: the curve's distance or time code, a label only; nothing is converted and no undo
+    // step is recorded.
+    bool _DistanceUnitsMM_Action();
+    bool _DistanceUnitsCM_Action();
+    bool _DistanceUnitsIN_Action();
+    bool _DistanceUnitsFT_Action();
+    bool _DistanceUnitsM_Action();
+    bool _DistanceUnitsPC_Action();
+    bool _TimeUnitsS_Action();
+    bool _TimeUnitsM_Action();
+    bool _TimeUnitsH_Action();
+    // Asks for a file and writes the curve's single-curve JSON text there, as the clipboard and
+    // a "json" save hold it. True unless the write failed.
+    bool _FileExportCurveJSON_Action();
     // Save: into File in FileFormat, or through the save dialog when there is no File. True when
     // the file was written.
-    bool _FileSave_Action();
     bool _FileSaveAs_Action();
+    bool _FileSave_Action();
+    // Asks for a curve file and makes the curve it holds (a single curve, or the one curve of a
+    // collection) the guide curve. No undo step; the curve and the modified state stay.
+    bool _FileImport_Action();
+    // The clipboard's curve as the guide curve; false, and nothing changes, unless the clipboard
+    // holds a curve that reads completely.
+    bool _EditPasteCurveasGuide_Action();
+    // The clipboard's curve replaces the curve, as the undo step "Paste Curve"; false, and
+    // nothing changes (no undo step), unless the clipboard holds a curve that reads completely.
+    bool _EditPaste_Action();
+    // The curve's single-curve JSON text onto the clipboard, as plain text and nothing else.
+    bool _EditCopy_Action();
+    // Presses the console strip's "Save Curve As..." while the console is connected, else its
+    // "Connect Via OSC...".
+    bool _FileExportCurveViaOSC_Action();
+    // Asks for a curve file and saves the curve into it under its number, asking before it
+    // replaces a curve of that number; the file is written back as a collection, all or nothing,
+    // keeping every other entry (those that are not readable curves as they stood). Afterwards
+    // the window saves there in the "group" format, as does every window on that file.
+    bool _FileSaveInto_Action();
+
+    // The item of the menu bar named `name` (any depth), or null while there is no menu bar.
+    QAction *MenuItem(const QString &name) const;
+    // The window's menu state, written whenever the menus are brought up to date while the
+    // window is in front: the View items' checks and enabling from the view options, the unit
+    // items' checks from the curve, the File items, Copy from the focus, Clear Guide Curve from
+    // the guide, Paste and Paste Curve as Guide from the clipboard, Connect from the console.
+    // Every item it governs is written on every run.
+    void Event_EnableMenuItems();
 
     // --- Window operations ---------------------------------------------------------------------
     // Asks for a file (the dialog opening in initialFolder when given) and saves the curve there
@@ -189,6 +256,12 @@ private:
     void Event_Open();
 
     void controlPointChanged(QChar letter, ccControlPoint *sender, const Point &p);
+    void setDistanceUnits(const QString &code);
+    void setTimeUnits(const QString &code);
+    // Asks with a save dialog and writes bytes to the chosen file, all or nothing. True when
+    // cancelled or written; after a failure a message names the file and the reason.
+    bool exportToFile(const QString &title, const QString &suggestedName, const QString &filter,
+                      const QString &suffix, const QByteArray &bytes);
     void showPanelPoint(ccControlPoint *panel, const Point *p);
     void commitNumber();
     void commitLabel();

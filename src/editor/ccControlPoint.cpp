@@ -4,6 +4,7 @@
 #include "ui/PanelStyle.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,11 @@ bool ccControlPoint::eventFilter(QObject *watched, QEvent *event)
         else if (watched == m_tfY)
             tfY_GotFocus();
     } else if (event->type() == QEvent::FocusOut) {
+        // A menu popping up or the window going inactive takes the focus only for a while: the
+        // field is still the one being edited, and the menus must read it so.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return QWidget::eventFilter(watched, event);
         if (watched == m_tfX)
             tfX_LostFocus();
         else if (watched == m_tfY)

@@ -46,8 +46,9 @@ public:
     void setP(const Point &p);
     void setP(const Point *p);
 
-    // True while either field has the keyboard focus. Writing (whatever the value) puts the focus
-    // into the X field when neither field holds it.
+    // True while either field has the keyboard focus. A focus loss that only comes from a menu
+    // popping up or the window going inactive leaves it set: the field is still being edited.
+    // Writing (whatever the value) puts the focus into the X field when neither field holds it.
     bool HasFocus() const;
     void setHasFocus(bool ignored);
 

@@ -27,12 +27,6 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-QString startFolder(const FileRequest &r)
-{
-    const QString dir = r.directory.isEmpty() ? documentsFolder() : r.directory;
-    return r.suggestedName.isEmpty() ? dir : QDir(dir).filePath(r.suggestedName);
-}
-
 void configure(QFileDialog &d, const FileRequest &r)
 {
     if (!r.title.isEmpty())
@@ -93,7 +87,18 @@ public:
         configure(d, r);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
-        d.selectFile(startFolder(r));
+        if (!r.defaultSuffix.isEmpty()) {
+            d.setDefaultSuffix(r.defaultSuffix);
+            // Qt's own dialog adds the extension before it asks whether to replace a file; a
+            // desktop's dialog asks about the name as typed and gets the extension only after,
+            // so it could replace a file without asking.
+            d.setOption(QFileDialog::DontUseNativeDialog, true);
+        }
+        // The folder is opened, never selected as if it were the file: without a suggested name
+        // the name field stays empty.
+        d.setDirectory(r.directory.isEmpty() ? documentsFolder() : r.directory);
+        if (!r.suggestedName.isEmpty())
+            d.selectFile(r.suggestedName);
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return {};
         return d.selectedFiles().constFirst();

@@ -42,6 +42,10 @@ struct FileRequest
     QString suggestedName; // save dialogs: the file name offered
     QString directory;     // the folder shown first; empty for the user's Documents folder
     QString filter;        // Qt filter text, from FileTypes::filter()
+    // Save dialogs: the extension (without the dot) a name typed without one is given; the
+    // overwrite question is then asked about the name with the extension, the file that will
+    // actually be written. Empty: the name is taken as typed.
+    QString defaultSuffix;
 };
 
 class Provider

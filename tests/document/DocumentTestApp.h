@@ -37,6 +37,8 @@ public:
     MainMenuBar *bar = nullptr;
     bool connected = false;
     QString remoteAddress;
+    // The windows the connect sheet was asked for, in order.
+    QList<QPointer<QWidget>> connectSheetParents;
 
     MainMenuBar *MenuBar() const override { return bar; }
     void RemoveClosingWindows() override
@@ -45,6 +47,7 @@ public:
     }
     bool ConsoleIsConnected() const override { return connected; }
     QString ConsoleRemoteAddress() const override { return remoteAddress; }
+    void ShowConnectSheet(QWidget *parent) override { connectSheetParents.append(parent); }
 
     // A new document window, shown and active, its editor painted once (so a drag can map the
     // mouse) at a backing scale of 1.

@@ -3,6 +3,7 @@
 // save-changes prompt with each of its answers.
 
 #include "DocumentTestApp.h"
+#include "UnprivilegedFiles.h"
 
 #include "editor/ccControlPoint.h"
 #include "model/JsonWriter.h"
@@ -14,9 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,33 +66,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// Root passes every permission check. While a row needs the file system to refuse, this thread's
-// file access runs as "nobody", which gives up that power.
-class UnprivilegedFiles
-{
-public:
-    UnprivilegedFiles()
-    {
-        if (geteuid() == 0) {
-            setfsgid(65534);
-            setfsuid(65534);
-            active = true;
-        }
-    }
-    ~UnprivilegedFiles()
-    {
-        if (active) {
-            setfsuid(0);
-            setfsgid(0);
-        }
-    }
-    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
-    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
-
-private:
-    bool active = false;
-};
-
 enum class Setup {
     ReadOnlyDirectory,
     MissingGroupFile,
@@ -104,7 +75,6 @@ enum class Setup {
     GroupNewerVersion,
     GroupDamaged,
     GroupSingleCurve,
-    GroupUnreadableEntry,
     GroupEmpty,
 };
 
@@ -222,6 +192,15 @@ void TestDocumentSave::savedFile_data()
         << "group" << group << collectionText({three, mine, five, mine});
     QTest::newRow("group: appended when no entry has the number")
         << "group" << collectionText({three, five}).toUtf8() << collectionText({three, five, mine});
+    // An entry that is no readable curve goes back as it stood (as the writer lays out its
+    // parsed value), in its place.
+    QTest::newRow("group: an entry that is no curve is kept")
+        << "group"
+        << ("{\"object\":\"FlexigraphCollection\",\"version\":1.0,\"collection\":["
+            "{\"x\":1,\"note\":\"not a curve\"},"
+            + three.toUtf8() + "]}")
+        << collectionText(
+               {"    {\n      \"note\":\"not a curve\",\n      \"x\":1\n    }", three, mine});
     QTest::newRow("group: read in any layout")
         << "group"
         << QByteArray(R"({"collection":[{"data":{"controlPoints":[{"y":0.9,"x":0.1}],)"
@@ -390,9 +369,6 @@ void TestDocumentSave::failedSave_data()
         << "This file's array structure appears to be damaged.";
     QTest::newRow("group file holding one curve") << Setup::GroupSingleCurve << "group"
                                                   << "not a Flexigraph collection file";
-    QTest::newRow("group file with an entry that is no curve")
-        << Setup::GroupUnreadableEntry << "group"
-        << "1 of its 2 curves could not be read";
     QTest::newRow("group file empty") << Setup::GroupEmpty << "group"
                                       << "not a Flexigraph collection file";
 }
@@ -428,10 +404,6 @@ void TestDocumentSave::failedSave()
         break;
     case Setup::GroupSingleCurve:
         content = curveText(7, "Other", "0.5", "0.5", 0).toUtf8();
-        break;
-    case Setup::GroupUnreadableEntry:
-        content = "{\"object\":\"FlexigraphCollection\",\"version\":1.0,\"collection\":[{\"x\":1},"
-            + other + "]}";
         break;
     case Setup::GroupEmpty:
         content = " \n ";

@@ -763,8 +763,7 @@ void TestDocumentWindow::eachWindowHasItsOwnMenuBar()
     QVERIFY(!t.hasMenuHandler(QStringLiteral("EditUndo")));
     QVERIFY(app.bar->handlersOf(a->editor()).hasMenuHandler(QStringLiteral("EditUndo")));
     QVERIFY(app.bar->handlersOf(a->editor()).hasMenuHandler(QStringLiteral("EditRedo")));
-    // The document menu commands of a later step are not bound yet.
-    QVERIFY(!t.hasMenuHandler(QStringLiteral("FileCloseWindow")));
+    // The window's other menu commands: tst_documentmenus.
 }
 
 void TestDocumentWindow::windowsJoinTheListInOrder()

@@ -1,0 +1,344 @@
+// The document window's file commands: the Eos ASCII and JSON exports, Save Curve Into and the
+// guide import. Every file they write is written all or nothing (QSaveFile): a write that fails
+// says so and leaves an existing file as it was.
+
+#include "document/winCurveEditor.h"
+
+#include "core/AppCore.h"
+#include "core/FileTypes.h"
+#include "document/CollectionContent.h"
+#include "document/EosAscii.h"
+#include "editor/ctlCurveEditor.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const char kNotRecognized[] = "This is not a file that Flexigraph recognizes.";
+const char kNewerCurve[] = "This curve was made with a newer version of flexigraph.";
+
+// The type the curve-file dialogs of Save Into and the guide import offer: curve files by their
+// extension.
+FileType curveFileDialogType()
+{
+    FileType t;
+    t.Name = QStringLiteral("application/x-flexigraph");
+    t.MacType = QStringLiteral("CURV");
+    t.MacCreator = QStringLiteral("????");
+    t.Extensions = QStringLiteral("curv");
+    return t;
+}
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// The JSON object the text holds; blank text is an empty object. Nothing for text that is not
+// JSON or holds something other than an object.
+std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return QJsonObject();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// Writes bytes over path all or nothing; the reason when it failed.
+std::optional<QString> writeAllOrNothing(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    if (out.write(bytes) != bytes.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return reason;
+    }
+    if (!out.commit())
+        return out.errorString();
+    return std::nullopt;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    const QString ca = fa.canonicalFilePath();
+    const QString cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Exports
+
+bool winCurveEditor::exportToFile(const QString &title, const QString &suggestedName,
+                                  const QString &filter, const QString &suffix,
+                                  const QByteArray &bytes)
+{
+    Dialogs::FileRequest request;
+    request.directory = Dialogs::documentsFolder();
+    request.prompt = QStringLiteral("Save your curve homie.");
+    request.suggestedName = suggestedName;
+    request.actionCaption = QStringLiteral("Export");
+    request.title = title;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    const QString chosen = Dialogs::saveFile(this, request);
+    if (chosen.isEmpty())
+        return true;
+    if (const std::optional<QString> reason = writeAllOrNothing(chosen, bytes)) {
+        Dialogs::message(this,
+                         QStringLiteral("The curve could not be exported to \"%1\".\n%2")
+                             .arg(QDir::toNativeSeparators(chosen), *reason));
+        return false;
+    }
+    return true;
+}
+
+bool winCurveEditor::_FileExportCurveViaASCII_Action()
+{
+    const FileType *ascii = FileTypes::ascii();
+    return exportToFile(QStringLiteral("ASCII Curve Export"), QStringLiteral("CurveExport.asc"),
+                        ascii ? FileTypes::filter(*ascii) : QString(),
+                        ascii ? ascii->Extensions : QString(),
+                        EosAscii::curveFile(*m_editor->curve));
+}
+
+bool winCurveEditor::_FileExportCurveJSON_Action()
+{
+    const std::optional<QByteArray> text = Json::write(m_editor->curve->AsJSON());
+    if (!text) {
+        Dialogs::message(this, QStringLiteral("The curve holds a number that cannot be written."));
+        return false;
+    }
+    const FileType *json = FileTypes::json();
+    return exportToFile(QStringLiteral("JSON Curve Export"), QStringLiteral("CurveExport.json"),
+                        json ? FileTypes::filter(*json) : QString(),
+                        json ? json->Extensions : QString(), *text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save Curve Into
+
+bool winCurveEditor::_FileSaveInto_Action()
+{
+    // What is being typed into the number or label belongs to the curve that is saved.
+    CommitPendingEdits();
+
+    Dialogs::FileRequest request;
+    request.prompt = QStringLiteral("Select a curve file to save this curve into.");
+    request.actionCaption = QStringLiteral("Select");
+    request.title = QStringLiteral("Save Curve Into");
+    request.filter = FileTypes::filter(curveFileDialogType());
+    const QString chosen = Dialogs::openFile(nullptr, request);
+    if (chosen.isEmpty())
+        return false;
+    const QString file = QFileInfo(chosen).absoluteFilePath();
+
+    const auto refuse = [this](const QString &text) {
+        Dialogs::message(this, text);
+        return false;
+    };
+
+    const std::optional<QByteArray> bytes = readWholeFile(file);
+    if (!bytes)
+        return refuse(QStringLiteral("File read error."));
+    const std::optional<QJsonObject> root = parseObject(*bytes);
+    if (!root)
+        return refuse(QLatin1String(kNotRecognized));
+    const QJsonValue object = root->value(QLatin1String("object"));
+    if (!object.isString())
+        return refuse(QLatin1String(kNotRecognized));
+
+    // The file's entries in order; those that are no readable curve are written back as they
+    // stand.
+    QList<CollectionContent::Entry> entries;
+    if (object.toString() == QLatin1String("FlexigraphCurve")) {
+        const QJsonValue version = root->value(QLatin1String("version"));
+        if (!version.isDouble())
+            return refuse(QLatin1String(kNotRecognized));
+        if (version.toDouble() > 1.0)
+            return refuse(QLatin1String(kNewerCurve));
+        auto curve = std::make_shared<cCurve>();
+        // Written back, a curve that read only in part would lose what was not read.
+        if (!curve->CreateFromJSON(QJsonValue(*root)))
+            return refuse(QStringLiteral("The curve in this file could not be read completely, so "
+                                         "nothing was saved into it."));
+        entries.append({std::move(curve), QJsonValue(*root)});
+    } else if (object.toString() == QLatin1String("FlexigraphCollection")) {
+        CollectionContent content = ReadCollectionContent(*root);
+        switch (content.status) {
+        case CollectionRead::Status::Ok:
+            entries = std::move(content.entries);
+            break;
+        case CollectionRead::Status::NewerVersion:
+        case CollectionRead::Status::Damaged:
+            Dialogs::message(this, CollectionMessage(content.status));
+            break;
+        case CollectionRead::Status::NotCollection:
+        case CollectionRead::Status::Malformed:
+            return refuse(QLatin1String(kNotRecognized));
+        }
+    }
+    const bool anyCurve = std::any_of(entries.cbegin(), entries.cend(),
+                                      [](const CollectionContent::Entry &e) { return e.curve; });
+    if (!anyCurve)
+        return refuse(QStringLiteral("No curves were loaded or saved."));
+
+    const cCurve &mine = *m_editor->curve;
+    const Json::Object myJson = mine.AsJSON();
+    Json::Array collection;
+    bool replaced = false;
+    for (const CollectionContent::Entry &e : entries) {
+        if (!e.curve) {
+            collection.append(Json::Value::fromQt(e.raw));
+            continue;
+        }
+        if (e.curve->id != mine.id) {
+            collection.append(e.curve->AsJSON());
+            continue;
+        }
+        Dialogs::Alert alert;
+        alert.icon = Dialogs::Icon::Caution;
+        alert.message = QStringLiteral("There is already a curve with the number %1 named \"%2\" "
+                                       "do you wish to replace it with this curve?")
+                            .arg(QString::number(e.curve->id), e.curve->label);
+        alert.explanation =
+            QStringLiteral("If you cancel, you can choose a different curve number and try again.");
+        alert.actionCaption = QStringLiteral("Overwrite");
+        alert.alternateCaption.clear();
+        alert.cancelVisible = true;
+        if (Dialogs::alert(this, alert) != Dialogs::Answer::Action)
+            return false;
+        collection.append(myJson);
+        replaced = true;
+    }
+    if (!replaced)
+        collection.append(myJson);
+
+    const std::optional<QByteArray> text =
+        Json::write(CollectionOfEntries(collection), Json::Format::Compact);
+    const std::optional<QString> saved = Json::text(myJson);
+    if (!text || !saved)
+        return refuse(QStringLiteral("File building error."));
+    if (writeAllOrNothing(file, *text))
+        return refuse(QStringLiteral("File save error."));
+
+    // The window now belongs to that file, saved as it stands.
+    LastSaveData = *saved;
+    m_editor->ClearUndoRedo();
+    File = file;
+    FileFormat = QStringLiteral("group");
+    // A window that saved this file whole would now overwrite the others' curves: it saves
+    // into the collection from now on.
+    if (AppCore *app = App()) {
+        for (const QPointer<winCurveEditor> &w : app->windows) {
+            if (w && sameFile(w->File, file))
+                w->FileFormat = QStringLiteral("group");
+        }
+    }
+    UpdateContentIndicator();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guide import
+
+bool winCurveEditor::_FileImport_Action()
+{
+    Dialogs::FileRequest request;
+    request.prompt = QStringLiteral("Select a curve to import as a guide.");
+    request.actionCaption = QStringLiteral("Import");
+    request.title = QStringLiteral("Import Guide Curve");
+    if (const FileType *json = FileTypes::json())
+        request.filter = FileTypes::filter(*json, curveFileDialogType());
+    const QString chosen = Dialogs::openFile(this, request);
+    if (chosen.isEmpty())
+        return false;
+
+    const auto refuse = [this](const QString &text) {
+        Dialogs::message(this, text);
+        return false;
+    };
+    const auto take = [this](std::shared_ptr<cCurve> guide) {
+        m_editor->guideCurve = std::move(guide);
+        UpdateUIFromCurve();
+        return true;
+    };
+
+    const std::optional<QByteArray> bytes = readWholeFile(chosen);
+    if (!bytes)
+        return refuse(QStringLiteral("File read error."));
+    const std::optional<QJsonObject> root = parseObject(*bytes);
+    if (!root)
+        return refuse(QLatin1String(kNotRecognized));
+    const QJsonValue object = root->value(QLatin1String("object"));
+    if (!object.isString())
+        return refuse(QLatin1String(kNotRecognized));
+
+    if (object.toString() == QLatin1String("FlexigraphCurve")) {
+        const QJsonValue version = root->value(QLatin1String("version"));
+        if (!version.isDouble())
+            return refuse(QLatin1String(kNotRecognized));
+        if (version.toDouble() > 1.0)
+            return refuse(QLatin1String(kNewerCurve));
+        auto guide = std::make_shared<cCurve>();
+        if (!guide->CreateFromJSON(QJsonValue(*root))) {
+            Dialogs::message(this,
+                             QStringLiteral("The guide curve could not be opened.  Try "
+                                            "opening the file directly."));
+            return true;
+        }
+        return take(std::move(guide));
+    }
+
+    if (object.toString() == QLatin1String("FlexigraphCollection")) {
+        CollectionRead read = ReadCollection(*root);
+        switch (read.status) {
+        case CollectionRead::Status::Ok:
+            break;
+        case CollectionRead::Status::NewerVersion:
+        case CollectionRead::Status::Damaged:
+            Dialogs::message(this, CollectionMessage(read.status));
+            return true;
+        case CollectionRead::Status::NotCollection:
+        case CollectionRead::Status::Malformed:
+            return refuse(QLatin1String(kNotRecognized));
+        }
+        if (read.curves.size() == 1)
+            return take(read.curves.first());
+        Dialogs::message(this,
+                         QStringLiteral("No guide curve was loaded: the file holds %1 "
+                                        "curves, and a guide curve comes from a file that "
+                                        "holds exactly one.")
+                             .arg(read.curves.size()));
+        return true;
+    }
+
+    // Some other JSON object: not a curve, nothing to say about it.
+    return false;
+}
