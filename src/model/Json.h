@@ -32,10 +32,15 @@ class Array
 public:
     Array();
     Array(std::initializer_list<Value> values);
+    Array(const Array &);
+    Array(Array &&) noexcept;
+    Array &operator=(const Array &);
+    Array &operator=(Array &&) noexcept;
+    ~Array();
 
     void append(const Value &v);
-    qsizetype size() const { return qsizetype(items.size()); }
-    bool isEmpty() const { return items.empty(); }
+    qsizetype size() const;
+    bool isEmpty() const;
     const Value &at(qsizetype i) const;
 
     QJsonArray toQt() const;
@@ -55,6 +60,11 @@ class Object
 {
 public:
     Object();
+    Object(const Object &);
+    Object(Object &&) noexcept;
+    Object &operator=(const Object &);
+    Object &operator=(Object &&) noexcept;
+    ~Object();
 
     // Appends the member, or replaces the value of an existing member of that name in place
     // (its position stays).
@@ -62,8 +72,8 @@ public:
     bool contains(const QString &key) const;
     // The member's value, or nullptr when there is none.
     const Value *find(const QString &key) const;
-    qsizetype size() const { return qsizetype(members.size()); }
-    bool isEmpty() const { return members.empty(); }
+    qsizetype size() const;
+    bool isEmpty() const;
 
     QJsonObject toQt() const;
     // Members come in QJsonObject's (alphabetical) order; numbers that Qt holds as integers
@@ -125,5 +135,40 @@ struct Member
     Value value;
     bool operator==(const Member &o) const { return key == o.key && value == o.value; }
 };
+
+// Defined here, where Value and Member are complete. A vector's copy, move, destructor and size
+// need the element type complete; GCC lets the class bodies above use them earlier, but clang
+// (C++20, where vector's members are constexpr) does not.
+inline Array::Array(const Array &) = default;
+inline Array::Array(Array &&) noexcept = default;
+inline Array &Array::operator=(const Array &) = default;
+inline Array &Array::operator=(Array &&) noexcept = default;
+inline Array::~Array() = default;
+
+inline Object::Object(const Object &) = default;
+inline Object::Object(Object &&) noexcept = default;
+inline Object &Object::operator=(const Object &) = default;
+inline Object &Object::operator=(Object &&) noexcept = default;
+inline Object::~Object() = default;
+
+inline qsizetype Array::size() const
+{
+    return qsizetype(items.size());
+}
+
+inline bool Array::isEmpty() const
+{
+    return items.empty();
+}
+
+inline qsizetype Object::size() const
+{
+    return qsizetype(members.size());
+}
+
+inline bool Object::isEmpty() const
+{
+    return members.empty();
+}
 
 } // namespace Json
