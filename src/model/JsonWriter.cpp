@@ -9,12 +9,23 @@ namespace {
 
 constexpr int MaxFractionDigits = 15;
 
+void appendHex4(QByteArray &out, unsigned u)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(u >> shift) & 0xF];
+}
+
+// Walks the UTF-16 code units rather than converting the whole text to UTF-8 first: a lone
+// surrogate has no UTF-8 form (the conversion would write "?"), but its \uXXXX escape reads back
+// as the same code unit, so the text survives a write and a read unchanged.
 void appendString(QByteArray &out, const QString &s)
 {
     out += '"';
-    const QByteArray utf8 = s.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s.at(i).unicode();
         switch (c) {
         case '"':
             out += "\\\"";
@@ -42,12 +53,26 @@ void appendString(QByteArray &out, const QString &s)
             break;
         default:
             if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
+                appendHex4(out, c);
+            } else if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n
+                       && QChar::isLowSurrogate(s.at(i + 1).unicode())) {
+                const char32_t u = QChar::surrogateToUcs4(c, s.at(i + 1).unicode());
+                ++i;
+                out += char(0xF0 | (u >> 18));
+                out += char(0x80 | ((u >> 12) & 0x3F));
+                out += char(0x80 | ((u >> 6) & 0x3F));
+                out += char(0x80 | (u & 0x3F));
+            } else if (QChar::isSurrogate(c)) {
+                appendHex4(out, c);
             } else {
-                out += ch;
+                out += char(0xE0 | (c >> 12));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
             }
         }
     }

@@ -287,7 +287,9 @@ private slots:
         QFETCH(qint64, kind);
         cCurve c;
         c.id = -42;
-        c.label = QStringLiteral("Quote \" slash / back \\ tab \t ünïcødé");
+        // A lone surrogate as well: text typed or pasted into a label may hold one.
+        c.label = QStringLiteral("Quote \" slash / back \\ tab \t ünïcødé 😀 x")
+            + QChar(char16_t(0xD800)) + QStringLiteral("y");
         c.ControlPoints = kind;
         const double coords[] = {0.125, 0.875, 1.0 / 3, -0.25, 1.3, 0.6, 0.05, 0.95};
         for (int i = 0; i < 4; ++i) {

@@ -99,6 +99,18 @@ private slots:
             << QString(QChar(1)) + QChar(0x1f) << QByteArray("\"\\u0001\\u001f\"");
         QTest::newRow("unicode as UTF-8")
             << QStringLiteral("é€😀") << QStringLiteral("\"é€😀\"").toUtf8();
+        // A surrogate without its partner has no UTF-8 form; its escape reads back unchanged.
+        const QChar high(char16_t(0xD800)), low(char16_t(0xDC00));
+        QTest::newRow("lone high surrogate")
+            << QStringLiteral("x") + high + QStringLiteral("y") << QByteArray(R"("x\ud800y")");
+        QTest::newRow("lone low surrogate")
+            << QStringLiteral("x") + low + QStringLiteral("y") << QByteArray(R"("x\udc00y")");
+        QTest::newRow("high surrogate last")
+            << QStringLiteral("x") + QChar(char16_t(0xDBFF)) << QByteArray(R"("x\udbff")");
+        QTest::newRow("pair in the wrong order")
+            << QString(low) + high << QByteArray(R"("\udc00\ud800")");
+        QTest::newRow("two highs, then a pair")
+            << QString(high) + high + low << QStringLiteral("\"\\ud800\U00010000\"").toUtf8();
     }
 
     void strings()
