@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -203,6 +204,44 @@ bool forEachBezierSample(const cCurve &c, qint64 resolution, qint64 oversampling
         if (i == n)
             break; // n may be the largest 64-bit value
     }
+    return true;
+}
+
+// A number as it reads back after being written once (at most 15 digits after the point).
+// Nothing when it cannot be written (not finite).
+std::optional<double> throughWrittenForm(double d)
+{
+    const std::optional<QByteArray> text = Json::formatDecimal(d);
+    if (!text)
+        return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(text->constData(), text->constData() + text->size(), value);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+// Reads "x" then "y" into the point the way Point::setAsJSON does: the first of them that is
+// missing or not a number ends the reading quietly. Reading a control point has always passed its
+// numbers through the written number format once (a copy written and read again), and a curve
+// must keep reading as it did; only "x" and "y" go that way now, so other members cost nothing.
+// False when "x" or "y" holds a number that cannot be written (only objects built in code can).
+bool readControlPoint(const QJsonObject &o, Point &p)
+{
+    const QJsonValue x = o.value(QLatin1String("x"));
+    const QJsonValue y = o.value(QLatin1String("y"));
+    std::optional<double> xs;
+    std::optional<double> ys;
+    if (x.isDouble() && !(xs = throughWrittenForm(x.toDouble())))
+        return false;
+    if (y.isDouble() && !(ys = throughWrittenForm(y.toDouble())))
+        return false;
+    if (!xs)
+        return true;
+    p.X = *xs;
+    if (!ys)
+        return true;
+    p.Y = *ys;
     return true;
 }
 
@@ -504,15 +543,14 @@ bool cCurve::CreateFromJSON(const QJsonValue &j)
         ControlPoints = std::min<qint64>(list.size(), 4);
         for (qint64 i = 0; i < ControlPoints; ++i) {
             const QJsonValue element = list.at(i);
-            if (!element.isObject() && !element.isArray())
+            // An array has neither "x" nor "y": the point stays as it is, however large the
+            // array (it is neither copied nor looked into).
+            if (element.isArray())
+                continue;
+            if (!element.isObject())
                 return false;
-            // The copy passes its numbers through the written number format once more.
-            const std::optional<QByteArray> text = Json::write(element, Json::Format::Compact);
-            if (!text)
+            if (!readControlPoint(element.toObject(), *controlPoint[std::size_t(i)]))
                 return false;
-            const QJsonDocument copy = QJsonDocument::fromJson(*text);
-            if (copy.isObject())
-                controlPoint[std::size_t(i)]->setAsJSON(copy.object());
         }
         return true;
     }

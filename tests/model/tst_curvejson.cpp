@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -148,6 +150,9 @@ private slots:
             << QPointF(0.3, 0.5);
         QTest::newRow("array element has no x")
             << bezier(R"([[0.1,0.2]])") << true << qint64(5) << "L" << qint64(1) << defaultA;
+        QTest::newRow("other members are not looked at")
+            << bezier(R"([{"y":0.7,"more":[1,{"x":9}],"x":0.3}])") << true << qint64(5) << "L"
+            << qint64(1) << QPointF(0.3, 0.7);
         QTest::newRow("number element")
             << bezier("[7]") << false << qint64(5) << "L" << qint64(1) << defaultA;
         QTest::newRow("empty point list")
@@ -231,6 +236,63 @@ private slots:
         const Point expected[] = {{0.1, 0.2, 0}, {0.3, 0.4, 1}, {0.5, 0.6, 2}, {0.7, 0.8, 3}};
         for (int i = 0; i < 4; ++i)
             QCOMPARE(*c.controlPoint[i], expected[i]);
+    }
+
+    void hugeElementsAreSkipped()
+    {
+        // A control point that is a huge array, and one whose object carries a huge member:
+        // neither is copied or parsed again; the array leaves A as it was, B reads its x and y.
+        QByteArray big = "[";
+        for (int i = 0; i < 50000; ++i)
+            big += "[1.5,2.5],";
+        big += "0]";
+        const QByteArray text = R"({"id":5,"label":"L","data":{"mode":"bezier","controlPoints":[)"
+            + big + R"(,{"junk":)" + big + R"(,"x":0.3,"y":0.4}]}})";
+        cCurve c;
+        QVERIFY(c.CreateFromJSON(parse(text)));
+        QCOMPARE(c.ControlPoints, qint64(2));
+        QCOMPARE(*c.controlPoint[0], Point(0.2, 0.5, 0));
+        QCOMPARE(*c.controlPoint[1], Point(0.3, 0.4, 1));
+    }
+
+    void pointNumbersReadAsAfterOneWrite()
+    {
+        // A control point's numbers read as they would after one more write and read (at most 15
+        // digits after the point), whatever their size: checked against doing exactly that.
+        QRandomGenerator rng(11);
+        for (int round = 0; round < 20000; ++round) {
+            double v[2];
+            for (double &d : v) {
+                const quint64 bits = rng.generate64();
+                d = std::bit_cast<double>(bits);
+                if (!std::isfinite(d) || round % 3 == 0)
+                    d = (rng.generateDouble() - 0.5) * std::pow(10.0, int(rng.bounded(40)) - 20);
+            }
+            const QJsonObject point{{QStringLiteral("x"), v[0]}, {QStringLiteral("y"), v[1]}};
+            const QJsonDocument copy =
+                QJsonDocument::fromJson(*Json::write(QJsonValue(point), Json::Format::Compact));
+            QVERIFY(copy.isObject());
+
+            cCurve c;
+            QVERIFY(c.CreateFromJSON(
+                QJsonObject{{QStringLiteral("id"), 1},
+                            {QStringLiteral("label"), QStringLiteral("L")},
+                            {QStringLiteral("data"),
+                             QJsonObject{{QStringLiteral("mode"), QStringLiteral("bezier")},
+                                         {QStringLiteral("controlPoints"), QJsonArray{point}}}}}));
+            const double x = copy.object().value(QLatin1String("x")).toDouble();
+            const double y = copy.object().value(QLatin1String("y")).toDouble();
+            if (std::bit_cast<quint64>(c.controlPoint[0]->X) != std::bit_cast<quint64>(x)
+                || std::bit_cast<quint64>(c.controlPoint[0]->Y) != std::bit_cast<quint64>(y))
+                QFAIL(qPrintable(
+                    QStringLiteral("(%1, %2) read as (%3, %4), written and read (%5, %6)")
+                        .arg(v[0], 0, 'g', 17)
+                        .arg(v[1], 0, 'g', 17)
+                        .arg(c.controlPoint[0]->X, 0, 'g', 17)
+                        .arg(c.controlPoint[0]->Y, 0, 'g', 17)
+                        .arg(x, 0, 'g', 17)
+                        .arg(y, 0, 'g', 17)));
+        }
     }
 
     void absentIsNotRead()
