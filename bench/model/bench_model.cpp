@@ -61,7 +61,7 @@ void calculatePointArrayAtBound(benchmark::State &state)
     c.autoAcel = 1;
     c.autoVelocity = 1;
     c.autoDecel = 1;
-    c.autoDistance = double(cCurve::MaxAutomationRecords - 2);
+    c.autoDistance = double(kMaxProfileRecords - 2);
     for (auto _ : state) {
         c.CalculatePointArray();
         benchmark::DoNotOptimize(c.pointArray.data());

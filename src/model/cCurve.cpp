@@ -7,7 +7,6 @@
 #include "model/Numbers.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -376,108 +375,13 @@ QList<Point> cCurve::GetRawCurveData(qint64 resolution, qint64 oversampling) con
 
 void cCurve::CalculatePointArray()
 {
-    pointArray.clear();
-    pointArray.append(Point(0, 0, -1));
-    pointArray.append(Point(1, 1, -1));
-
-    const double A = autoAcel;
-    const double V = autoVelocity;
-    const double E = autoDecel;
-    const double D = autoDistance;
-
-    // Not above 0 (NaN included) or not finite: no profile, the straight line stays.
-    if (!(V > 0) || !(A > 0) || !(E > 0))
-        return;
-    if (!std::isfinite(A) || !std::isfinite(V) || !std::isfinite(E) || !std::isfinite(D))
-        return;
-
-    std::vector<AutomationInterval> profile;
-    // Built from the end of the move backwards, so in reverse order of the finished list.
-    std::vector<AutomationInterval> decelReversed;
-    auto roomForOneMore = [&] {
-        return qint64(profile.size() + decelReversed.size()) < MaxAutomationRecords;
-    };
-
-    double t = 0;
-    double v = 0;
-    double d = 0;
-    profile.emplace_back(0, 0, 0);
-
-    // Acceleration: the velocity may reach V exactly, never pass it.
-    for (;;) {
-        v = v + A;
-        if (v > V)
-            break;
-        if (!roomForOneMore())
-            return;
-        t = t + 1;
-        d = d + v;
-        profile.emplace_back(t, v, d);
-    }
-    if (d > D)
-        return;
-
-    // Deceleration, from the end of the move back to where it begins (b).
-    decelReversed.emplace_back(0, 0, D);
-    double b = D;
-    double s = 0;
-    double k = 0;
-    for (;;) {
-        s = s + E;
-        if (s > V)
-            break;
-        if (!roomForOneMore())
-            return;
-        k = k + 1;
-        b = b - s;
-        decelReversed.emplace_back(k, s, b);
-    }
-    if (b < 0 || d > b)
-        return;
-
-    // Cruise in whole steps; a remaining distance of exactly V is left to the fractional step.
-    for (;;) {
-        const double next = V + d;
-        if (next >= b)
-            break;
-        if (!roomForOneMore())
-            return;
-        t = t + 1;
-        profile.emplace_back(t, V, next);
-        d = next;
-    }
-    if (b > d) {
-        if (!roomForOneMore())
-            return;
-        t = t + (b - d) / V;
-        profile.emplace_back(t, V, d + (b - d));
-    }
-
-    std::vector<AutomationInterval> decel(decelReversed.rbegin(), decelReversed.rend());
-    for (std::size_t i = 0; i < decel.size(); ++i)
-        decel[i].time = double(i) + t;
-    const double m = double(decel.size() - 1);
-    decel.erase(decel.begin()); // its time is t, where the profile already ends
-    const double T = t + m;
-    // A distance of 0 gives a total time of 0; nothing can be divided by it.
-    if (!(T > 0) || !std::isfinite(T))
-        return;
-    profile.insert(profile.end(), decel.begin(), decel.end());
-
-    QList<Point> points;
-    const std::size_t L = profile.size() - 1;
-    for (std::size_t j = 0; j <= L; ++j) {
-        const bool corner = j == 0 || j + 1 >= L
-            || (profile[j].velocity != profile[j - 1].velocity
-                && profile[j].velocity != profile[j + 1].velocity);
-        if (!corner)
-            continue;
-        const Point p(profile[j].time / T, profile[j].distance / D, -1);
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-            return;
-        points.append(p);
-    }
-    pointArray = points;
+    MotionProfile profile;
+    const std::optional<ProfileReport> report =
+        CalculateMotionProfile(profile, autoAcel, autoVelocity, autoDecel, autoDistance);
+    if (report)
+        pointArray = report->points;
+    else
+        pointArray = {Point(0, 0, -1), Point(1, 1, -1)};
 }
 
 Json::Object cCurve::AsJSON() const

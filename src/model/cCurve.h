@@ -19,6 +19,7 @@
 // -ffp-contract=off for that reason.
 
 #include "model/Json.h"
+#include "model/MotionProfile.h"
 #include "model/Point.h"
 
 #include <QJsonValue>
@@ -38,10 +39,6 @@ public:
 
     cCurve(const cCurve &) = delete;
     cCurve &operator=(const cCurve &) = delete;
-
-    // More records than this in an automation profile make the calculation fail (the straight line
-    // stays): profile values from the panel or from a file can otherwise ask for billions.
-    static constexpr qint64 MaxAutomationRecords = 1000000;
 
     qint64 id = 1;
     QString label = QStringLiteral("Untitled Curve");
@@ -72,9 +69,10 @@ public:
     // Bezier kinds take resolution * oversampling + 1 samples; the automation kind samples
     // pointArray. The curve is not changed.
     virtual QList<Point> GetRawCurveData(qint64 resolution, qint64 oversampling) const;
-    // Rebuilds pointArray from autoAcel, autoVelocity, autoDecel and autoDistance. Values that
-    // give no valid profile (or need more than MaxAutomationRecords records) leave the straight
-    // line [(0,0), (1,1)].
+    // Rebuilds pointArray from autoAcel, autoVelocity, autoDecel and autoDistance with the motion
+    // profile calculation the automation panel uses (model/MotionProfile.h): its corner points,
+    // or the straight line [(0,0), (1,1)] when the calculation fails (no valid profile, more
+    // records than the step bound, no time). It shows and reports nothing.
     virtual void CalculatePointArray();
     virtual void GenerateQuinticCurve(double &x, double &y, double t, double p0x, double p0y,
                                       double p1x, double p1y, double p2x, double p2y, double p3x,

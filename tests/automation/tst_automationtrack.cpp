@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QValidator>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -95,6 +96,8 @@ private slots:
     void updateFromCurve_data();
     void updateFromCurve();
     void updateWritesBackIntoTheSameCurve();
+    void curveAndPanelGiveTheSamePoints_data();
+    void curveAndPanelGiveTheSamePoints();
 
     void graphRepaintsAfterEachCalculation();
     void graphPixels();
@@ -627,6 +630,67 @@ void tst_AutomationTrack::updateWritesBackIntoTheSameCurve()
     QCOMPARE(panel.error, CalculationError::TooMuchAcel);
     QCOMPARE(window.log, (QStringList{"points", "values 6 24 6 48"}));
     QCOMPARE(window.curve.pointArray, Line());
+}
+
+// The curve works out its own point array when it is read from a file; the panel works it out
+// again when the window loads that curve. Both must give the same points for the same four
+// values, those that are not finite numbers included (the panel's fields show them as text that
+// reads 0).
+void tst_AutomationTrack::curveAndPanelGiveTheSamePoints_data()
+{
+    QTest::addColumn<QList<double>>("values"); // acel, velocity, decel, distance
+    QTest::addColumn<bool>("profile");         // false: the straight line
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("defaults") << QList<double>{6, 24, 6, 480} << true;
+    QTest::newRow("fractional cruise step") << QList<double>{5, 24, 7, 300} << true;
+    QTest::newRow("no cruise") << QList<double>{6, 24, 6, 120} << true;
+    QTest::newRow("decel above velocity") << QList<double>{6, 24, 30, 480} << true;
+    QTest::newRow("typed decimals") << QList<double>{0.1, 2.5, 0.3, 1234.56789} << true;
+    QTest::newRow("acel 0") << QList<double>{0, 24, 6, 480} << false;
+    QTest::newRow("too much acel") << QList<double>{6, 24, 6, 50} << false;
+    QTest::newRow("too much decel") << QList<double>{30, 24, 6, 20} << false;
+    QTest::newRow("overlap") << QList<double>{6, 24, 6, 100} << false;
+    QTest::newRow("no time") << QList<double>{30, 24, 30, 0} << false;
+    QTest::newRow("past the step bound") << QList<double>{1e-8, 1e-8, 1e-8, 99999} << false;
+    QTest::newRow("infinite decel") << QList<double>{6, 6, inf, 480} << false;
+    QTest::newRow("-infinite acel") << QList<double>{-inf, 24, 6, 480} << false;
+    QTest::newRow("NaN velocity") << QList<double>{6, nan, 6, 480} << false;
+    QTest::newRow("infinite distance") << QList<double>{6, 24, 6, inf} << false;
+    QTest::newRow("NaN distance") << QList<double>{30, 24, 30, nan} << false;
+    QTest::newRow("infinite velocity, decel above it") << QList<double>{6, inf, inf, 480} << false;
+}
+
+void tst_AutomationTrack::curveAndPanelGiveTheSamePoints()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(bool, profile);
+
+    cCurve curve;
+    curve.autoAcel = values[0];
+    curve.autoVelocity = values[1];
+    curve.autoDecel = values[2];
+    curve.autoDistance = values[3];
+    curve.CalculatePointArray();
+
+    ccAutomationTrack panel;
+    WindowStandIn window;
+    window.bind(panel);
+    panel.Event_Open();
+    panel.UpdateFromCurve(&curve);
+
+    QCOMPARE(window.pointsReceived.size(), 2);
+    QCOMPARE(window.pointsReceived.last(), curve.pointArray);
+    QCOMPARE(curve.pointArray.size() > 2, profile);
+    QCOMPARE(panel.error == CalculationError::None, profile);
+
+    // The panel's calculation given the values themselves, not as its fields read them back.
+    MotionProfile direct;
+    const std::optional<ProfileReport> report =
+        CalculateMotionProfile(direct, values[0], values[1], values[2], values[3]);
+    QCOMPARE(report ? report->points : Line(), curve.pointArray);
+    QCOMPARE(direct.error, panel.error);
 }
 
 void tst_AutomationTrack::graphRepaintsAfterEachCalculation()

@@ -4,10 +4,12 @@
 
 #include "model/MotionProfile.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -39,6 +41,54 @@ QString Num(double v)
     return QString::number(v, 'g', 17);
 }
 
+// Runs one calculation twice, once with the bound forecast and once with the loops alone, on
+// profiles that hold the same earlier results, and checks that both leave everything alike.
+// Returns the loops' profile; *reachedBound tells whether the loops stopped at the bound.
+MotionProfile RunBothWays(double a, double v, double e, double d, qsizetype bound,
+                          bool *reachedBound)
+{
+    MotionProfile earlier;
+    earlier.endAcelT = 101;
+    earlier.endAcelV = 102;
+    earlier.endTravelT = 103;
+    earlier.endTravelV = 104;
+    earlier.endDecelT = 105;
+    earlier.endDecelV = 106;
+    earlier.output.append(AutomationInterval(1, 2, 3));
+
+    MotionProfile forecast = earlier;
+    MotionProfile loops = earlier;
+    const auto rf = CalculateMotionProfile(forecast, a, v, e, d, bound, StepBoundCheck::Forecast);
+    const auto rl = CalculateMotionProfile(loops, a, v, e, d, bound, StepBoundCheck::InLoops);
+    const QString what =
+        QStringLiteral("%1/%2/%3/%4 bound %5: ").arg(Num(a), Num(v), Num(e), Num(d)).arg(bound);
+    const auto fail = [&](const char *field) {
+        QTest::qFail(qPrintable(what + QLatin1String(field)), __FILE__, __LINE__);
+    };
+
+    *reachedBound = false;
+    if (forecast.error != loops.error)
+        fail("error");
+    else if (rf.has_value() != rl.has_value())
+        fail("success");
+    else if (forecast.output.size() != loops.output.size())
+        fail("output size");
+    else if (!Same(forecast.endAcelT, loops.endAcelT) || !Same(forecast.endAcelV, loops.endAcelV)
+             || !Same(forecast.endTravelT, loops.endTravelT)
+             || !Same(forecast.endTravelV, loops.endTravelV)
+             || !Same(forecast.endDecelT, loops.endDecelT)
+             || !Same(forecast.endDecelV, loops.endDecelV))
+        fail("end values");
+    else if (rf && !(rf->points == rl->points))
+        fail("points");
+    // The loops leave no record behind only when they stopped at the bound (or a sign failed).
+    *reachedBound = loops.output.isEmpty()
+        && (loops.error == CalculationError::TooManySteps
+            || loops.error == CalculationError::TooMuchAcel
+            || loops.error == CalculationError::TooMuchDecel);
+    return loops;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Recs)
@@ -63,6 +113,9 @@ private slots:
     void boundIsExact();
     void settledBeforeTheBound_data();
     void settledBeforeTheBound();
+    void forecastAgreesWithTheLoops_data();
+    void forecastAgreesWithTheLoops();
+    void forecastAgreesNearTheBound();
 };
 
 void tst_MotionProfile::profiles_data()
@@ -313,6 +366,21 @@ void tst_MotionProfile::failures_data()
         << 30.0 << 24.0 << 6.0 << 59.0 << E::TooMuchDecel << 1;
     QTest::newRow("distance 0, no steps: no time")
         << 30.0 << 24.0 << 30.0 << 0.0 << E::ZeroTotalTime << 1;
+
+    // A value that is not a finite number counts as 0, as the panel's fields read such text.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("NaN acel") << nan << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("infinite acel") << inf << 24.0 << 6.0 << 480.0 << E::AcelNotPositive << 0;
+    QTest::newRow("infinite decel: 0, not 'above the velocity'")
+        << 6.0 << 6.0 << inf << 480.0 << E::DecelNotPositive << 0;
+    QTest::newRow("-infinite decel") << 6.0 << 24.0 << -inf << 480.0 << E::DecelNotPositive << 0;
+    QTest::newRow("NaN velocity") << 6.0 << nan << 6.0 << 480.0 << E::VelocityNotPositive << 0;
+    QTest::newRow("infinite velocity") << 6.0 << inf << 6.0 << 480.0 << E::VelocityNotPositive << 0;
+    QTest::newRow("infinite distance reads 0") << 6.0 << 24.0 << 6.0 << inf << E::TooMuchAcel << 5;
+    QTest::newRow("NaN distance reads 0") << 30.0 << 24.0 << 30.0 << nan << E::ZeroTotalTime << 1;
+    QTest::newRow("-infinite distance reads 0")
+        << 30.0 << 24.0 << 6.0 << -inf << E::TooMuchDecel << 1;
 }
 
 void tst_MotionProfile::failures()
@@ -370,14 +438,16 @@ void tst_MotionProfile::stepBound_data()
     QTest::addColumn<double>("decel");
     QTest::addColumn<double>("distance");
 
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("tiny acel, large velocity") << 1e-8 << 99999.0 << 6.0 << 1e12;
     QTest::newRow("tiny decel, large velocity") << 6.0 << 99999.0 << 1e-8 << 1e12;
     QTest::newRow("tiny velocity, large distance") << 1e-8 << 1e-8 << 1e-8 << 99999.99999999;
+    QTest::newRow("panel extremes") << 0.00000001 << 99999.0 << 0.00000001 << 99999.0;
     QTest::newRow("velocity lost against the distance") << 1e300 << 1.0 << 1e300 << 1e300;
-    QTest::newRow("infinite distance") << 6.0 << 24.0 << 6.0 << inf;
-    QTest::newRow("NaN acel") << nan << 24.0 << 6.0 << 480.0;
+    QTest::newRow("acel 1e-300, velocity 1e300") << 1e-300 << 1e300 << 6.0 << 1e300;
+    QTest::newRow("decel 1e-300") << 30.0 << 1e300 << 1e-300 << 1e300;
+    QTest::newRow("cruise of 1e300 steps") << 30.0 << 24.0 << 30.0 << 1e300;
+    QTest::newRow("cruise that stops moving") << 30.0 << 1e-10 << 30.0 << 1e10;
+    QTest::newRow("largest distance") << 6.0 << 24.0 << 6.0 << std::numeric_limits<double>::max();
 }
 
 void tst_MotionProfile::stepBound()
@@ -423,10 +493,6 @@ void tst_MotionProfile::settledBeforeTheBound_data()
     // Either full ramp would take billions of steps; each passes 480 well inside the bound.
     QTest::newRow("tiny acel") << 1e-8 << 99999.0 << 6.0 << CalculationError::TooMuchAcel;
     QTest::newRow("tiny decel") << 400.0 << 400.0 << 1e-8 << CalculationError::TooMuchDecel;
-    QTest::newRow("infinite velocity")
-        << 6.0 << std::numeric_limits<double>::infinity() << 6.0 << CalculationError::TooMuchAcel;
-    QTest::newRow("NaN velocity") << 6.0 << std::numeric_limits<double>::quiet_NaN() << 6.0
-                                  << CalculationError::TooMuchAcel;
 }
 
 void tst_MotionProfile::settledBeforeTheBound()
@@ -439,6 +505,204 @@ void tst_MotionProfile::settledBeforeTheBound()
     MotionProfile p;
     QVERIFY(!CalculateMotionProfile(p, acel, velocity, decel, 480).has_value());
     QCOMPARE(p.error, error);
+}
+
+// The calculation decides before its loops whether they would reach the bound; it must come to
+// what the loops themselves come to, on both sides of the bound in each phase. "decided" rows lie
+// far enough from the bound that the forecast's margins settle them without counting records.
+void tst_MotionProfile::forecastAgreesWithTheLoops_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<qsizetype>("bound");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<CalculationError>("error");
+    QTest::addColumn<bool>("decided");
+
+    using E = CalculationError;
+    const qsizetype M = 1000;
+    // Acceleration: with steps of 1 the loops reach the bound when the velocity allows M steps.
+    QTest::newRow("acel: M steps, reached")
+        << 1.0 << 1000.0 << 2000.0 << 500500.0 << M << true << E::TooManySteps << false;
+    QTest::newRow("acel: M - 1 steps, within")
+        << 1.0 << 999.0 << 2000.0 << 499500.0 << M << false << E::None << false;
+    QTest::newRow("acel: M + 2 steps, reached")
+        << 1.0 << 1002.0 << 2000.0 << 1e9 << M << true << E::TooManySteps << true;
+    QTest::newRow("acel: M - 10 steps, within")
+        << 1.0 << 990.0 << 2000.0 << 490545.0 << M << false << E::None << true;
+    QTest::newRow("acel: past the distance at the bound")
+        << 1.0 << 1000.0 << 2000.0 << 100.0 << M << true << E::TooMuchAcel << false;
+    QTest::newRow("acel: past the distance before the bound")
+        << 1.0 << 999.0 << 2000.0 << 100.0 << M << false << E::TooMuchAcel << true;
+    QTest::newRow("acel: distance just short of the ramp at the bound")
+        << 1.0 << 1000.0 << 2000.0 << 499499.0 << M << true << E::TooMuchAcel << false;
+    QTest::newRow("acel: distance 10 short of the ramp at the bound")
+        << 1.0 << 1010.0 << 2000.0 << 499490.0 << M << true << E::TooMuchAcel << true;
+    // Deceleration, with no acceleration step: M - 1 ramp steps reach the bound.
+    QTest::newRow("decel: M - 1 steps, reached")
+        << 2000.0 << 999.0 << 1.0 << 1e9 << M << true << E::TooManySteps << false;
+    QTest::newRow("decel: M - 2 steps, within")
+        << 2000.0 << 998.0 << 1.0 << 498501.0 << M << false << E::None << false;
+    QTest::newRow("decel: M + 1 steps, reached")
+        << 2000.0 << 1001.0 << 1.0 << 1e9 << M << true << E::TooManySteps << true;
+    QTest::newRow("decel: M - 10 steps, within")
+        << 2000.0 << 990.0 << 1.0 << 490545.0 << M << false << E::None << true;
+    QTest::newRow("decel: past the start at the bound")
+        << 2000.0 << 999.0 << 1.0 << 100.0 << M << true << E::TooMuchDecel << false;
+    QTest::newRow("decel: past the start before the bound")
+        << 2000.0 << 998.0 << 1.0 << 100.0 << M << false << E::TooMuchDecel << false;
+    QTest::newRow("decel: far past the start at the bound")
+        << 2000.0 << 1100.0 << 1.0 << 100.0 << M << true << E::TooMuchDecel << true;
+    QTest::newRow("decel after acel steps, reached")
+        << 1.0 << 600.0 << 1.0 << 1e9 << M << true << E::TooManySteps << true;
+    QTest::newRow("decel after acel steps, within")
+        << 1.0 << 450.0 << 1.0 << 210000.0 << M << false << E::None << true;
+    QTest::newRow("overlap well inside the bound")
+        << 1.0 << 450.0 << 1.0 << 150000.0 << M << false << E::AcelDecelOverlap << true;
+    // Cruise: the start, the whole steps, the fractional one and the ramp's first record.
+    QTest::newRow("cruise: M - 2, within")
+        << 30.0 << 1.0 << 30.0 << 998.0 << M << false << E::None << false;
+    QTest::newRow("cruise: M - 1, reached")
+        << 30.0 << 1.0 << 30.0 << 999.0 << M << true << E::TooManySteps << false;
+    QTest::newRow("cruise: M - 12, within")
+        << 30.0 << 1.0 << 30.0 << 988.0 << M << false << E::None << true;
+    QTest::newRow("cruise: M + 10, reached")
+        << 30.0 << 1.0 << 30.0 << 1010.0 << M << true << E::TooManySteps << true;
+    QTest::newRow("all three 1: M - 2, within")
+        << 1.0 << 1.0 << 1.0 << 998.0 << M << false << E::None << false;
+    QTest::newRow("all three 1: M - 1, reached")
+        << 1.0 << 1.0 << 1.0 << 999.0 << M << true << E::TooManySteps << false;
+    QTest::newRow("fractional steps: cruise of 0.1")
+        << 30.0 << 0.1 << 30.0 << 99.75 << M << false << E::None << false;
+    QTest::newRow("fractional steps: cruise of 0.1, 10 short")
+        << 30.0 << 0.1 << 30.0 << 99.0 << M << false << E::None << true;
+    QTest::newRow("fractional steps: cruise of 0.1, reached")
+        << 30.0 << 0.1 << 30.0 << 100.05 << M << true << E::TooManySteps << false;
+    // Sums that are not exact: whether step M is taken is up to rounding.
+    QTest::newRow("acel 0.1 to velocity 100")
+        << 0.1 << 100.0 << 200.0 << 1e9 << M << true << E::TooManySteps << false;
+    QTest::newRow("acel 0.1 to velocity 99.9")
+        << 0.1 << 99.9 << 200.0 << 1e9 << M << true << E::TooManySteps << false;
+    QTest::newRow("acel 0.1 to velocity 99.75")
+        << 0.1 << 99.75 << 200.0 << 49800.0 << M << false << E::None << false;
+    // The default bound: the panel's extreme values and the records just around it.
+    const qsizetype D = kMaxProfileRecords;
+    QTest::newRow("default: tiny acel")
+        << 0.00000001 << 99999.0 << 6.0 << 480.0 << D << true << E::TooMuchAcel << true;
+    QTest::newRow("default: tiny everything") << 0.00000001 << 0.00000001 << 0.00000001 << 99999.0
+                                              << D << true << E::TooManySteps << true;
+    QTest::newRow("default: acel 0.0001 to 100")
+        << 0.0001 << 100.0 << 6.0 << 1e9 << D << true << E::TooManySteps << false;
+    QTest::newRow("default: all three 1, within")
+        << 1.0 << 1.0 << 1.0 << double(D - 2) << D << false << E::None << false;
+    QTest::newRow("default: all three 1, reached")
+        << 1.0 << 1.0 << 1.0 << double(D - 1) << D << true << E::TooManySteps << false;
+    QTest::newRow("default: all three 1, 10 past")
+        << 1.0 << 1.0 << 1.0 << double(D + 8) << D << true << E::TooManySteps << true;
+    QTest::newRow("default: the panel's defaults")
+        << 6.0 << 24.0 << 6.0 << 480.0 << D << false << E::None << true;
+    QTest::newRow("default: largest distance")
+        << 6.0 << 24.0 << 6.0 << std::numeric_limits<double>::max() << D << true << E::TooManySteps
+        << true;
+    QTest::newRow("default: largest velocity, a distance that overflows")
+        << 1e303 << std::numeric_limits<double>::max() << 1e303 << 1e300 << D << false
+        << E::TooMuchAcel << false;
+}
+
+void tst_MotionProfile::forecastAgreesWithTheLoops()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+    QFETCH(qsizetype, bound);
+    QFETCH(bool, reached);
+    QFETCH(CalculationError, error);
+    QFETCH(bool, decided);
+
+    bool loopsReached = false;
+    const MotionProfile loops = RunBothWays(acel, velocity, decel, distance, bound, &loopsReached);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(loopsReached, reached);
+    QCOMPARE(loops.error, error);
+
+    const StepBoundForecast f = ForecastStepBound(acel, velocity, decel, distance, bound);
+    if (decided)
+        QVERIFY(f.verdict != StepBoundForecast::Unsure);
+    if (f.verdict != StepBoundForecast::Unsure) {
+        QCOMPARE(f.verdict == StepBoundForecast::Reached, reached);
+        if (reached)
+            QCOMPARE(f.error, error);
+    }
+}
+
+// Random values whose records fall near a small bound, in each phase: the forecast and the loops
+// agree on all of them, and the margins leave few to be counted.
+void tst_MotionProfile::forecastAgreesNearTheBound()
+{
+    QRandomGenerator rng(5);
+    int decided = 0;
+    int reachedCount = 0;
+    const int rounds = 3000;
+    for (int round = 0; round < rounds; ++round) {
+        const qsizetype M = 20 + qsizetype(rng.bounded(2000));
+        // A step size of a few digits, as typed; the count it gives lands within a few records
+        // of the bound, or a little further.
+        const auto typed = [&] {
+            const double digits = std::pow(10.0, int(rng.bounded(5)) - 3);
+            return std::max(digits, std::round(rng.generateDouble() * 1000) * digits / 100);
+        };
+        const double near = double(M) + (rng.generateDouble() - 0.5) * (round % 2 ? 8 : 80);
+        double a = 0, v = 0, e = 0, d = 0;
+        switch (round % 4) {
+        case 0: // the acceleration ramp
+            a = typed();
+            v = a * near;
+            e = v * (1 + rng.generateDouble());
+            d = a * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
+            break;
+        case 1: // the deceleration ramp
+            e = typed();
+            v = e * near;
+            a = v * (1 + rng.generateDouble());
+            d = e * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
+            break;
+        case 2: // the cruise
+            v = typed();
+            a = v * (1 + rng.generateDouble());
+            e = v * (1 + rng.generateDouble());
+            d = v * near;
+            break;
+        default: // all three phases share the records
+            a = typed();
+            e = typed();
+            v = std::max(a, e) * (1 + rng.bounded(qint32(M / 3)));
+            d = v * (near - v / a - v / e);
+            break;
+        }
+        bool loopsReached = false;
+        const MotionProfile loops = RunBothWays(a, v, e, d, M, &loopsReached);
+        if (QTest::currentTestFailed())
+            return;
+        reachedCount += loopsReached;
+        const StepBoundForecast f = ForecastStepBound(a, v, e, d, M);
+        if (f.verdict == StepBoundForecast::Unsure)
+            continue;
+        ++decided;
+        QVERIFY2(
+            (f.verdict == StepBoundForecast::Reached) == loopsReached,
+            qPrintable(
+                QStringLiteral("%1/%2/%3/%4 bound %5").arg(Num(a), Num(v), Num(e), Num(d)).arg(M)));
+        if (loopsReached)
+            QCOMPARE(f.error, loops.error);
+    }
+    // Both sides of the bound came up, and most values were settled without counting.
+    QVERIFY2(reachedCount > rounds / 5 && reachedCount < rounds * 4 / 5,
+             qPrintable(QString::number(reachedCount)));
+    QVERIFY2(decided > rounds * 2 / 3, qPrintable(QString::number(decided)));
 }
 
 QTEST_GUILESS_MAIN(tst_MotionProfile)
