@@ -2,23 +2,84 @@
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 
+#include "ReferenceSampling.h"
+
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// The curves of the sampling benchmarks: the default control points, kind 1 to 4.
+void setKind(cCurve &c, qint64 kind)
+{
+    c.ControlPoints = kind;
+}
+
+// Both samplings must give the same points before either is timed.
+void checkSame(benchmark::State &state, const cCurve &c, qint64 resolution, qint64 oversampling)
+{
+    if (c.GetRawCurveData(resolution, oversampling)
+        != ReferenceRawCurveData(c, resolution, oversampling))
+        state.SkipWithError("the sampling and its former code differ");
+}
+
 void rawCurveData(benchmark::State &state)
 {
     cCurve c;
-    c.ControlPoints = state.range(0);
+    setKind(c, state.range(0));
     const qint64 resolution = state.range(1);
+    checkSame(state, c, resolution, 10);
     for (auto _ : state)
         benchmark::DoNotOptimize(c.GetRawCurveData(resolution, 10));
 }
 BENCHMARK(rawCurveData)
     ->ArgNames({"kind", "resolution"})
     ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The sampling as it was, measured in the same run.
+void rawCurveDataBefore(benchmark::State &state)
+{
+    cCurve c;
+    setKind(c, state.range(0));
+    const qint64 resolution = state.range(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceRawCurveData(c, resolution, 10));
+}
+BENCHMARK(rawCurveDataBefore)
+    ->ArgNames({"kind", "resolution"})
+    ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The first call for a step count: its weights (powers) are worked out before any sample. Each
+// call takes the next of 16 resolutions around 255, more than either keeps tables for.
+template <typename Sample>
+void firstCall(benchmark::State &state, Sample sample)
+{
+    cCurve c;
+    setKind(c, state.range(0));
+    qint64 k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sample(c, 248 + k, 10));
+        k = (k + 1) % 16;
+    }
+}
+
+void rawCurveDataFirstCall(benchmark::State &state)
+{
+    firstCall(state, [](const cCurve &c, qint64 r, qint64 o) { return c.GetRawCurveData(r, o); });
+}
+BENCHMARK(rawCurveDataFirstCall)->ArgName("kind")->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void rawCurveDataFirstCallBefore(benchmark::State &state)
+{
+    firstCall(state, ReferenceRawCurveData);
+}
+BENCHMARK(rawCurveDataFirstCallBefore)
+    ->ArgName("kind")
+    ->DenseRange(1, 4)
     ->Unit(benchmark::kMicrosecond);
 
 void rawCurveDataAutomation(benchmark::State &state)
@@ -86,6 +147,22 @@ void jsonWriteRead(benchmark::State &state)
         benchmark::DoNotOptimize(target.CreateFromJSON(doc.object()));
     }
 }
+// Reading a curve whose first control point is a huge array (about 50 MB of text), the text
+// parsed beforehand: the array is skipped, neither copied nor parsed again.
+void readHugeControlPoint(benchmark::State &state)
+{
+    QByteArray text = R"({"id":1,"label":"L","data":{"mode":"bezier","controlPoints":[[)";
+    const QByteArray item = "[0.123456789,0.987654321],";
+    while (text.size() < 50'000'000)
+        text += item;
+    text += R"(0],{"x":0.3,"y":0.4}]}})";
+    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    cCurve target;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(target.CreateFromJSON(object));
+}
+BENCHMARK(readHugeControlPoint)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(jsonWriteRead)->ArgName("kind")->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -40,6 +40,11 @@ public:
     cCurve(const cCurve &) = delete;
     cCurve &operator=(const cCurve &) = delete;
 
+    // The most Bezier steps (resolution * oversampling) GetRawCurveData takes: a million samples
+    // take a few milliseconds, and the program samples 1000 and 2550. More would let a caller's
+    // numbers run for minutes and fill memory with points.
+    static constexpr qint64 MaxSampleSteps = 1000000;
+
     qint64 id = 1;
     QString label = QStringLiteral("Untitled Curve");
     double autoAcel = 0;
@@ -66,8 +71,9 @@ public:
                                       double p1x, double p1y, double p2x, double p2y, double p3x,
                                       double p3y, double p4x, double p4y) const;
     // Whole input/output levels 0..resolution, sorted by X, one point per X, ids -1.
-    // Bezier kinds take resolution * oversampling + 1 samples; the automation kind samples
-    // pointArray. The curve is not changed.
+    // Bezier kinds take resolution * oversampling + 1 samples; a product below 0, or above
+    // MaxSampleSteps, gives an empty list. The automation kind samples pointArray. The curve is
+    // not changed. Each sample is bit for bit the evaluator's point at its t (Sampling.cpp).
     virtual QList<Point> GetRawCurveData(qint64 resolution, qint64 oversampling) const;
     // Rebuilds pointArray from autoAcel, autoVelocity, autoDecel and autoDistance with the motion
     // profile calculation the automation panel uses (model/MotionProfile.h): its corner points,

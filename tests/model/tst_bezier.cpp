@@ -67,8 +67,8 @@ private slots:
         QTest::addColumn<double>("y");
 
         QTest::newRow("quadratic 0.5") << 2 << 1.0 << 0.5 << 0.35 << 0.5;
-        QTest::newRow("cubic 0.5, just above 0.35")
-            << 3 << 1.0 << 0.5 << 0.35000000000000003 << 0.5;
+        QTest::newRow("cubic 0.5, the double just above 0.35")
+            << 3 << 1.0 << 0.5 << std::nextafter(0.35, 1.0) << 0.5;
         QTest::newRow("quartic 0.5") << 4 << 1.0 << 0.5 << 0.4125 << 0.5;
         QTest::newRow("quintic 0.5") << 5 << 1.0 << 0.5 << 0.5 << 0.5;
         QTest::newRow("quintic 0.25") << 5 << 1.0 << 0.25 << 0.25 << 0.3818359375;
@@ -90,13 +90,6 @@ private slots:
         evaluate(degree, t, defaultPoints(degree, scale), ax, ay);
         COMPARE_BITS(ax, x);
         COMPARE_BITS(ay, y);
-    }
-
-    void cubicIsTheDoubleAbove035()
-    {
-        double x = 0, y = 0;
-        evaluate(3, 0.5, defaultPoints(3, 1.0), x, y);
-        COMPARE_BITS(x, std::nextafter(0.35, 1.0));
     }
 
     void endsAreExact_data()

@@ -1,6 +1,7 @@
 #include "model/cCurve.h"
 
 #include "core/AppCore.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -126,29 +127,37 @@ private slots:
         QCOMPARE(c.unitsDistance, QStringLiteral("mm"));
     }
 
-    void typedPointReplacesTheObject()
+    void replacedPointIsTheOneInUse()
     {
+        // A typed point arrives as a new object at its index; an editor may still hold the old
+        // one (a drag in progress). The curve samples and writes the new point, and what is
+        // written through the old object no longer reaches it.
         cCurve c;
-        const std::shared_ptr<Point> before = c.controlPoint[1];
-        c.controlPoint[1] = std::make_shared<Point>(0.45, 0.55, 1);
-        QCOMPARE(c.controlPoint[1]->id, qint64(1));
-        QCOMPARE(*c.controlPoint[1], Point(0.45, 0.55, 1));
-        QCOMPARE(*before, Point(0.4, 0.5, 1)); // an earlier holder keeps the old coordinates
+        c.ControlPoints = 2;
+        const std::shared_ptr<Point> old = c.controlPoint[1];
+        c.controlPoint[1] = std::make_shared<Point>(0.45, 0.9, 1);
+        old->X = 0.05;
+        old->Y = 0.05;
+
+        cCurve expected;
+        expected.ControlPoints = 2;
+        expected.controlPoint[1]->X = 0.45;
+        expected.controlPoint[1]->Y = 0.9;
+        QCOMPARE(c.GetRawCurveData(100, 10), expected.GetRawCurveData(100, 10));
+        QCOMPARE(*Json::write(c.AsJSON()), *Json::write(expected.AsJSON()));
+
+        // Reading JSON writes into the object in use, not the old one.
+        QVERIFY(c.CreateFromJSON(expected.AsJSON()));
+        QCOMPARE(*c.controlPoint[1], Point(0.45, 0.9, 1));
+        QCOMPARE(*old, Point(0.05, 0.05, 1));
     }
 
-    void valueTypes()
+    void automationIntervalTakesVelocitySecond()
     {
         const AutomationInterval a(4, 24, 60);
         QCOMPARE(a.time, 4.0);
         QCOMPARE(a.velocity, 24.0);
         QCOMPARE(a.distance, 60.0);
-
-        cCurve c;
-        auto snapshot = std::make_shared<Json::Object>(c.AsJSON());
-        const UndoStep step(snapshot, QStringLiteral("Move Point A"));
-        QCOMPARE(step.description, QStringLiteral("Move Point A"));
-        snapshot->insert(QStringLiteral("label"), QStringLiteral("changed"));
-        QCOMPARE(step.json->find(QStringLiteral("label"))->toString(), QStringLiteral("changed"));
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 
 using Levels = QList<QPoint>;
 
@@ -30,6 +32,86 @@ Levels checkedLevels(const QList<Point> &points, qint64 resolution, bool *ok)
         levels.append(QPoint(int(p.X), int(p.Y)));
     }
     return levels;
+}
+
+// Start (0, 0), the kind's control points and the end, in level units.
+QList<QPointF> definingPoints(const cCurve &c, qint64 resolution)
+{
+    const double r = double(resolution);
+    QList<QPointF> pts = {{0, 0}};
+    for (int k = 0; k < c.ControlPoints; ++k)
+        pts.append(QPointF(c.controlPoint[k]->X * r, c.controlPoint[k]->Y * r));
+    pts.append(QPointF(r, r));
+    return pts;
+}
+
+// The public evaluator of the curve's kind at t.
+QPointF evaluate(const cCurve &c, const QList<QPointF> &p, double t)
+{
+    double x = -7, y = -7;
+    switch (c.ControlPoints) {
+    case 1:
+        c.GenerateQuadraticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(),
+                                 p[2].y());
+        break;
+    case 2:
+        c.GenerateCubicCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(),
+                             p[3].x(), p[3].y());
+        break;
+    case 3:
+        c.GenerateQuarticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(),
+                               p[3].x(), p[3].y(), p[4].x(), p[4].y());
+        break;
+    default:
+        c.GenerateQuinticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(),
+                               p[3].x(), p[3].y(), p[4].x(), p[4].y(), p[5].x(), p[5].y());
+        break;
+    }
+    return QPointF(x, y);
+}
+
+// The same bits; any NaN is as good as another (which one an operation on two of them gives is
+// up to the processor and the order of operands, and the sampling only compares them).
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b)
+        || (std::isnan(a) && std::isnan(b));
+}
+
+// The keep rule, the sort and the removal of repeated X, written out plainly over raw samples.
+QList<Point> keptPlainly(const QList<QPointF> &samples, qint64 resolution)
+{
+    const double r = double(resolution);
+    QList<Point> kept;
+    double lastX = -1, lastY = -1, lastRawX = -1;
+    const auto clamp = [&](double v) {
+        return std::isnan(v) ? 0.0 : std::max(0.0, std::min(r, v));
+    };
+    for (const QPointF &s : samples) {
+        const double x = s.x();
+        const double rx = std::round(x), ry = std::round(s.y());
+        if (rx != lastX && ry != lastY) {
+            kept.append(Point(clamp(rx), clamp(ry), -1));
+        } else if (lastRawX >= 0 && lastX >= 0 && rx == lastX
+                   && std::fabs(lastX - lastRawX) > std::fabs(x - rx)) {
+            kept.removeLast();
+            kept.append(Point(clamp(rx), clamp(ry), -1));
+        } else {
+            continue;
+        }
+        lastX = kept.last().X;
+        lastY = kept.last().Y;
+        lastRawX = x;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Point &a, const Point &b) { return a.X < b.X; });
+    for (qsizetype i = 1; i < kept.size();) {
+        if (kept[i].X == kept[i - 1].X)
+            kept.removeAt(i);
+        else
+            ++i;
+    }
+    return kept;
 }
 
 QByteArray show(const Levels &l)
@@ -140,6 +222,9 @@ private slots:
         QTest::newRow("line 255, oversampling unused")
             << QList<QPointF>{{0, 0}, {1, 1}} << qint64(255) << qint64(3)
             << Levels{{0, 0}, {255, 255}};
+        QTest::newRow("halves round away from zero")
+            << QList<QPointF>{{0, 0}, {0.125, 0.375}, {0.625, 0.875}, {1, 1}} << qint64(4)
+            << qint64(10) << Levels{{0, 0}, {1, 2}, {3, 4}};
         QTest::newRow("profile points, nothing added between")
             << QList<QPointF>{{0, 0},
                               {1.0 / 23, 1.0 / 80},
@@ -171,92 +256,68 @@ private slots:
         QCOMPARE(levels, expected);
     }
 
-    void negativeProductGivesNothing()
+    void stepsOutsideTheBoundGiveNothing_data()
     {
-        cCurve c;
-        QVERIFY(c.GetRawCurveData(100, -1).isEmpty());
-        QVERIFY(c.GetRawCurveData(-100, 10).isEmpty());
-        QCOMPARE(c.GetRawCurveData(-100, -10).size(), 1); // a positive product samples
-    }
-
-    void everySampleIsTheEvaluators_data()
-    {
-        QTest::addColumn<qint64>("kind");
         QTest::addColumn<qint64>("resolution");
         QTest::addColumn<qint64>("oversampling");
-        const qint64 steps[][2] = {{100, 10}, {255, 10}, {7, 3}, {1, 1}, {3, 1}, {1001, 10}};
-        for (qint64 kind = 1; kind <= 4; ++kind) {
-            for (const auto &s : steps)
-                QTest::addRow("kind %lld, %lld x %lld", kind, s[0], s[1]) << kind << s[0] << s[1];
-        }
+        QTest::addColumn<bool>("sampled");
+        const qint64 most = cCurve::MaxSampleSteps;
+        const qint64 int64Max = std::numeric_limits<qint64>::max();
+        QTest::newRow("negative oversampling") << qint64(100) << qint64(-1) << false;
+        QTest::newRow("negative resolution") << qint64(-100) << qint64(10) << false;
+        QTest::newRow("both negative: a positive product samples")
+            << qint64(-100) << qint64(-10) << true;
+        QTest::newRow("at the bound") << most / 10 << qint64(10) << true;
+        QTest::newRow("one step past the bound") << most + 1 << qint64(1) << false;
+        QTest::newRow("10^9 x 10") << qint64(1000000000) << qint64(10) << false;
+        QTest::newRow("largest resolution") << int64Max << qint64(1) << false;
+        QTest::newRow("product past 64 bits") << int64Max / 2 << qint64(3) << false;
+        QTest::newRow("oversampling 0: one sample at t = 0 / 0") << int64Max << qint64(0) << true;
     }
 
-    void everySampleIsTheEvaluators()
+    void stepsOutsideTheBoundGiveNothing()
     {
-        // Each sample of the sampling, bit for bit, is what the public evaluator of the kind
-        // gives at t = i / n, whether the powers of t come from a new table, a kept one, one
-        // built again after others pushed it out, or (for large n) no table at all.
-        QFETCH(qint64, kind);
         QFETCH(qint64, resolution);
         QFETCH(qint64, oversampling);
-        const qint64 n = resolution * oversampling;
-        QRandomGenerator rng(quint32(kind * 7919 + n));
-        for (int round = 0; round < 4; ++round) {
-            cCurve c;
-            c.ControlPoints = kind;
-            for (auto &p : c.controlPoint) {
-                p->X = rng.generateDouble() * 1.6 - 0.3;
-                p->Y = rng.generateDouble() * 1.6 - 0.3;
-            }
-            const double r = double(resolution);
-            double px[6] = {0}, py[6] = {0};
-            for (int k = 0; k < kind; ++k) {
-                px[k + 1] = c.controlPoint[k]->X * r;
-                py[k + 1] = c.controlPoint[k]->Y * r;
-            }
-            px[kind + 1] = r;
-            py[kind + 1] = r;
+        QFETCH(bool, sampled);
+        cCurve c;
+        c.ControlPoints = 4;
+        QCOMPARE(!c.GetRawCurveData(resolution, oversampling).isEmpty(), sampled);
+        QCOMPARE(!BezierSamples(c, resolution, oversampling).isEmpty(), sampled);
+        c.ControlPoints = 9; // no evaluator: the bound holds all the same
+        QCOMPARE(!c.GetRawCurveData(resolution, oversampling).isEmpty(), sampled);
+    }
 
-            if (round == 3) {
-                // Push this step count's table out of those kept.
-                for (qint64 other = 2; other <= 7; ++other)
-                    BezierSamples(c, 11 * other, 1);
-            }
-            const QList<QPointF> samples = BezierSamples(c, resolution, oversampling);
-            QCOMPARE(samples.size(), n + 1);
-            for (qint64 i = 0; i <= n; ++i) {
-                const double t = double(i) / double(n);
-                double x = -7, y = -7;
-                switch (kind) {
-                case 1:
-                    c.GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]);
-                    break;
-                case 2:
-                    c.GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                         py[3]);
-                    break;
-                case 3:
-                    c.GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                           py[3], px[4], py[4]);
-                    break;
-                default:
-                    c.GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3],
-                                           py[3], px[4], py[4], px[5], py[5]);
-                    break;
-                }
-                const QPointF &s = samples[i];
-                if (std::bit_cast<quint64>(s.x()) != std::bit_cast<quint64>(x)
-                    || std::bit_cast<quint64>(s.y()) != std::bit_cast<quint64>(y))
-                    QFAIL(qPrintable(
-                        QStringLiteral("round %1, sample %2: (%3, %4), evaluator (%5, %6)")
-                            .arg(round)
-                            .arg(i)
-                            .arg(s.x(), 0, 'g', 17)
-                            .arg(s.y(), 0, 'g', 17)
-                            .arg(x, 0, 'g', 17)
-                            .arg(y, 0, 'g', 17)));
-            }
-        }
+    void hugeResolutionsClampToTheResolution_data()
+    {
+        QTest::addColumn<qint64>("resolution");
+        const qint64 int64Max = std::numeric_limits<qint64>::max();
+        // From 2^63 - 512 on the resolution as a double is 2^63, which has no 64-bit integer.
+        QTest::newRow("2^63 - 513") << int64Max - 512;
+        QTest::newRow("2^63 - 512") << int64Max - 511;
+        QTest::newRow("2^63 - 1") << int64Max;
+        QTest::newRow("2^53 + 1: no double of its own") << (qint64(1) << 53) + 1;
+    }
+
+    void hugeResolutionsClampToTheResolution()
+    {
+        QFETCH(qint64, resolution);
+        cCurve c;
+        c.ControlPoints = 0;
+        c.pointArray = {Point(0, 0, -1), Point(0.5, 0.25, -1), Point(1, 1, -1), Point(2, 3, -1)};
+        const QList<Point> levels = c.GetRawCurveData(resolution, 10);
+        QCOMPARE(levels.size(), 3);
+        QCOMPARE(levels.first(), Point(0, 0, -1));
+        // The end of the move and the sample beyond it clamp to the resolution (as a double), so
+        // one point stays at that X.
+        const double top = double(resolution);
+        QCOMPARE(levels.last(), Point(top, top, -1));
+        for (const Point &p : levels)
+            QVERIFY(p.X >= 0 && p.Y >= 0 && p.X <= top && p.Y <= top);
+
+        // A Bezier curve's single sample at oversampling 0 (t = 0 / 0) keeps to the range too.
+        c.ControlPoints = 2;
+        QCOMPARE(c.GetRawCurveData(resolution, 0), QList<Point>{Point(0, 0, -1)});
     }
 
     void samplesOfOtherKindsStayAtTheStart()
@@ -267,78 +328,74 @@ private slots:
         QVERIFY(BezierSamples(c, 100, -10).isEmpty());
     }
 
-    void samplesComeFromTheEvaluators()
+    void samplesAreTheEvaluators_data()
     {
-        // The sampling reuses the powers of t between calls; its result must stay that of the
-        // public evaluators, sampled and kept by the rule written out plainly here.
-        QRandomGenerator rng(99);
-        for (int round = 0; round < 200; ++round) {
-            cCurve c;
-            c.ControlPoints = 1 + round % 4;
-            for (auto &p : c.controlPoint) {
-                p->X = rng.generateDouble() * 1.6 - 0.3;
-                p->Y = rng.generateDouble() * 1.6 - 0.3;
-            }
-            const qint64 resolution = round % 3 ? 255 : 100;
-            const qint64 n = resolution * 10;
-            const double r = double(resolution);
-            QList<QPointF> pts = {{0, 0}};
-            for (int k = 0; k < c.ControlPoints; ++k)
-                pts.append(QPointF(c.controlPoint[k]->X * r, c.controlPoint[k]->Y * r));
-            pts.append(QPointF(r, r));
+        QTest::addColumn<qint64>("kind");
+        QTest::addColumn<qint64>("resolution");
+        QTest::addColumn<qint64>("oversampling");
+        // The program's two step counts, odd and tiny ones, n = 0, and one past the largest whose
+        // weights are kept (worked out chunk by chunk on every call).
+        const qint64 steps[][2] = {{100, 10}, {255, 10}, {7, 3},    {1, 1},
+                                   {3, 1},    {0, 10},   {1001, 10}};
+        for (qint64 kind = 1; kind <= 4; ++kind) {
+            for (const auto &s : steps)
+                QTest::addRow("kind %lld, %lld x %lld", kind, s[0], s[1]) << kind << s[0] << s[1];
+        }
+    }
 
-            QList<Point> expected;
-            double lastX = -1, lastY = -1, lastRawX = -1;
-            auto clamp = [&](double v) { return std::max(0.0, std::min(r, v)); };
+    void samplesAreTheEvaluators()
+    {
+        // Every raw sample, bit for bit, is what the public evaluator of the kind gives at
+        // t = i / n; and the points are those samples kept by the rule written out plainly here.
+        // Random curves, some far outside the unit square or with huge coordinates (which a file
+        // may hold: samples then overflow to infinities and NaN); the weights of a step count come
+        // from a new table, a kept one, or one built again in storage another used before.
+        QFETCH(qint64, kind);
+        QFETCH(qint64, resolution);
+        QFETCH(qint64, oversampling);
+        const qint64 n = resolution * oversampling;
+        QRandomGenerator rng(quint32(kind * 7919 + n));
+        for (int round = 0; round < 12; ++round) {
+            cCurve c;
+            c.ControlPoints = kind;
+            // Round 0 keeps the default points, whose samples fall on halves of a level (ties
+            // of the rounding).
+            const double spread = round < 6 ? 1.6 : (round < 10 ? 40.0 : 1e306);
+            for (auto &p : c.controlPoint) {
+                if (round == 0)
+                    break;
+                p->X = (rng.generateDouble() - 0.2) * spread;
+                p->Y = (rng.generateDouble() - 0.2) * spread;
+            }
+            if (round == 5 || round == 9) {
+                // Push this step count's weights out of those kept, with other step counts and
+                // other kinds, so they are built again.
+                cCurve other;
+                for (qint64 k = 1; k <= 4; ++k) {
+                    other.ControlPoints = k;
+                    for (qint64 m = 2; m <= 4; ++m)
+                        BezierSamples(other, 11 * m + k, 1);
+                }
+            }
+            const QList<QPointF> pts = definingPoints(c, resolution);
+            const QList<QPointF> samples = BezierSamples(c, resolution, oversampling);
+            QCOMPARE(samples.size(), n + 1);
+            QList<QPointF> expected;
             for (qint64 i = 0; i <= n; ++i) {
-                const double t = double(i) / double(n);
-                double x = 0, y = 0;
-                const auto &p = pts;
-                switch (c.ControlPoints) {
-                case 1:
-                    c.GenerateQuadraticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
-                                             p[2].x(), p[2].y());
-                    break;
-                case 2:
-                    c.GenerateCubicCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(),
-                                         p[2].y(), p[3].x(), p[3].y());
-                    break;
-                case 3:
-                    c.GenerateQuarticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
-                                           p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(),
-                                           p[4].y());
-                    break;
-                default:
-                    c.GenerateQuinticCurve(x, y, t, p[0].x(), p[0].y(), p[1].x(), p[1].y(),
-                                           p[2].x(), p[2].y(), p[3].x(), p[3].y(), p[4].x(),
-                                           p[4].y(), p[5].x(), p[5].y());
-                    break;
-                }
-                const double rx = std::round(x), ry = std::round(y);
-                if (rx != lastX && ry != lastY) {
-                    expected.append(Point(clamp(rx), clamp(ry), -1));
-                } else if (lastRawX >= 0 && lastX >= 0 && rx == lastX
-                           && std::fabs(lastX - lastRawX) > std::fabs(x - rx)) {
-                    expected.removeLast();
-                    expected.append(Point(clamp(rx), clamp(ry), -1));
-                } else {
-                    continue;
-                }
-                lastX = expected.last().X;
-                lastY = expected.last().Y;
-                lastRawX = x;
+                const QPointF e = evaluate(c, pts, double(i) / double(n));
+                expected.append(e);
+                if (!sameBits(samples[i].x(), e.x()) || !sameBits(samples[i].y(), e.y()))
+                    QFAIL(qPrintable(
+                        QStringLiteral("round %1, sample %2: (%3, %4), evaluator (%5, %6)")
+                            .arg(round)
+                            .arg(i)
+                            .arg(samples[i].x(), 0, 'g', 17)
+                            .arg(samples[i].y(), 0, 'g', 17)
+                            .arg(e.x(), 0, 'g', 17)
+                            .arg(e.y(), 0, 'g', 17)));
             }
-            std::stable_sort(expected.begin(), expected.end(),
-                             [](const Point &a, const Point &b) { return a.X < b.X; });
-            for (qsizetype i = 1; i < expected.size();) {
-                if (expected[i].X == expected[i - 1].X)
-                    expected.removeAt(i);
-                else
-                    ++i;
-            }
-            // Twice: the second call runs on the powers kept from the first.
-            QCOMPARE(c.GetRawCurveData(resolution, 10), expected);
-            QCOMPARE(c.GetRawCurveData(resolution, 10), expected);
+            QCOMPARE(c.GetRawCurveData(resolution, oversampling),
+                     keptPlainly(expected, resolution));
         }
     }
 
