@@ -1,0 +1,191 @@
+// libFuzzer target: curve text through the reader, the writer and the sampling. The input is the
+// text of a curve file (any JSON; most of the seeds are real curves). Checked besides the
+// sanitizers:
+// - a curve read from the input writes as text, that text reads back in full, and after one
+//   such pass a write and read changes nothing (label, id, kind, numbers);
+// - the sampling's points keep their invariants, and for a Bezier curve they are exactly the
+//   public evaluators' samples kept by the rule written out plainly here;
+// - the motion profile decides its step bound before the loops as the loops would.
+#include "model/BezierSamples.h"
+#include "model/JsonWriter.h"
+#include "model/MotionProfile.h"
+#include "model/cCurve.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b)
+        || (std::isnan(a) && std::isnan(b));
+}
+
+QPointF evaluate(const cCurve &c, const double *px, const double *py, double t)
+{
+    double x = 0, y = 0;
+    switch (c.ControlPoints) {
+    case 1:
+        c.GenerateQuadraticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2]);
+        break;
+    case 2:
+        c.GenerateCubicCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+        break;
+    case 3:
+        c.GenerateQuarticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3],
+                               px[4], py[4]);
+        break;
+    default:
+        c.GenerateQuinticCurve(x, y, t, px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3],
+                               px[4], py[4], px[5], py[5]);
+        break;
+    }
+    return QPointF(x, y);
+}
+
+// Keep rule, sort and removal of repeated X, written out plainly.
+QList<Point> keptPlainly(const QList<QPointF> &samples, double r)
+{
+    QList<Point> kept;
+    double lastX = -1, lastY = -1, lastRawX = -1;
+    const auto clamp = [&](double v) {
+        return std::isnan(v) ? 0.0 : std::max(0.0, std::min(r, v));
+    };
+    for (const QPointF &s : samples) {
+        const double x = s.x();
+        const double rx = std::round(x), ry = std::round(s.y());
+        if (rx != lastX && ry != lastY) {
+            kept.append(Point(clamp(rx), clamp(ry), -1));
+        } else if (lastRawX >= 0 && lastX >= 0 && rx == lastX
+                   && std::fabs(lastX - lastRawX) > std::fabs(x - rx)) {
+            kept.last() = Point(clamp(rx), clamp(ry), -1);
+        } else {
+            continue;
+        }
+        lastX = kept.last().X;
+        lastY = kept.last().Y;
+        lastRawX = x;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Point &a, const Point &b) { return a.X < b.X; });
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const Point &a, const Point &b) { return a.X == b.X; }),
+               kept.end());
+    return kept;
+}
+
+// The levels' invariants; with `againstEvaluators` also every sample against the evaluators.
+void checkSampling(const cCurve &c, qint64 resolution, bool againstEvaluators)
+{
+    const QList<Point> levels = c.GetRawCurveData(resolution, 10);
+    double lastX = -1;
+    for (const Point &p : levels) {
+        check(p.X > lastX && p.X == std::floor(p.X) && p.Y == std::floor(p.Y) && p.X >= 0
+                  && p.Y >= 0 && p.X <= double(resolution) && p.Y <= double(resolution)
+                  && p.id == -1,
+              "sampled levels");
+        lastX = p.X;
+    }
+    if (!againstEvaluators || c.ControlPoints < 1 || c.ControlPoints > 4)
+        return;
+
+    const double r = double(resolution);
+    double px[6] = {0}, py[6] = {0};
+    for (int k = 0; k < c.ControlPoints; ++k) {
+        px[k + 1] = c.controlPoint[std::size_t(k)]->X * r;
+        py[k + 1] = c.controlPoint[std::size_t(k)]->Y * r;
+    }
+    px[c.ControlPoints + 1] = r;
+    py[c.ControlPoints + 1] = r;
+    const qint64 n = resolution * 10;
+    const QList<QPointF> samples = BezierSamples(c, resolution, 10);
+    check(samples.size() == n + 1, "sample count");
+    QList<QPointF> expected;
+    for (qint64 i = 0; i <= n; ++i) {
+        const QPointF e = evaluate(c, px, py, double(i) / double(n));
+        check(sameBits(samples[i].x(), e.x()) && sameBits(samples[i].y(), e.y()),
+              "sample is the evaluator's");
+        expected.append(e);
+    }
+    check(levels == keptPlainly(expected, r), "levels are the evaluator's samples kept");
+}
+
+QJsonValue parse(const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QJsonValue value = parse(input);
+    if (value.isUndefined())
+        return 0;
+
+    cCurve c;
+    c.CreateFromJSON(value); // partly read or not: the curve stays whole either way
+    checkSampling(c, 100, true);
+    checkSampling(c, 255, false);
+    checkSampling(c, 1 + (c.id & 63), true);
+    // Resolutions near the largest integer: the levels clamp to it; Bezier kinds sample once at
+    // oversampling 0 and not at all at 1 (past the step bound).
+    const qint64 huge = std::numeric_limits<qint64>::max() - (c.id & 1023);
+    for (const Point &p : c.GetRawCurveData(huge, c.id & 1))
+        check(p.X >= 0 && p.Y >= 0 && p.X <= double(huge) && p.Y <= double(huge), "huge levels");
+    for (const Point &p : c.pointArray)
+        check(std::isfinite(p.X) && std::isfinite(p.Y), "point array finite");
+
+    // Numbers read from text are finite, so the curve writes.
+    const std::optional<QByteArray> first = Json::write(c.AsJSON());
+    check(first.has_value(), "a read curve writes");
+    cCurve second;
+    check(second.CreateFromJSON(parse(*first)), "written text reads in full");
+    check(second.id == c.id && second.label == c.label && second.ControlPoints == c.ControlPoints,
+          "id, label and kind survive");
+    const std::optional<QByteArray> again = Json::write(second.AsJSON());
+    check(again.has_value(), "the read text writes");
+    cCurve third;
+    check(third.CreateFromJSON(parse(*again)), "rewritten text reads");
+    check(Json::write(third.AsJSON()) == again, "a second pass changes nothing");
+
+    // The step bound: forecast and loops agree (a small bound keeps each run short).
+    if (c.ControlPoints == 0) {
+        for (qsizetype bound : {qsizetype(30), qsizetype(2000)}) {
+            MotionProfile forecast, loops;
+            const auto rf = CalculateMotionProfile(forecast, c.autoAcel, c.autoVelocity,
+                                                   c.autoDecel, c.autoDistance, bound);
+            const auto rl = CalculateMotionProfile(loops, c.autoAcel, c.autoVelocity, c.autoDecel,
+                                                   c.autoDistance, bound, StepBoundCheck::InLoops);
+            check(forecast.error == loops.error && rf.has_value() == rl.has_value()
+                      && forecast.output.size() == loops.output.size()
+                      && (!rf || rf->points == rl->points),
+                  "the forecast agrees with the loops");
+        }
+    }
+    return 0;
+}
