@@ -88,9 +88,10 @@ CalculateMotionProfile(MotionProfile &profile, double acel, double velocity, dou
 
 // The forecast on its own, for values that pass the three checks of sign (finite, above 0;
 // distance finite). Reached: the loops would reach maxRecords, and `error` is the code they would
-// then report. Within: they would not. Unsure: the values lie so close to the bound (within a
-// relative 1e-8 of it) that rounding in the loops' sums decides; the calculation then runs the
-// loops' arithmetic without keeping records (about a millisecond at the default bound).
+// then report. Within: they would not. Unsure: the records would end within a few of the bound
+// (or a relative 1e-8 of it), where rounding in the loops' sums decides, or the bound is above
+// 2^22; the calculation then runs the loops' arithmetic once without keeping records (about a
+// millisecond at the default bound).
 struct StepBoundForecast
 {
     enum Verdict { Within, Reached, Unsure } verdict = Unsure;
