@@ -4,6 +4,7 @@
 
 #include "ReferenceSampling.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -34,7 +35,10 @@ void rawCurveData(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(c.GetRawCurveData(resolution, 10));
 }
+// scripts/bench.sh prints the ratio ours / before of each pair (below 1 means the rewrite is
+// faster).
 BENCHMARK(rawCurveData)
+    ->Name("RawCurveData/ours")
     ->ArgNames({"kind", "resolution"})
     ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
     ->Unit(benchmark::kMicrosecond);
@@ -49,6 +53,7 @@ void rawCurveDataBefore(benchmark::State &state)
         benchmark::DoNotOptimize(ReferenceRawCurveData(c, resolution, 10));
 }
 BENCHMARK(rawCurveDataBefore)
+    ->Name("RawCurveData/before")
     ->ArgNames({"kind", "resolution"})
     ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
     ->Unit(benchmark::kMicrosecond);
@@ -71,13 +76,18 @@ void rawCurveDataFirstCall(benchmark::State &state)
 {
     firstCall(state, [](const cCurve &c, qint64 r, qint64 o) { return c.GetRawCurveData(r, o); });
 }
-BENCHMARK(rawCurveDataFirstCall)->ArgName("kind")->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawCurveDataFirstCall)
+    ->Name("RawCurveDataFirstCall/ours")
+    ->ArgName("kind")
+    ->DenseRange(1, 4)
+    ->Unit(benchmark::kMicrosecond);
 
 void rawCurveDataFirstCallBefore(benchmark::State &state)
 {
     firstCall(state, ReferenceRawCurveData);
 }
 BENCHMARK(rawCurveDataFirstCallBefore)
+    ->Name("RawCurveDataFirstCall/before")
     ->ArgName("kind")
     ->DenseRange(1, 4)
     ->Unit(benchmark::kMicrosecond);
@@ -147,21 +157,49 @@ void jsonWriteRead(benchmark::State &state)
         benchmark::DoNotOptimize(target.CreateFromJSON(doc.object()));
     }
 }
-// Reading a curve whose first control point is a huge array (about 50 MB of text), the text
-// parsed beforehand: the array is skipped, neither copied nor parsed again.
-void readHugeControlPoint(benchmark::State &state)
+// Reading a curve whose first control point is a huge array (5 MB of text), the text parsed
+// beforehand: the reader skips the array. Before, each control point was copied through the
+// writer and parsed again, only for the copy (an array) to be ignored.
+QJsonObject hugeControlPointCurve()
 {
     QByteArray text = R"({"id":1,"label":"L","data":{"mode":"bezier","controlPoints":[[)";
     const QByteArray item = "[0.123456789,0.987654321],";
-    while (text.size() < 50'000'000)
+    while (text.size() < 5'000'000)
         text += item;
     text += R"(0],{"x":0.3,"y":0.4}]}})";
-    const QJsonObject object = QJsonDocument::fromJson(text).object();
+    return QJsonDocument::fromJson(text).object();
+}
+
+void readHugeControlPoint(benchmark::State &state)
+{
+    const QJsonObject object = hugeControlPointCurve();
     cCurve target;
     for (auto _ : state)
         benchmark::DoNotOptimize(target.CreateFromJSON(object));
 }
-BENCHMARK(readHugeControlPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(readHugeControlPoint)->Name("ReadHugeControlPoint/ours")->Unit(benchmark::kMillisecond);
+
+void readHugeControlPointBefore(benchmark::State &state)
+{
+    const QJsonObject object = hugeControlPointCurve();
+    cCurve target;
+    for (auto _ : state) {
+        const QJsonArray points = object.value(QLatin1String("data"))
+                                      .toObject()
+                                      .value(QLatin1String("controlPoints"))
+                                      .toArray();
+        for (const QJsonValue element : points) {
+            const QJsonDocument copy =
+                QJsonDocument::fromJson(*Json::write(element, Json::Format::Compact));
+            if (copy.isObject())
+                target.controlPoint[0]->setAsJSON(copy.object());
+        }
+        benchmark::DoNotOptimize(target.controlPoint[0]->X);
+    }
+}
+BENCHMARK(readHugeControlPointBefore)
+    ->Name("ReadHugeControlPoint/before")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(jsonWriteRead)->ArgName("kind")->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // Cost of one calculation: the panel runs one per keystroke, and the step bound decides how long
 // the worst accepted input takes. Values past the bound are measured both ways: decided before the
-// loops (what the program does) and found by the loops themselves (as before), in the same run.
+// loops (what the program does, "ours") and found by the loops themselves (as before,
+// "inLoops"); scripts/bench.sh prints the ratio of each pair.
 
 #include "model/MotionProfile.h"
 
@@ -35,25 +36,29 @@ void BM_PastBoundTinyAcel(benchmark::State &state)
 {
     run(state, 0.00000001, 99999, 6, 480);
 }
-BENCHMARK(BM_PastBoundTinyAcel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundTinyAcel)->Name("PastBoundTinyAcel/ours")->Unit(benchmark::kMicrosecond);
 
 void BM_PastBoundTinyAcelInLoops(benchmark::State &state)
 {
     run(state, 0.00000001, 99999, 6, 480, StepBoundCheck::InLoops);
 }
-BENCHMARK(BM_PastBoundTinyAcelInLoops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundTinyAcelInLoops)
+    ->Name("PastBoundTinyAcel/inLoops")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PastBoundLongCruise(benchmark::State &state)
 {
     run(state, 0.00000001, 0.00000001, 0.00000001, 99999);
 }
-BENCHMARK(BM_PastBoundLongCruise)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundLongCruise)->Name("PastBoundLongCruise/ours")->Unit(benchmark::kMicrosecond);
 
 void BM_PastBoundLongCruiseInLoops(benchmark::State &state)
 {
     run(state, 0.00000001, 0.00000001, 0.00000001, 99999, StepBoundCheck::InLoops);
 }
-BENCHMARK(BM_PastBoundLongCruiseInLoops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundLongCruiseInLoops)
+    ->Name("PastBoundLongCruise/inLoops")
+    ->Unit(benchmark::kMicrosecond);
 
 // The worst case of the forecast: values whose records end within a few of the bound, where the
 // loops' rounding decides and their arithmetic runs once without keeping records.
@@ -61,13 +66,17 @@ void BM_PastBoundByOneRecord(benchmark::State &state)
 {
     run(state, 1, 1, 1, double(kMaxProfileRecords - 1));
 }
-BENCHMARK(BM_PastBoundByOneRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundByOneRecord)
+    ->Name("PastBoundByOneRecord/ours")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PastBoundByOneRecordInLoops(benchmark::State &state)
 {
     run(state, 1, 1, 1, double(kMaxProfileRecords - 1), StepBoundCheck::InLoops);
 }
-BENCHMARK(BM_PastBoundByOneRecordInLoops)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PastBoundByOneRecordInLoops)
+    ->Name("PastBoundByOneRecord/inLoops")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_AcelRampAtBoundByRounding(benchmark::State &state)
 {
