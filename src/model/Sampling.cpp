@@ -22,7 +22,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,8 +30,8 @@
 namespace {
 
 // Step counts up to this keep their weights (the program samples at n = 1000 and 2550); a larger
-// one forms them chunk by chunk on every call. The tables kept take at most about a megabyte, a
-// quarter of that for the program's own two.
+// one forms them chunk by chunk on every call. The tables kept take at most about a megabyte, and
+// under 200 kilobytes for the program's own two.
 constexpr qint64 kLargestTabled = 4096;
 constexpr std::size_t kTablesKept = 6;
 // Odd, so that every full chunk ends with one sample through the plain code that follows the
