@@ -67,9 +67,8 @@ const WeightTable *TableFor(int degree, qint64 n)
     if (n > kLargestTabled)
         return nullptr;
     thread_local std::array<WeightTable, kTablesKept> tables; // the most recently used first
-    auto found = std::find_if(tables.begin(), tables.end(), [&](const WeightTable &t) {
-        return t.n == n && t.degree == degree;
-    });
+    auto found = std::find_if(tables.begin(), tables.end(),
+                              [&](const WeightTable &t) { return t.n == n && t.degree == degree; });
     const bool kept = found != tables.end();
     if (!kept)
         found = tables.end() - 1; // the least recently used makes room
