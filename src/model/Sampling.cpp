@@ -11,7 +11,9 @@
 //
 // The weights depend on n alone. The quartic and quintic weights need ten calls of std::pow per
 // sample, most of a first call's time, so the weights of the few most recent step counts are kept
-// per thread; a call for a kept step count takes them from there.
+// in one small cache for the whole program; a call for a kept step count takes them from there.
+// A table never changes once made, and a caller holds its own reference while it samples, so the
+// cache may drop it meanwhile; the lock is held only to look a table up.
 
 #include "model/BezierSamples.h"
 #include "model/BezierWeights.h"
@@ -22,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,14 +42,11 @@ constexpr std::size_t kTablesKept = 6;
 constexpr int kChunk = 255;
 
 // The weights of one degree at every t = i / n, i = 0..n: weight k of sample i at k * (n + 1) + i.
-// The storage of a table that falls out of use is kept for the next (step counts are alike, and
-// memory given back and taken again costs more than the weights themselves).
 struct WeightTable
 {
     qint64 n = -1;
     int degree = 0;
     std::unique_ptr<double[]> w;
-    std::size_t capacity = 0;
 };
 
 // The weights of samples first .. first + count - 1 into rows of the given stride.
@@ -62,30 +62,33 @@ void FillWeights(int degree, qint64 n, qint64 first, qint64 count, double *rows,
     }
 }
 
-const WeightTable *TableFor(int degree, qint64 n)
+std::shared_ptr<const WeightTable> TableFor(int degree, qint64 n)
 {
     if (n > kLargestTabled)
         return nullptr;
-    thread_local std::array<WeightTable, kTablesKept> tables; // the most recently used first
-    auto found = std::find_if(tables.begin(), tables.end(),
-                              [&](const WeightTable &t) { return t.n == n && t.degree == degree; });
-    const bool kept = found != tables.end();
-    if (!kept)
-        found = tables.end() - 1; // the least recently used makes room
-    std::rotate(tables.begin(), found, found + 1);
-    WeightTable &table = tables.front();
-    if (kept)
-        return &table;
-
-    const std::size_t size = std::size_t(degree + 1) * std::size_t(n + 1);
-    if (table.capacity < size) {
-        table.w.reset(new double[size]);
-        table.capacity = size;
+    static std::mutex lock;
+    static std::array<std::shared_ptr<const WeightTable>, kTablesKept> tables; // most recent first
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto found = std::find_if(tables.begin(), tables.end(), [&](const auto &t) {
+            return t && t->n == n && t->degree == degree;
+        });
+        if (found != tables.end()) {
+            std::rotate(tables.begin(), found, found + 1);
+            return tables.front();
+        }
     }
-    table.n = n;
-    table.degree = degree;
-    FillWeights(degree, n, 0, n + 1, table.w.get(), n + 1);
-    return &table;
+    // Made outside the lock: two callers may both make the same table, and the later one is kept.
+    auto table = std::make_shared<WeightTable>();
+    const std::size_t size = std::size_t(degree + 1) * std::size_t(n + 1);
+    table->w.reset(new double[size]);
+    table->n = n;
+    table->degree = degree;
+    FillWeights(degree, n, 0, n + 1, table->w.get(), n + 1);
+    const std::lock_guard<std::mutex> guard(lock);
+    std::rotate(tables.begin(), tables.end() - 1, tables.end()); // the least recent makes room
+    tables.front() = table;
+    return table;
 }
 
 // Round half away from zero, as std::round, for every double. For |x| below 2^52,
@@ -189,7 +192,7 @@ void ForEachChunk(const cCurve &curve, qint64 resolution, qint64 n, Sink &&sink)
     px[inner + 1] = r;
     py[inner + 1] = r;
 
-    const WeightTable *table = TableFor(degree, n);
+    const std::shared_ptr<const WeightTable> table = TableFor(degree, n);
     double local[6 * kChunk];
     Chunk chunk;
     for (qint64 first = 0; first <= n; first += kChunk) {
