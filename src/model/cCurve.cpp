@@ -60,14 +60,35 @@ cCurve::cCurve()
     controlPoint[1] = std::make_shared<Point>(0.4, 0.5, 1);
     controlPoint[2] = std::make_shared<Point>(0.6, 0.5, 2);
     controlPoint[3] = std::make_shared<Point>(0.8, 0.5, 3);
-    // Taken as the store gives them: an empty text becomes an empty unit label.
+    // The preferred units, when the store holds a code the program knows: a code the preferences
+    // window cannot show (an empty text, a typo in the file) would give the curve a unit the user
+    // can neither see chosen nor choose, so such a curve keeps "in" and "s".
     if (AppCore *app = App(); app && app->prefs) {
-        unitsTime = app->prefs->stringForKey(QStringLiteral("UnitsTime"));
-        unitsDistance = app->prefs->stringForKey(QStringLiteral("UnitsDistance"));
+        const QString time = app->prefs->stringForKey(QStringLiteral("UnitsTime"));
+        if (TimeUnitCodes().contains(time))
+            unitsTime = time;
+        const QString distance = app->prefs->stringForKey(QStringLiteral("UnitsDistance"));
+        if (DistanceUnitCodes().contains(distance))
+            unitsDistance = distance;
     }
 }
 
 cCurve::~cCurve() = default;
+
+const QStringList &cCurve::DistanceUnitCodes()
+{
+    static const QStringList codes = {QStringLiteral("mm"), QStringLiteral("cm"),
+                                      QStringLiteral("in"), QStringLiteral("ft"),
+                                      QStringLiteral("m"),  QStringLiteral("pc")};
+    return codes;
+}
+
+const QStringList &cCurve::TimeUnitCodes()
+{
+    static const QStringList codes = {QStringLiteral("s"), QStringLiteral("m"),
+                                      QStringLiteral("h")};
+    return codes;
+}
 
 void cCurve::GenerateQuadraticCurve(double &x, double &y, double t, double p0x, double p0y,
                                     double p1x, double p1y, double p2x, double p2y) const

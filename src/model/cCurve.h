@@ -25,6 +25,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -33,7 +34,7 @@ class cCurve
 {
 public:
     // Defaults, then the units from the preference store ("UnitsTime", "UnitsDistance") when the
-    // application's store exists; without one the curve keeps "in" and "s".
+    // application's store exists and holds known codes; otherwise the curve keeps "in" and "s".
     cCurve();
     virtual ~cCurve();
 
@@ -44,6 +45,10 @@ public:
     // take a few milliseconds, and the program samples 1000 and 2550. More would let a caller's
     // numbers run for minutes and fill memory with points.
     static constexpr qint64 MaxSampleSteps = 1000000;
+
+    // The unit codes a curve can carry: labels only, values are never converted between them.
+    static const QStringList &DistanceUnitCodes(); // mm cm in ft m pc
+    static const QStringList &TimeUnitCodes();     // s m h
 
     qint64 id = 1;
     QString label = QStringLiteral("Untitled Curve");

@@ -51,23 +51,45 @@ private slots:
         QCOMPARE(c.unitsTime, QStringLiteral("h"));
     }
 
-    void unitsComeAsStored_data()
+    void unitsFromTheStore_data()
     {
+        QTest::addColumn<QString>("storedDistance");
+        QTest::addColumn<QString>("storedTime");
         QTest::addColumn<QString>("distance");
         QTest::addColumn<QString>("time");
         QTest::newRow("cm, m") << "cm"
+                               << "m"
+                               << "cm"
                                << "m";
-        QTest::newRow("empty time stays empty") << "pc"
-                                                << "";
-        QTest::newRow("not a unit code") << "parsec"
-                                         << "fortnight";
+        QTest::newRow("every distance code") << "pc"
+                                             << "h"
+                                             << "pc"
+                                             << "h";
+        QTest::newRow("empty time: unknown, keeps s") << "pc"
+                                                      << ""
+                                                      << "pc"
+                                                      << "s";
+        QTest::newRow("not unit codes: in and s") << "parsec"
+                                                  << "fortnight"
+                                                  << "in"
+                                                  << "s";
+        QTest::newRow("codes compare case-sensitively") << "CM"
+                                                        << "S"
+                                                        << "in"
+                                                        << "s";
+        QTest::newRow("a time code is no distance code") << "h"
+                                                         << "mm"
+                                                         << "in"
+                                                         << "s";
     }
 
-    void unitsComeAsStored()
+    void unitsFromTheStore()
     {
+        QFETCH(QString, storedDistance);
+        QFETCH(QString, storedTime);
         QFETCH(QString, distance);
         QFETCH(QString, time);
-        storeUnits(distance, time);
+        storeUnits(storedDistance, storedTime);
         cCurve c;
         QCOMPARE(c.unitsDistance, distance);
         QCOMPARE(c.unitsTime, time);
