@@ -1,12 +1,21 @@
 // One full paint of the editor picture, as every drag step brings: all layers on (both grids and
 // labels, titles, guide and full-resolution curves, the EOS and 8-bit samples, handle paths and
-// handles) over a quintic curve, painted through PainterGraphics onto a QImage of the canvas's
-// backing size. Reports the frame time and its share of a 60 Hz frame (16.7 ms).
+// handles) over a quintic curve, for a canvas of 550 x 440 points. Reports the frame time and its
+// share of a 60 Hz frame (16.7 ms).
 //
-// Run with QT_QPA_PLATFORM=offscreen.
+//   BM_FullPaint            the picture as the paint makes it (ctlCurveEditor::PaintPicture)
+//   BM_FullPaintTodaysLayer the same picture through the drawing layer as it was before the move
+//                           back to plain QPainter (LegacyGraphics.cpp), into a new QImage, as
+//                           the paint made it then
+//   BM_SideBySide           both, one after the other in every iteration, each timed on its own:
+//                           the medians and their ratio, unmoved by a machine whose load drifts
+//   BM_CanvasPaint          the canvas's own paint: the picture made and put on the canvas
+//
+// Run with QT_QPA_PLATFORM=offscreen, pinned to one core (taskset -c N) for steady figures.
+
+#include "LegacyGraphics.h"
 
 #include "editor/ctlCurveEditor.h"
-#include "ui/Graphics.h"
 
 #include "core/AppCore.h"
 #include "core/UserDefaults.h"
@@ -18,14 +27,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr double kFrameMs = 16.7;
 
-void PrepareEditor(ctlCurveEditor &ed)
+void PrepareEditor(ctlCurveEditor &ed, double scale)
 {
     ed.DrawHDGrid = ed.DrawSDGrid = ed.DrawBezier = ed.DrawEOSCurve = ed.Draw8BCurve = true;
     ed.DrawHandles = ed.DrawHandlePaths = ed.DrawGuideCurve = true;
@@ -37,32 +48,55 @@ void PrepareEditor(ctlCurveEditor &ed)
     }
     ed.guideCurve = std::make_shared<cCurve>();
     ed.guideCurve->ControlPoints = 2;
+    ed.resize(550, 440);
+    ed.setBackingScaleForTesting(scale);
 }
 
-void Paint(ctlCurveEditor &ed, int w, int h, double s)
+void PaintNow(ctlCurveEditor &ed, double s)
 {
-    QImage picture(static_cast<int>(w * s), static_cast<int>(h * s),
+    benchmark::DoNotOptimize(
+        ed.PaintPicture(static_cast<int>(550 * s), static_cast<int>(440 * s)).constBits());
+}
+
+void PaintTodaysWay(ctlCurveEditor &ed, double s)
+{
+    QImage picture(static_cast<int>(550 * s), static_cast<int>(440 * s),
                    QImage::Format_ARGB32_Premultiplied);
-    PainterGraphics g(&picture);
+    LegacyPainterGraphics g(&picture);
     ed.DrawCurve(g);
     g.End();
     benchmark::DoNotOptimize(picture.constBits());
 }
 
-void BM_FullPaint(benchmark::State &state)
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Report(benchmark::State &state, std::chrono::steady_clock::time_point start)
+{
+    const double frame =
+        Ms(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame;
+    state.counters["of_16.7ms"] = frame / kFrameMs;
+}
+
+template <void (*Paint)(ctlCurveEditor &, double)>
+void BM_Picture(benchmark::State &state)
 {
     const double s = static_cast<double>(state.range(0));
     ctlCurveEditor ed;
-    PrepareEditor(ed);
-    ed.setBackingScaleForTesting(s);
+    PrepareEditor(ed, s);
+    Paint(ed, s); // the first picture draws the cached layers
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        Paint(ed, 550, 440, s);
-    const std::chrono::duration<double, std::milli> total =
-        std::chrono::steady_clock::now() - start;
-    const double frame = total.count() / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame;
-    state.counters["of_16.7ms"] = frame / kFrameMs;
+        Paint(ed, s);
+    Report(state, start);
+}
+
+void BM_FullPaint(benchmark::State &state)
+{
+    BM_Picture<PaintNow>(state);
 }
 BENCHMARK(BM_FullPaint)
     ->ArgName("scale")
@@ -72,28 +106,68 @@ BENCHMARK(BM_FullPaint)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same through the canvas's own paint, as a drag step brings it: the picture cleared, drawn
-// and put on the canvas (here an image of the screen's backing size).
+void BM_FullPaintTodaysLayer(benchmark::State &state)
+{
+    BM_Picture<PaintTodaysWay>(state);
+}
+BENCHMARK(BM_FullPaintTodaysLayer)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SideBySide(benchmark::State &state)
+{
+    const double s = static_cast<double>(state.range(0));
+    ctlCurveEditor now, before;
+    PrepareEditor(now, s);
+    PrepareEditor(before, s);
+    PaintNow(now, s);
+    std::vector<double> nowMs, beforeMs;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        PaintNow(now, s);
+        auto u = std::chrono::steady_clock::now();
+        PaintTodaysWay(before, s);
+        nowMs.push_back(Ms(u - t));
+        beforeMs.push_back(Ms(std::chrono::steady_clock::now() - u));
+    }
+    const auto median = [](std::vector<double> &v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double a = median(nowMs), b = median(beforeMs);
+    state.counters["now_ms"] = a;
+    state.counters["todays_ms"] = b;
+    state.counters["ratio"] = a / b;
+}
+BENCHMARK(BM_SideBySide)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The canvas's own paint, as a drag step brings it: the picture made and put on the canvas (here
+// an image of the screen's backing size).
 void BM_CanvasPaint(benchmark::State &state)
 {
     const double s = static_cast<double>(state.range(0));
     ctlCurveEditor ed;
-    PrepareEditor(ed);
-    ed.resize(550, 440);
-    ed.setBackingScaleForTesting(s);
+    PrepareEditor(ed, s);
     QImage screen(static_cast<int>(550 * s), static_cast<int>(440 * s),
                   QImage::Format_ARGB32_Premultiplied);
     screen.setDevicePixelRatio(s);
+    ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    const std::chrono::duration<double, std::milli> total =
-        std::chrono::steady_clock::now() - start;
-    const double frame = total.count() / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame;
-    state.counters["of_16.7ms"] = frame / kFrameMs;
+    Report(state, start);
 }
 BENCHMARK(BM_CanvasPaint)
     ->ArgName("scale")

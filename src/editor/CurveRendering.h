@@ -30,6 +30,7 @@ struct PlotFrame
     qint64 PlotWidth() const { return 100 * gridX; }
     qint64 PlotHeight() const { return 100 * gridY; }
     qint64 PlotBottom() const { return top + 100 * gridY; }
+    bool operator==(const PlotFrame &) const = default;
 };
 
 namespace CurveRendering {

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -62,12 +63,29 @@ void ctlCurveEditor::showEvent(QShowEvent *event)
 void ctlCurveEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Nothing thrown may leave a paint event. A picture that failed half way is not shown; the
+    // next paint starts afresh.
     try {
         Event_Paint(painter);
+    } catch (const std::exception &ex) {
+        reportPaintFailure(QString::fromLocal8Bit(ex.what()));
     } catch (...) {
-        // A picture that failed half way is not shown; the next paint starts afresh. Nothing
-        // thrown may leave a paint event.
+        reportPaintFailure(QString());
     }
+}
+
+void ctlCurveEditor::reportPaintFailure(const QString &what)
+{
+    // Reported once for each kind of failure: a fault that recurs does so at every paint, many
+    // times a second during a drag. The kinds are few; the bound only guards the set.
+    constexpr qsizetype kMaxKinds = 64;
+    if (paintFailuresReported_.contains(what) || paintFailuresReported_.size() >= kMaxKinds)
+        return;
+    paintFailuresReported_.insert(what);
+    if (what.isEmpty())
+        qWarning("Painting the curve editor failed");
+    else
+        qWarning("Painting the curve editor failed: %s", qPrintable(what));
 }
 
 void ctlCurveEditor::Event_Paint(QPainter &g)
@@ -80,15 +98,9 @@ void ctlCurveEditor::Event_Paint(QPainter &g)
     if (!(pw >= 1.0 && pw <= kMaxPictureSide && ph >= 1.0 && ph <= kMaxPictureSide))
         return;
 
-    // Every paint draws the whole picture afresh at the backing resolution, then scales it by 1/s
-    // so that each picture pixel falls on one device pixel.
-    QImage picture(int(pw), int(ph), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        PainterGraphics pg(&picture);
-        DrawCurve(pg);
-        pg.End();
-    }
+    // Every paint draws the whole picture at the backing resolution, then scales it by 1/s so
+    // that each picture pixel falls on one device pixel.
+    const QImage &picture = PaintPicture(int(pw), int(ph));
     const QRect source(0, 0, int(std::trunc(W * s)), int(std::trunc(H * s)));
     g.drawImage(QRect(0, 0, W, H), picture, source);
 }

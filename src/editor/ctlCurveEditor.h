@@ -1,15 +1,22 @@
 #pragma once
 
+#include "editor/CurveRendering.h"
 #include "model/Point.h"
 #include "model/cCurve.h"
 
+#include <QImage>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Graphics;
+class PainterGraphics;
 class MainMenuBar;
 class QAction;
 class QPainter;
@@ -18,6 +25,13 @@ class QPainter;
 // curve, paints the whole editor picture at the screen's backing resolution on every paint, lets
 // the user drag the curve's control points with the left mouse button, and keeps the curve's undo
 // and redo history.
+//
+// The layers below the edited curve (background, plot rectangle, grids, labels, titles, the
+// zones of an automation curve and the guide curve) are kept in an image between paints and
+// drawn again only when something they show has changed: the size, the backing scale, the frame,
+// their colours, their flags, the zones or the guide. A drag then paints only the edited curve's
+// own layers. The colours are read from the preferences at every paint, so an edit there shows
+// at the next one.
 //
 // The frame fields are in backing pixels and are rewritten by every DrawCurve; the mouse code reads
 // what the last paint left there. The layer flags are only ever written by the window that embeds
@@ -89,6 +103,11 @@ public:
     virtual std::shared_ptr<Point> FindPoint(int x, int y);
     // Draws the whole editor picture into g, in backing pixels; writes the frame fields first.
     virtual void DrawCurve(Graphics &g);
+    // The picture as the paint puts it on the canvas: the whole picture for a canvas of width x
+    // height backing pixels (1 to 32767 each), drawn like DrawCurve into the editor's own
+    // off-screen image, with the layers that do not move taken from their cache. Valid until the
+    // next call.
+    const QImage &PaintPicture(int width, int height);
     // Backing pixels per point of the window that holds the editor.
     virtual double ScaleFactor();
     // Empties both stacks.
@@ -115,7 +134,59 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The seven preferred colours of the picture, read at every paint.
+    struct Colours
+    {
+        quint32 background, hdGrid, sdGrid, guide, bezier, eos, eightBit;
+    };
+    // The shape of a traced curve, as the picture shows it.
+    struct TracedShape
+    {
+        qint64 controlPoints = 0;
+        std::array<double, 8> controlPoint{}; // X and Y of A to D
+        QList<std::pair<double, double>> points;
+        bool operator==(const TracedShape &) const = default;
+    };
+    // What the cached layers show; they are drawn again when any of it changes.
+    struct BelowKey
+    {
+        int width = 0, height = 0;
+        double scale = 0.0;
+        PlotFrame frame;
+        quint32 background = 0, hdGrid = 0, sdGrid = 0;
+        bool drawHDGrid = false, drawSDGrid = false;
+        bool zones = false;
+        double timeAcel = 0.0, timeTravel = 0.0;
+        bool guide = false;
+        quint32 guideColour = 0;
+        TracedShape guideShape;
+        bool operator==(const BelowKey &) const = default;
+    };
+
+    static Colours ReadColours();
+    static TracedShape ShapeOf(const cCurve &c);
+    // Layer 1: the frame for a picture of width x height, stored in the frame fields.
+    PlotFrame LayOutFrame(int width, int height);
+    // Layers 2 to 8, everything below the edited curve: background, plot rectangle, grids,
+    // labels, titles, the zones of an automation curve and the guide curve.
+    void DrawLayersBelowCurve(Graphics &g, const PlotFrame &f, const Colours &c) const;
+    // Layers 9 to 12, which follow the edited curve: its trace, its samples and its handles.
+    void DrawCurveLayers(Graphics &g, const PlotFrame &f, const Colours &c) const;
+    // Layers 2 to 8 for a picture of width x height, from the cache, drawn again first when
+    // something they show has changed.
+    const QImage &LayersBelowCurve(int width, int height, const PlotFrame &f, const Colours &c);
+    void reportPaintFailure(const QString &what);
+
     bool restore(std::vector<UndoStep> &from, std::vector<UndoStep> &to);
+
+    QImage below_;
+    std::optional<BelowKey> belowKey_; // empty while below_ holds no finished drawing
+    QImage picture_;
+    PainterGraphics *pictureGraphics_ = nullptr; // the context of picture_ while it is drawn
+    // Where the last picture differs from below_: the areas its curve layers touched. Empty
+    // while it is not known (no picture yet, a failed one, below_ drawn again since).
+    std::optional<std::vector<QRect>> pictureOverBelow_;
+    QSet<QString> paintFailuresReported_;
 
     double backingScaleOverride_ = 0.0;
     bool mouseClaimed_ = false;

@@ -6,6 +6,9 @@
 // PainterGraphics paints onto a QImage with QPainter, RecordingGraphics keeps every call as data
 // so tests can assert exact geometry without looking at pixels.
 //
+// RunPainting below is the one way our QPainter work reaches the pixels; it holds the two
+// measures against Qt 6.4 (see Graphics.cpp).
+//
 // Colours are 0xAARRGGBB where the alpha byte is transparency (0 opaque, 255 invisible). The
 // context's transparency is a separate percentage (0 opaque, 100 invisible); both apply.
 
@@ -14,16 +17,19 @@
 #include <QList>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
 #include "model/Numbers.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
-class QRectF;
 
 // Largest magnitude SaturatingTrunc returns. Kept well inside int so that the sum of two
 // converted values (a left edge plus a width) still fits.
@@ -37,6 +43,12 @@ inline int SaturatingTrunc(double v)
     return static_cast<int>(
         std::clamp<qint64>(saturatingInt64(v), -kGraphicsCoordLimit, kGraphicsCoordLimit));
 }
+
+// Runs paint, which paints with QPainter onto images only and never waits for the calling
+// thread, as one task on QThreadPool::globalInstance() and waits for it (inline when the caller
+// is a thread of that pool). Qt 6.4's raster engine then blends in place instead of handing the
+// blends of a large fill or stroke to that pool. What paint throws is thrown here.
+void RunPainting(const std::function<void()> &paint);
 
 // A text drawn as a shape: rotated about its anchor, aligned along its run.
 struct TextShape
@@ -109,19 +121,14 @@ protected:
     bool antiAlias_ = true;
 };
 
-// Paints onto a QImage the caller keeps alive for the lifetime of this object, on the calling
-// thread. Read the picture after End() (or the destructor): the last drawing may be held until
-// then. Joined line segments drawn one after the other with the same settings are stroked as one
-// polyline, so a traced curve neither darkens at its joints nor pays for a thousand separate
-// strokes.
+// Paints onto a QImage with QPainter, antialiased. The drawing calls are queued and painted
+// together by End() (or the destructor), so read the picture after End(). Joined line segments
+// drawn one after the other with the same settings are stroked as one polyline: a translucent
+// curve does not darken at its joints. A one-pixel line along a row or a column is filled as the
+// rectangle of its pixels.
 //
-// On the premultiplied and RGB32 formats the editor paints, thick lines, round dots and
-// rectangles are covered and blended by this layer straight into the picture's memory: Qt's
-// raster engine hands every larger blend made outside its thread pool to that pool and waits for
-// it, a thread hand-off per few hundred pixel runs that costs more than the pixels, and its
-// stroker spends a millisecond on a curve a thousand pixels long. Rectangles are held and
-// blended row by row together. The remaining QPainter drawing (text, other ovals, polygons) is
-// kept to runs small enough for the engine to blend in place where it can be.
+// The queued painting runs on Qt's global thread pool (see RunPainting in Graphics.cpp): drawn
+// from any other thread, Qt 6.4's raster engine hands every larger blend to that pool.
 class PainterGraphics : public Graphics
 {
 public:
@@ -132,14 +139,6 @@ public:
 
     int Width() const override;
     int Height() const override;
-
-    void SetTransparency(double percent) override;
-    void SetForeColor(quint32 argb) override;
-    void SetPenWidth(int width) override;
-    void SetTextFont(const QString &family) override;
-    void SetTextSize(float pixels) override;
-    void SetBold(bool bold) override;
-    void SetAntiAlias(bool on) override;
 
     void DrawLine(int x1, int y1, int x2, int y2) override;
     void FillRect(int x, int y, int w, int h) override;
@@ -152,26 +151,32 @@ public:
     int TextHeight(const QString &text, int wrapWidth) override;
     void DrawText(const QString &text, int x, int y) override;
     void DrawTextShape(const TextShape &shape, int x, int y) override;
+    // Replaces the pixels of the picture within areas, and the rest of the 16-pixel tiles they
+    // reach into (every pixel when areas is empty), by those of image, a picture of the same
+    // size and format: a layer drawn earlier and kept.
+    void CopyImage(const QImage &image, const std::vector<QRect> &areas = {});
+    // Rectangles that hold every pixel the drawing calls other than CopyImage may change (more,
+    // never fewer).
+    const std::vector<QRect> &Touched() const { return touched_; }
 
-    // Paints what is still held and ends; later calls draw nothing. Also done by the destructor.
+    // Paints what is queued and ends; later calls draw nothing. Also done by the destructor.
     void End();
 
 private:
-    struct Canvas;
+    struct Chain;
+    using Paint = std::function<void(QPainter &)>;
 
-    void Flush();
-    void FlushChain();
-    void FlushFills();
-    void FlushUnder(const QRectF &area);
-    void BlendArea(const QRect &area, const QColor &colour);
-    QPainter *Painter();
+    void Queue(Paint paint, const QRect &touches);
+    void CloseChain();
     QColor PaintColor(quint32 argb) const;
+    QPen CurrentPen() const;
     QFont CurrentFont() const;
-    QPen CurrentPen(Qt::PenJoinStyle join) const;
     bool Active() const;
 
     QImage *image_;
-    std::unique_ptr<Canvas> canvas_;
+    std::vector<std::pair<bool, Paint>> queue_; // antialiased or not, and the painting
+    std::unique_ptr<Chain> chain_;
+    std::vector<QRect> touched_;
     bool ended_ = false;
 };
 

@@ -10,15 +10,21 @@
 #include "core/UserDefaults.h"
 #include "model/cCurve.h"
 
+#include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLine>
+#include <QPainter>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <stdexcept>
 
 using Op = GraphicsCall::Op;
 
@@ -99,6 +105,188 @@ void SetPoints(cCurve &c, const QList<QPointF> &pts)
     }
 }
 
+// The picture as plain QPainter draws the same calls, one by one, antialiased, with none of the
+// drawing layer's measures: no cached layers, no thinned curves, no fills for grid lines, no
+// thread pool. Joined segments with the same settings are one polyline, as the drawing layer
+// draws them: a translucent curve must not darken at its joints.
+class PlainPainterGraphics : public Graphics
+{
+public:
+    explicit PlainPainterGraphics(QImage *image) : image_(image), p_(image)
+    {
+        p_.setRenderHint(QPainter::Antialiasing);
+    }
+    ~PlainPainterGraphics() override { CloseChain(); }
+
+    int Width() const override { return image_->width(); }
+    int Height() const override { return image_->height(); }
+
+    void DrawLine(int x1, int y1, int x2, int y2) override
+    {
+        const QColor colour = Colour(foreColor_);
+        if (chain_.isEmpty() || chainEnd_ != QPoint(x1, y1) || chainColour_ != colour
+            || chainWidth_ != penWidth_) {
+            CloseChain();
+            chain_ << QPointF(x1 + 0.5, y1 + 0.5);
+            chainColour_ = colour;
+            chainWidth_ = penWidth_;
+        }
+        chain_ << QPointF(x2 + 0.5, y2 + 0.5);
+        chainEnd_ = QPoint(x2, y2);
+    }
+    void FillRect(int x, int y, int w, int h) override
+    {
+        CloseChain();
+        if (w > 0 && h > 0)
+            p_.fillRect(QRect(x, y, w, h), Colour(foreColor_));
+    }
+    void FillOval(int x, int y, int w, int h) override
+    {
+        CloseChain();
+        if (w <= 0 || h <= 0)
+            return;
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(Colour(foreColor_));
+        p_.drawEllipse(QRectF(x, y, w, h));
+    }
+    void DrawRect(int, int, int, int) override { QFAIL("not drawn by the editor"); }
+    void DrawOval(int, int, int, int) override { QFAIL("not drawn by the editor"); }
+    void FillPolygon(const QList<QPoint> &) override { QFAIL("not drawn by the editor"); }
+    void DrawPolygon(const QList<QPoint> &) override { QFAIL("not drawn by the editor"); }
+    double TextWidth(const QString &text) override
+    {
+        return QFontMetricsF(Font()).horizontalAdvance(text);
+    }
+    int TextHeight(const QString &text, int) override
+    {
+        return QFontMetrics(Font())
+            .boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text)
+            .height();
+    }
+    void DrawText(const QString &text, int x, int y) override
+    {
+        CloseChain();
+        p_.setFont(Font());
+        p_.setPen(Colour(foreColor_));
+        p_.drawText(QPointF(x, y), text);
+    }
+    void DrawTextShape(const TextShape &shape, int x, int y) override
+    {
+        CloseChain();
+        QFont f(shape.font);
+        f.setPixelSize(int(shape.size));
+        f.setBold(shape.bold);
+        const double w = QFontMetricsF(f).horizontalAdvance(shape.text);
+        p_.save();
+        p_.translate(shape.x + x, shape.y + y);
+        p_.rotate(shape.rotation * 180.0 / std::numbers::pi);
+        p_.setFont(f);
+        p_.setPen(Colour(shape.fillColor));
+        p_.drawText(
+            QPointF(shape.horizontalAlignment == TextShape::AlignCenter ? -0.5 * w : 0.0, 0.0),
+            shape.text);
+        p_.restore();
+    }
+
+private:
+    QColor Colour(quint32 argb) const
+    {
+        QColor c(QRgb(argb & 0xFFFFFF));
+        c.setAlphaF(float((255 - (argb >> 24)) / 255.0 * (1.0 - transparency_ / 100.0)));
+        return c;
+    }
+    QFont Font() const
+    {
+        QFont f(textFont_);
+        f.setPixelSize(int(textSize_));
+        f.setBold(bold_);
+        return f;
+    }
+    void CloseChain()
+    {
+        if (chain_.isEmpty())
+            return;
+        QPen pen(chainColour_);
+        pen.setWidth(chainWidth_);
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawPolyline(chain_);
+        chain_.clear();
+    }
+
+    QImage *image_;
+    QPainter p_;
+    QPolygonF chain_;
+    QPoint chainEnd_;
+    QColor chainColour_;
+    int chainWidth_ = 1;
+};
+
+// The largest difference of a colour channel between two pictures of one size, after each pixel
+// is averaged with its eight neighbours (see pictureMatchesPlainQPainter), and the pixels that
+// differ by more than `beyond` before averaging.
+struct PictureDifference
+{
+    int worstAveraged = 0;
+    int worstRaw = 0;
+    int beyond = 0;
+};
+
+PictureDifference Compare(const QImage &a, const QImage &b, int beyond)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    const auto at = [](const QImage &img, int px, int py) {
+        return reinterpret_cast<const QRgb *>(img.constScanLine(
+            std::clamp(py, 0, img.height() - 1)))[std::clamp(px, 0, img.width() - 1)];
+    };
+    const auto channel = [&](const QImage &img, int px, int py, int shift) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += int((at(img, px + dx, py + dy) >> shift) & 0xFF);
+        return sum;
+    };
+    PictureDifference d;
+    for (int py = 0; py < x.height(); ++py)
+        for (int px = 0; px < x.width(); ++px) {
+            const QRgb p = at(x, px, py), q = at(y, px, py);
+            if (p == q)
+                continue;
+            int raw = 0;
+            for (int shift : {0, 8, 16, 24})
+                raw = std::max(raw, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+            d.worstRaw = std::max(d.worstRaw, raw);
+            if (raw > beyond)
+                ++d.beyond;
+            for (int shift : {0, 8, 16, 24})
+                d.worstAveraged =
+                    std::max(d.worstAveraged,
+                             std::abs(channel(x, px, py, shift) - channel(y, px, py, shift)) / 9);
+        }
+    return d;
+}
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// The editor's scenes for the pixel tests.
+void Quintic(cCurve &c)
+{
+    c.ControlPoints = 4;
+    const double pts[4][2] = {{0.1, 0.6}, {0.35, 0.1}, {0.6, 0.95}, {0.85, 0.4}};
+    for (int i = 0; i < 4; ++i) {
+        c.controlPoint[i]->X = pts[i][0];
+        c.controlPoint[i]->Y = pts[i][1];
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Canvas)
@@ -111,6 +299,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+
+    // First: it needs a process in which nothing has yet started Qt's pool threads.
+    void paintHandsNothingToThePool();
 
     void frameLayout_data();
     void frameLayout();
@@ -145,6 +336,12 @@ private slots:
     void defaultColoursWithoutPreferences();
     void nonFiniteAndHugeCoordinates_data();
     void nonFiniteAndHugeCoordinates();
+
+    void pictureMatchesPlainQPainter_data();
+    void pictureMatchesPlainQPainter();
+    void cachedLayersFollowWhatTheyShow_data();
+    void cachedLayersFollowWhatTheyShow();
+    void paintFailuresAreLoggedOncePerKind();
 
 private:
     QTemporaryDir dir_;
@@ -1084,6 +1281,277 @@ void tst_Rendering::nonFiniteAndHugeCoordinates()
             QVERIFY(qAlpha(img.pixel(2, 2)) > 200);
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture through the real painter
+
+void tst_Rendering::paintHandsNothingToThePool()
+{
+    // Qt 6.4's raster engine hands the larger blends of a picture painted outside its global
+    // thread pool to that pool, starting a thread per task up to the pool's limit. The canvas's
+    // paint, picture and draw-back included, may start at most the one pool thread it paints on.
+    if (!QDir(QStringLiteral("/proc/self/task")).exists())
+        QSKIP("needs /proc/self/task");
+    if (QThreadPool::globalInstance()->maxThreadCount() < 3)
+        QSKIP("a pool this small cannot tell one task from a hand-off");
+    ctlCurveEditor &ed = *ed_;
+    AllFlags(ed, true);
+    Quintic(*ed.curve);
+    ed.guideCurve = std::make_shared<cCurve>();
+    ed.resize(550, 440);
+    ed.setBackingScaleForTesting(2.0);
+    QImage screen(1100, 880, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(2.0);
+    screen.fill(Qt::gray);
+    const int before = ThreadCount();
+    ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    QVERIFY2(
+        ThreadCount() <= before + 1,
+        qPrintable(QStringLiteral("%1 threads before, %2 after").arg(before).arg(ThreadCount())));
+    QVERIFY(screen.pixel(1000, 100) != screen.pixel(2, 2)); // the picture is on the canvas
+}
+
+void tst_Rendering::pictureMatchesPlainQPainter_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("defaultColours");
+    for (const char *scene : {"defaults", "full", "automation", "handles"})
+        for (double scale : {1.0, 1.5, 2.0})
+            for (bool defaults : {true, false})
+                QTest::addRow("%s @%g%s", scene, scale, defaults ? "" : ", test colours")
+                    << QString::fromLatin1(scene) << scale << defaults;
+}
+
+void tst_Rendering::pictureMatchesPlainQPainter()
+{
+    // The paint's measures (the cached layers restored in part, curves thinned before they are
+    // stroked, grid lines filled, the painting on a pool thread) may change the picture only
+    // where a thinned curve passes: by up to a third of a pixel beside the pixels its points
+    // were truncated into, so the staircase of a curve traced a pixel at a time is stroked
+    // smooth. Elsewhere (the "defaults" scene has no such curve) the pictures are the same up to
+    // smoothing noise.
+    QFETCH(QString, scene);
+    QFETCH(double, scale);
+    QFETCH(bool, defaultColours);
+    ctlCurveEditor &ed = *ed_;
+    if (scene != QLatin1String("defaults"))
+        AllFlags(ed, true);
+    if (scene == QLatin1String("full")) {
+        Quintic(*ed.curve);
+        ed.guideCurve = std::make_shared<cCurve>();
+        ed.guideCurve->ControlPoints = 2;
+    } else if (scene == QLatin1String("automation")) {
+        ed.curve->ControlPoints = 0;
+        ed.curve->autoAcel = 20;
+        ed.curve->autoDecel = 10;
+        ed.curve->autoVelocity = 30;
+        ed.curve->autoDistance = 100;
+        ed.curve->CalculatePointArray();
+        ed.curve->timeAcel = 0.3;
+        ed.curve->timeTravel = 0.8;
+        ed.guideCurve = std::make_shared<cCurve>();
+        Quintic(*ed.guideCurve);
+    } else if (scene == QLatin1String("handles")) {
+        AllFlags(ed, false);
+        ed.DrawHandles = ed.DrawHandlePaths = ed.DrawBezier = true;
+        SetPoints(*ed.curve, {{0.3, 1.0}, {0.6, 1.0}});
+    }
+    if (defaultColours)
+        for (const EditorColorLayer &layer : AppCore::EditorColorLayers())
+            app_->SetEditorColor(QLatin1String(layer.keyPrefix), layer.defaultColor);
+
+    ed.setBackingScaleForTesting(scale);
+    const int w = int(550 * scale), h = int(440 * scale);
+    const QImage mine = ed.PaintPicture(w, h);
+    QImage plain(w, h, mine.format());
+    plain.fill(Qt::transparent);
+    {
+        PlainPainterGraphics g(&plain);
+        ed.DrawCurve(g);
+    }
+    initTestCase(); // the test colours again
+    const PictureDifference d = Compare(mine, plain, 16);
+    const QString found = QStringLiteral("largest difference %1, averaged %2; %3 pixels beyond 16")
+                              .arg(d.worstRaw)
+                              .arg(d.worstAveraged)
+                              .arg(d.beyond);
+    if (scene == QLatin1String("defaults")) {
+        QVERIFY2(d.worstRaw <= 4, qPrintable(found));
+    } else {
+        // 12 % of a channel averaged over a pixel's neighbourhood and 28 % in one pixel: the
+        // edge of a curve three quarters opaque, against the light plot, moved by 0.4 pixel.
+        QVERIFY2(d.worstAveraged <= 31 && d.worstRaw <= 72, qPrintable(found));
+    }
+}
+
+void tst_Rendering::cachedLayersFollowWhatTheyShow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<double>("scale");
+    for (const char *change : {"nothing",
+                               "control point dragged",
+                               "curve off",
+                               "samples off",
+                               "handles off",
+                               "background colour",
+                               "background see-through",
+                               "HD grid colour",
+                               "SD grid colour",
+                               "guide colour",
+                               "EOS colour",
+                               "HD grid off",
+                               "SD grid off",
+                               "guide moved in place",
+                               "guide removed",
+                               "guide flag off",
+                               "zones",
+                               "zone times",
+                               "canvas resized",
+                               "backing scale"})
+        for (double scale : {1.0, 2.0})
+            QTest::addRow("%s @%g", change, scale) << QString::fromLatin1(change) << scale;
+}
+
+void tst_Rendering::cachedLayersFollowWhatTheyShow()
+{
+    // The paint keeps the layers below the edited curve between pictures and restores only what
+    // the last picture's curve layers touched. After any change the picture must be the one an
+    // editor without that history draws, pixel for pixel.
+    QFETCH(QString, change);
+    QFETCH(double, scale);
+    ctlCurveEditor &ed = *ed_;
+    AllFlags(ed, true);
+    Quintic(*ed.curve);
+    ed.guideCurve = std::make_shared<cCurve>();
+    ed.guideCurve->ControlPoints = 2;
+    ed.setBackingScaleForTesting(scale);
+    int w = int(550 * scale), h = int(440 * scale);
+    ed.PaintPicture(w, h);
+    ed.curve->controlPoint[1]->Y = 0.3; // a picture over one drawn before it
+    ed.PaintPicture(w, h);
+
+    const auto is = [&](const char *name) { return change == QLatin1String(name); };
+    if (is("control point dragged")) {
+        ed.curve->controlPoint[2]->X = 0.4;
+        ed.curve->controlPoint[2]->Y = 0.2;
+    } else if (is("curve off")) {
+        ed.DrawBezier = false;
+    } else if (is("samples off")) {
+        ed.DrawEOSCurve = ed.Draw8BCurve = false;
+    } else if (is("handles off")) {
+        ed.DrawHandles = false;
+    } else if (is("background colour")) {
+        app_->setEditorColorBG(0x00203040);
+    } else if (is("background see-through")) {
+        app_->setEditorColorBG(0x80203040);
+    } else if (is("HD grid colour")) {
+        app_->setEditorColorHDGrid(0x00FF0000);
+    } else if (is("SD grid colour")) {
+        app_->setEditorColorSDGrid(0x000000FF);
+    } else if (is("guide colour")) {
+        app_->setEditorColorGuideCurve(0x0000FF00);
+    } else if (is("EOS colour")) {
+        app_->setEditorColorEOSCurve(0x00000000);
+    } else if (is("HD grid off")) {
+        ed.DrawHDGrid = false;
+    } else if (is("SD grid off")) {
+        ed.DrawSDGrid = false;
+    } else if (is("guide moved in place")) {
+        ed.guideCurve->controlPoint[0]->Y = 0.9;
+    } else if (is("guide removed")) {
+        ed.guideCurve.reset();
+    } else if (is("guide flag off")) {
+        ed.DrawGuideCurve = false;
+    } else if (is("zones") || is("zone times")) {
+        ed.curve->ControlPoints = 0;
+        ed.curve->pointArray = {Point(0, 0, -1), Point(0.5, 0.7, -1), Point(1, 1, -1)};
+        ed.curve->timeAcel = 0.3;
+        ed.curve->timeTravel = 0.6;
+        if (is("zone times")) {
+            ed.PaintPicture(w, h);
+            ed.curve->timeAcel = 0.1;
+        }
+    } else if (is("canvas resized")) {
+        w -= 37;
+        h += 20;
+    } else if (is("backing scale")) {
+        ed.setBackingScaleForTesting(scale + 0.5);
+    }
+    const QImage painted = ed.PaintPicture(w, h);
+    QImage fresh(w, h, painted.format());
+    fresh.fill(Qt::transparent);
+    {
+        PainterGraphics g(&fresh);
+        ed.DrawCurve(g);
+    }
+    initTestCase(); // the test colours again
+    QCOMPARE(painted.size(), fresh.size());
+    const PictureDifference d = Compare(painted, fresh, 0);
+    QVERIFY2(
+        d.worstRaw == 0,
+        qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(d.beyond).arg(d.worstRaw)));
+}
+
+namespace {
+
+// An editor whose picture fails half way, by a standard exception or by anything else.
+class FailingEditor : public ctlCurveEditor
+{
+public:
+    int failure = 0; // 0: none; 1 and 2: two standard exceptions; 3: not a standard exception
+    void DrawCurve(Graphics &g) override
+    {
+        g.FillRect(0, 0, 10, 10);
+        if (failure == 1)
+            throw std::runtime_error("the curve is gone");
+        if (failure == 2)
+            throw std::length_error("too many points");
+        if (failure == 3)
+            throw 42;
+        ctlCurveEditor::DrawCurve(g);
+    }
+};
+
+QStringList warnings;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+
+} // namespace
+
+void tst_Rendering::paintFailuresAreLoggedOncePerKind()
+{
+    // A failure inside the paint is caught at the event's boundary and reported once for each
+    // kind: a fault that recurs does so at every paint, many times a second during a drag.
+    FailingEditor ed;
+    ed.resize(200, 150);
+    QImage screen(200, 150, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](int failure) {
+        ed.failure = failure;
+        screen.fill(Qt::gray);
+        ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    for (int round = 0; round < 3; ++round)
+        for (int failure : {1, 2, 3, 0})
+            paint(failure);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(warnings,
+             (QStringList{QStringLiteral("Painting the curve editor failed: the curve is gone"),
+                          QStringLiteral("Painting the curve editor failed: too many points"),
+                          QStringLiteral("Painting the curve editor failed")}));
+    // A failed picture is not put on the canvas; the next good one is.
+    paint(1);
+    QCOMPARE(screen.pixel(100, 75), QColor(Qt::gray).rgba());
+    paint(0);
+    QVERIFY(screen.pixel(100, 75) != QColor(Qt::gray).rgba());
 }
 
 QTEST_MAIN(tst_Rendering)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ class tst_Graphics : public QObject
 
 private slots:
     // First: it needs a process in which nothing has yet started Qt's pool threads.
-    void paintingStartsNoThread();
+    void paintingHandsNothingToThePool();
     void saturatingTrunc_data();
     void saturatingTrunc();
     void fillColourAndTransparency_data();
@@ -94,16 +95,24 @@ private slots:
     void fillsKeepTheirOrder_data();
     void fillsKeepTheirOrder();
     void textAndFillsKeepTheirOrder();
-    void strokesFollowQtsStroker_data();
-    void strokesFollowQtsStroker();
+    void strokesAreQtsStrokes_data();
+    void strokesAreQtsStrokes();
+    void thinnedCurvesStayOnTheCurve_data();
+    void thinnedCurvesStayOnTheCurve();
+    void touchedHoldsEverythingDrawn();
+    void copyImageReplacesItsAreas();
 };
 
-void tst_Graphics::paintingStartsNoThread()
+void tst_Graphics::paintingHandsNothingToThePool()
 {
-    // The raster engine hands large blends made outside its thread pool to that pool; the
-    // picture is painted so that it never does.
+    // Qt 6.4's raster engine hands large blends made outside its global thread pool to that
+    // pool, one task per 64 pixel runs, starting a thread for each up to the pool's limit. The
+    // picture is painted as one task on a thread of the pool, which then blends in place: at
+    // most that one thread may appear.
     if (!QDir(QStringLiteral("/proc/self/task")).exists())
         QSKIP("needs /proc/self/task");
+    if (QThreadPool::globalInstance()->maxThreadCount() < 3)
+        QSKIP("a pool this small cannot tell one task from a hand-off");
     const int before = ThreadCount();
     QImage img(1100, 880, QImage::Format_ARGB32_Premultiplied);
     img.fill(0);
@@ -134,7 +143,9 @@ void tst_Graphics::paintingStartsNoThread()
         g.DrawTextShape(up, 0, 0);
         g.End();
     }
-    QCOMPARE(ThreadCount(), before);
+    QVERIFY2(
+        ThreadCount() <= before + 1,
+        qPrintable(QStringLiteral("%1 threads before, %2 after").arg(before).arg(ThreadCount())));
     QVERIFY(img.pixel(540, 400) != img.pixel(2, 2));
 }
 
@@ -633,77 +644,205 @@ void tst_Graphics::textAndFillsKeepTheirOrder()
     QVERIFY2(worst <= 2, qPrintable(QStringLiteral("worst %1 in %2 pixels").arg(worst).arg(count)));
 }
 
-void tst_Graphics::strokesFollowQtsStroker_data()
+namespace {
+
+// Qt's own stroke of the polyline through the points' pixel centres: square ends, mitred joins.
+QImage QtStroke(const QPolygonF &line, int pen, double transparency, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen qpen(Paint(0x00102030, transparency));
+    qpen.setWidth(pen);
+    qpen.setCapStyle(Qt::SquareCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(qpen);
+    if (line.size() == 1)
+        p.drawPoint(line.first());
+    else
+        p.drawPolyline(line);
+    return img;
+}
+
+QImage Mine(const QList<QPoint> &points, int pen, double transparency, QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    PainterGraphics g(&img);
+    g.SetPenWidth(pen);
+    g.SetTransparency(transparency);
+    g.SetForeColor(0x00102030);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        g.DrawLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+    g.End();
+    return img;
+}
+
+QPolygonF Centres(const QList<QPoint> &points)
+{
+    QPolygonF line;
+    for (const QPoint &pt : points)
+        if (line.isEmpty() || line.last() != QPointF(pt) + QPointF(0.5, 0.5))
+            line << QPointF(pt) + QPointF(0.5, 0.5);
+    return line;
+}
+
+} // namespace
+
+void tst_Graphics::strokesAreQtsStrokes_data()
 {
     QTest::addColumn<QList<QPoint>>("points");
     QTest::addColumn<int>("pen");
     QTest::addColumn<double>("transparency");
-    QTest::addColumn<int>("strays"); // pixels allowed to differ by more than smoothing does
-    QTest::newRow("dot") << QList<QPoint>{{20, 20}, {20, 20}} << 4 << 0.0 << 3;
-    QTest::newRow("row") << QList<QPoint>{{5, 10}, {60, 10}} << 4 << 0.0 << 3;
-    QTest::newRow("odd pen column") << QList<QPoint>{{30, 5}, {30, 50}} << 3 << 0.0 << 3;
-    QTest::newRow("diagonal") << QList<QPoint>{{5, 5}, {70, 48}} << 3 << 0.0 << 3;
-    QTest::newRow("steep") << QList<QPoint>{{40, 2}, {46, 55}} << 2 << 0.0 << 3;
-    QTest::newRow("right angle, mitred")
-        << QList<QPoint>{{10, 10}, {40, 40}, {70, 10}} << 4 << 0.0 << 3;
-    // Inside a sharp turn Qt's outline fills a sliver more of the notch.
-    QTest::newRow("sharp turn, mitre cut")
-        << QList<QPoint>{{10, 10}, {70, 25}, {10, 40}} << 4 << 0.0 << 6;
-    QTest::newRow("sharp turn, whole mitre")
-        << QList<QPoint>{{10, 10}, {50, 25}, {10, 45}} << 3 << 0.0 << 3;
+    QTest::newRow("dot") << QList<QPoint>{{20, 20}, {20, 20}} << 4 << 0.0;
+    QTest::newRow("row") << QList<QPoint>{{5, 10}, {60, 10}} << 4 << 0.0;
+    QTest::newRow("odd pen column") << QList<QPoint>{{30, 5}, {30, 50}} << 3 << 0.0;
+    QTest::newRow("diagonal") << QList<QPoint>{{5, 5}, {70, 48}} << 3 << 0.0;
+    QTest::newRow("steep, translucent") << QList<QPoint>{{40, 2}, {46, 55}} << 2 << 75.0;
+    QTest::newRow("right angle") << QList<QPoint>{{10, 10}, {40, 40}, {70, 10}} << 4 << 0.0;
+    QTest::newRow("sharp turn") << QList<QPoint>{{10, 10}, {70, 25}, {10, 40}} << 4 << 0.0;
     QTest::newRow("gentle bends, translucent")
-        << QList<QPoint>{{5, 50}, {25, 40}, {45, 34}, {65, 31}, {75, 12}} << 4 << 75.0 << 3;
-    QList<QPoint> steps;
-    for (int x = 5; x <= 75; ++x)
-        steps << QPoint(x, 50 - int(40.0 * std::sqrt((x - 5) / 70.0)));
-    // Long chains are thinned to within a third of a pixel before they are stroked; the
-    // reference strokes every step.
-    QTest::newRow("traced curve") << steps << 4 << 25.0 << 60;
-    QTest::newRow("traced curve, wide") << steps << 7 << 0.0 << 40;
+        << QList<QPoint>{{5, 50}, {25, 40}, {45, 34}, {65, 31}, {75, 12}} << 4 << 75.0;
+    QTest::newRow("tall zigzag") << QList<QPoint>{{10, 2}, {20, 57}, {30, 3}, {40, 58}} << 3
+                                 << 50.0;
 }
 
-void tst_Graphics::strokesFollowQtsStroker()
+void tst_Graphics::strokesAreQtsStrokes()
 {
-    // Thick lines are rasterised by the drawing layer itself: the same shape as Qt's stroker
-    // gives (round ends, mitred joins bevelled past a pen width), up to smoothing.
+    // Thick lines are Qt's own strokes, square ended, whether drawn as one line or a chain of a
+    // few, and a chain split into bands of rows for the raster engine's sake looks the same.
     QFETCH(QList<QPoint>, points);
     QFETCH(int, pen);
     QFETCH(double, transparency);
-    QFETCH(int, strays);
-    QImage mine(80, 60, QImage::Format_ARGB32_Premultiplied);
-    mine.fill(Qt::white);
-    QImage reference = mine;
-    {
-        PainterGraphics g(&mine);
-        g.SetPenWidth(pen);
-        g.SetTransparency(transparency);
-        g.SetForeColor(0x00102030);
-        for (qsizetype i = 1; i < points.size(); ++i)
-            g.DrawLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
-    }
-    {
-        QPainter p(&reference);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen qpen(Paint(0x00102030, transparency));
-        qpen.setWidth(pen);
-        qpen.setCapStyle(Qt::RoundCap);
-        qpen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(qpen);
-        QPolygonF line;
-        for (const QPoint &pt : points)
-            if (line.isEmpty() || line.last() != QPointF(pt) + QPointF(0.5, 0.5))
-                line << QPointF(pt) + QPointF(0.5, 0.5);
-        if (line.size() == 1)
-            p.drawPoint(line.first());
-        else
-            p.drawPolyline(line);
-    }
-    // Smoothing may differ on the edge; no pixel may be covered where Qt leaves it clear or the
-    // other way round.
-    const auto [worst, count] = Difference(mine, reference, 48);
-    QVERIFY2(count <= strays,
-             qPrintable(QStringLiteral("worst %1, %2 pixels beyond 48").arg(worst).arg(count)));
+    const QSize size(80, 60);
+    const QImage mine = Mine(points, pen, transparency, size);
+    const QImage reference = QtStroke(Centres(points), pen, transparency, size);
+    const auto [worst, count] = Difference(mine, reference, 8);
+    QVERIFY2(worst <= 8,
+             qPrintable(QStringLiteral("worst %1, %2 pixels beyond 8").arg(worst).arg(count)));
     QCOMPARE(Ink(mine, 0xFFFFFFFF), Ink(reference, 0xFFFFFFFF));
+}
+
+void tst_Graphics::thinnedCurvesStayOnTheCurve_data()
+{
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<double>("transparency");
+    QTest::addColumn<double>("slope"); // of the curve's steepest part
+    QTest::newRow("pen 4, 75 % see-through") << 4 << 75.0 << 1.0;
+    QTest::newRow("pen 4, 25 % see-through") << 4 << 25.0 << 1.0;
+    QTest::newRow("pen 2, opaque") << 2 << 0.0 << 1.0;
+    QTest::newRow("steep, pen 3") << 3 << 0.0 << 4.0;
+}
+
+void tst_Graphics::thinnedCurvesStayOnTheCurve()
+{
+    // A curve traced a pixel at a time arrives as a staircase of truncated points, a thousand of
+    // them; the layer strokes it through far fewer. The stroke it draws must lie about as close
+    // to the curve's own stroke as the staircase's stroke does, and must have lost no part of it.
+    QFETCH(int, pen);
+    QFETCH(double, transparency);
+    QFETCH(double, slope);
+    const QSize size(240, 200);
+    QList<QPoint> steps;
+    QPolygonF exact;
+    for (int i = 0; i <= 200; ++i) {
+        const double x = 20.0 + i, t = i / 200.0;
+        const double y = 180.0 - 160.0 * (slope > 1.0 ? std::pow(t, slope) : std::sqrt(t));
+        exact << QPointF(x, y);
+        steps << QPoint(int(x), int(y));
+    }
+    const QImage curve = QtStroke(exact, pen, transparency, size);
+    const QImage staircase = QtStroke(Centres(steps), pen, transparency, size);
+    const QImage mine = Mine(steps, pen, transparency, size);
+    const auto [stairWorst, stairCount] = Difference(staircase, curve, 24);
+    const auto [mineWorst, mineCount] = Difference(mine, curve, 24);
+    QVERIFY2(mineWorst <= stairWorst + 8 && mineCount <= stairCount + stairCount / 8,
+             qPrintable(QStringLiteral("thinned: worst %1, %2 pixels beyond 24; staircase: "
+                                       "worst %3, %4")
+                            .arg(mineWorst)
+                            .arg(mineCount)
+                            .arg(stairWorst)
+                            .arg(stairCount)));
+    const QRect ink = Ink(mine, 0xFFFFFFFF);
+    QVERIFY(qAbs(ink.left() - Ink(staircase, 0xFFFFFFFF).left()) <= 1);
+    QVERIFY(qAbs(ink.right() - Ink(staircase, 0xFFFFFFFF).right()) <= 1);
+    QVERIFY(qAbs(ink.top() - Ink(staircase, 0xFFFFFFFF).top()) <= 1);
+    QVERIFY(qAbs(ink.bottom() - Ink(staircase, 0xFFFFFFFF).bottom()) <= 1);
+}
+
+void tst_Graphics::touchedHoldsEverythingDrawn()
+{
+    // What the editor restores between pictures: every pixel a drawing call changed must lie in
+    // a rectangle Touched() names.
+    const QSize size(300, 200);
+    QImage blank(size, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage img = blank;
+    PainterGraphics g(&img);
+    g.SetPenWidth(4);
+    g.SetTransparency(25);
+    g.SetForeColor(0x00FF6600);
+    int x = 10, y = 190;
+    for (int i = 0; i < 280; ++i, ++x) { // a chain, thinned before it is stroked
+        const int ny = 190 - int(180.0 * std::sqrt(i / 280.0));
+        g.DrawLine(x, y, x + 1, ny);
+        y = ny;
+    }
+    g.SetPenWidth(3);
+    g.DrawLine(20, 10, 290, 150); // a single line with square ends
+    g.DrawLine(150, 100, 150, 100);
+    g.SetPenWidth(1);
+    g.DrawLine(5, 5, 5, 195); // a grid line
+    g.SetTransparency(50);
+    g.FillOval(200, 20, 20, 20);
+    g.FillRect(-5, 180, 30, 40);
+    g.End();
+    for (int py = 0; py < size.height(); ++py)
+        for (int px = 0; px < size.width(); ++px) {
+            if (img.pixel(px, py) == blank.pixel(px, py))
+                continue;
+            bool held = false;
+            for (const QRect &r : g.Touched())
+                held = held || r.contains(px, py);
+            QVERIFY2(held, qPrintable(QStringLiteral("(%1, %2) changed").arg(px).arg(py)));
+        }
+}
+
+void tst_Graphics::copyImageReplacesItsAreas()
+{
+    // A kept layer copied back over the picture: everywhere, or only within the areas given (and
+    // their 16-pixel tiles), at once when nothing waits to be painted and in its turn when
+    // something does.
+    QImage layer(60, 40, QImage::Format_RGB32);
+    layer.fill(qRgb(10, 20, 30));
+    for (const bool first : {true, false}) {
+        QImage img(60, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        PainterGraphics g(&img);
+        if (!first) {
+            g.SetForeColor(0x0000FF00);
+            g.FillRect(0, 0, 60, 40); // under the copy: covered by it
+        }
+        g.CopyImage(layer,
+                    first ? std::vector<QRect>{QRect(5, 5, 10, 10), QRect(50, 30, 20, 20)}
+                          : std::vector<QRect>{});
+        g.SetForeColor(0x00FF0000);
+        g.FillRect(30, 0, 1, 40); // over the copy
+        g.End();
+        QCOMPARE(img.pixel(30, 20), qRgb(255, 0, 0));
+        if (first) {
+            QCOMPARE(img.pixel(5, 5), layer.pixel(5, 5));
+            QCOMPARE(img.pixel(14, 14), layer.pixel(14, 14));
+            QCOMPARE(img.pixel(59, 39), layer.pixel(59, 39));
+            QCOMPARE(img.pixel(20, 20), qRgb(255, 255, 255)); // in no area's tile
+            QCOMPARE(img.pixel(40, 35), qRgb(255, 255, 255));
+            QCOMPARE(img.pixel(47, 39), qRgb(255, 255, 255));
+        } else {
+            QCOMPARE(img.pixel(0, 0), layer.pixel(0, 0));
+            QCOMPARE(img.pixel(59, 39), layer.pixel(59, 39));
+        }
+    }
 }
 
 QTEST_MAIN(tst_Graphics)
