@@ -3,15 +3,14 @@
 // handles) over a quintic curve, for a canvas of 550 x 440 points. Reports the frame time and its
 // share of a 60 Hz frame (16.7 ms).
 //
-//   BM_FullPaint            the picture as the paint makes it (ctlCurveEditor::PaintPicture)
-//   BM_FullPaintTodaysLayer the same picture through the drawing layer as it was before the move
-//                           back to plain QPainter (LegacyGraphics.cpp), into a new QImage, as
-//                           the paint made it then
-//   BM_SideBySide           both, one after the other in every iteration, each timed on its own:
-//                           the medians and their ratio, unmoved by a machine whose load drifts
-//   BM_CanvasPaint          the canvas's own paint: the picture made and put on the canvas
+//   BM_FullPaint/ours    the picture as the paint makes it (ctlCurveEditor::PaintPicture)
+//   BM_FullPaint/todays  the same picture through the drawing layer as it was before the move
+//                        back to plain QPainter (LegacyGraphics.cpp), into a new QImage, as the
+//                        paint made it then
+//   BM_CanvasPaint       the canvas's own paint: the picture made and put on the canvas
 //
-// Run with QT_QPA_PLATFORM=offscreen, pinned to one core (taskset -c N) for steady figures.
+// scripts/bench.sh runs them pinned to one core, interleaved, and prints ours / todays. By hand:
+// QT_QPA_PLATFORM=offscreen taskset -c N bench_editor.
 
 #include "LegacyGraphics.h"
 
@@ -30,7 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -94,62 +93,18 @@ void BM_Picture(benchmark::State &state)
     Report(state, start);
 }
 
-void BM_FullPaint(benchmark::State &state)
-{
-    BM_Picture<PaintNow>(state);
-}
-BENCHMARK(BM_FullPaint)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_FullPaintTodaysLayer(benchmark::State &state)
-{
-    BM_Picture<PaintTodaysWay>(state);
-}
-BENCHMARK(BM_FullPaintTodaysLayer)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_SideBySide(benchmark::State &state)
-{
-    const double s = static_cast<double>(state.range(0));
-    ctlCurveEditor now, before;
-    PrepareEditor(now, s);
-    PrepareEditor(before, s);
-    PaintNow(now, s);
-    std::vector<double> nowMs, beforeMs;
-    for (auto _ : state) {
-        auto t = std::chrono::steady_clock::now();
-        PaintNow(now, s);
-        auto u = std::chrono::steady_clock::now();
-        PaintTodaysWay(before, s);
-        nowMs.push_back(Ms(u - t));
-        beforeMs.push_back(Ms(std::chrono::steady_clock::now() - u));
-    }
-    const auto median = [](std::vector<double> &v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double a = median(nowMs), b = median(beforeMs);
-    state.counters["now_ms"] = a;
-    state.counters["todays_ms"] = b;
-    state.counters["ratio"] = a / b;
-}
-BENCHMARK(BM_SideBySide)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->MinTime(2.0)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+    for (const auto &[name, run] : {std::pair{"BM_FullPaint/ours", &BM_Picture<PaintNow>},
+                                    std::pair{"BM_FullPaint/todays", &BM_Picture<PaintTodaysWay>}})
+        benchmark::RegisterBenchmark(name, run)
+            ->ArgName("scale")
+            ->Arg(1)
+            ->Arg(2)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 // The canvas's own paint, as a drag step brings it: the picture made and put on the canvas (here
 // an image of the screen's backing size).

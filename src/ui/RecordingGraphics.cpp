@@ -1,0 +1,163 @@
+// The recording twin of the drawing layer (declared in Graphics.h): every call kept as data.
+
+#include "ui/Graphics.h"
+
+RecordingGraphics::RecordingGraphics(int width, int height) : width_(width), height_(height) { }
+
+GraphicsCall RecordingGraphics::Make(GraphicsCall::Op op) const
+{
+    GraphicsCall c;
+    c.op = op;
+    c.color = foreColor_;
+    c.transparency = transparency_;
+    c.penWidth = penWidth_;
+    c.font = textFont_;
+    c.textSize = textSize_;
+    c.bold = bold_;
+    return c;
+}
+
+QList<GraphicsCall> RecordingGraphics::CallsOf(GraphicsCall::Op op) const
+{
+    QList<GraphicsCall> out;
+    for (const GraphicsCall &c : calls_)
+        if (c.op == op)
+            out << c;
+    return out;
+}
+
+void RecordingGraphics::SetTransparency(double percent)
+{
+    Graphics::SetTransparency(percent);
+    GraphicsCall c = Make(GraphicsCall::Op::SetTransparency);
+    c.value = percent;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetForeColor(quint32 argb)
+{
+    Graphics::SetForeColor(argb);
+    GraphicsCall c = Make(GraphicsCall::Op::SetForeColor);
+    c.value = argb;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetPenWidth(int width)
+{
+    Graphics::SetPenWidth(width);
+    GraphicsCall c = Make(GraphicsCall::Op::SetPenWidth);
+    c.value = width;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetTextFont(const QString &family)
+{
+    Graphics::SetTextFont(family);
+    GraphicsCall c = Make(GraphicsCall::Op::SetTextFont);
+    c.text = family;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetTextSize(float pixels)
+{
+    Graphics::SetTextSize(pixels);
+    GraphicsCall c = Make(GraphicsCall::Op::SetTextSize);
+    c.value = pixels;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetBold(bool bold)
+{
+    Graphics::SetBold(bold);
+    GraphicsCall c = Make(GraphicsCall::Op::SetBold);
+    c.value = bold ? 1 : 0;
+    calls_ << c;
+}
+
+void RecordingGraphics::SetAntiAlias(bool on)
+{
+    Graphics::SetAntiAlias(on);
+    GraphicsCall c = Make(GraphicsCall::Op::SetAntiAlias);
+    c.value = on ? 1 : 0;
+    calls_ << c;
+}
+
+void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
+{
+    GraphicsCall c = Make(GraphicsCall::Op::Line);
+    c.x1 = x1;
+    c.y1 = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    calls_ << c;
+}
+
+#define FLEX_RECORD_BOX(OP)                                                                        \
+    GraphicsCall c = Make(GraphicsCall::Op::OP);                                                   \
+    c.x1 = x;                                                                                      \
+    c.y1 = y;                                                                                      \
+    c.x2 = w;                                                                                      \
+    c.y2 = h;                                                                                      \
+    calls_ << c;
+
+void RecordingGraphics::FillRect(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(FillRect)
+}
+void RecordingGraphics::DrawRect(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(DrawRect)
+}
+void RecordingGraphics::FillOval(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(FillOval)
+}
+void RecordingGraphics::DrawOval(int x, int y, int w, int h)
+{
+    FLEX_RECORD_BOX(DrawOval)
+}
+
+#undef FLEX_RECORD_BOX
+
+void RecordingGraphics::FillPolygon(const QList<QPoint> &points)
+{
+    GraphicsCall c = Make(GraphicsCall::Op::FillPolygon);
+    c.points = points;
+    calls_ << c;
+}
+
+void RecordingGraphics::DrawPolygon(const QList<QPoint> &points)
+{
+    GraphicsCall c = Make(GraphicsCall::Op::DrawPolygon);
+    c.points = points;
+    calls_ << c;
+}
+
+double RecordingGraphics::TextWidth(const QString &text)
+{
+    return text.size() * static_cast<double>(textSize_) * (bold_ ? 0.55 : 0.5);
+}
+
+int RecordingGraphics::TextHeight(const QString &, int)
+{
+    return SaturatingTrunc(1.25 * static_cast<double>(textSize_));
+}
+
+void RecordingGraphics::DrawText(const QString &text, int x, int y)
+{
+    GraphicsCall c = Make(GraphicsCall::Op::Text);
+    c.text = text;
+    c.x1 = x;
+    c.y1 = y;
+    calls_ << c;
+}
+
+void RecordingGraphics::DrawTextShape(const TextShape &shape, int x, int y)
+{
+    GraphicsCall c = Make(GraphicsCall::Op::TextShape);
+    c.text = shape.text;
+    c.shape = shape;
+    c.x1 = x;
+    c.y1 = y;
+    calls_ << c;
+}
