@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <utility>
+#include <string>
 
 namespace {
 
@@ -81,9 +81,8 @@ void Report(benchmark::State &state, std::chrono::steady_clock::time_point start
 }
 
 template <void (*Paint)(ctlCurveEditor &, double)>
-void BM_Picture(benchmark::State &state)
+void BM_Picture(benchmark::State &state, double s)
 {
-    const double s = static_cast<double>(state.range(0));
     ctlCurveEditor ed;
     PrepareEditor(ed, s);
     Paint(ed, s); // the first picture draws the cached layers
@@ -93,16 +92,20 @@ void BM_Picture(benchmark::State &state)
     Report(state, start);
 }
 
+// Named "BM_FullPaint/<side>/scale<s>" so that bench.sh pairs the sides and shows the scale.
 const bool registered = [] {
-    for (const auto &[name, run] : {std::pair{"BM_FullPaint/ours", &BM_Picture<PaintNow>},
-                                    std::pair{"BM_FullPaint/todays", &BM_Picture<PaintTodaysWay>}})
-        benchmark::RegisterBenchmark(name, run)
-            ->ArgName("scale")
-            ->Arg(1)
-            ->Arg(2)
+    for (const double s : {1.0, 2.0}) {
+        const std::string scale = "/scale" + std::to_string(int(s));
+        benchmark::RegisterBenchmark(("BM_FullPaint/ours" + scale).c_str(), BM_Picture<PaintNow>, s)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FullPaint/todays" + scale).c_str(),
+                                     BM_Picture<PaintTodaysWay>, s)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     return true;
 }();
 

@@ -104,9 +104,9 @@ public:
     // Draws the whole editor picture into g, in backing pixels; writes the frame fields first.
     virtual void DrawCurve(Graphics &g);
     // The picture as the paint puts it on the canvas: the whole picture for a canvas of width x
-    // height backing pixels (1 to 32767 each), drawn like DrawCurve into the editor's own
-    // off-screen image, with the layers that do not move taken from their cache. Valid until the
-    // next call.
+    // height backing pixels (1 to 32767 each), drawn by DrawCurve into the editor's own
+    // off-screen image, with the layers below the edited curve taken from their cache. Valid
+    // until the next call.
     const QImage &PaintPicture(int width, int height);
     // Backing pixels per point of the window that holds the editor.
     virtual double ScaleFactor();
@@ -183,9 +183,10 @@ private:
     std::optional<BelowKey> belowKey_; // empty while below_ holds no finished drawing
     QImage picture_;
     PainterGraphics *pictureGraphics_ = nullptr; // the context of picture_ while it is drawn
-    // Where the last picture differs from below_: the areas its curve layers touched. Empty
-    // while it is not known (no picture yet, a failed one, below_ drawn again since).
+    // Where the last picture differs from below_: the areas drawn over it. Empty while that is
+    // not known (no picture yet, a failed one, below_ drawn again since).
     std::optional<std::vector<QRect>> pictureOverBelow_;
+    std::optional<size_t> belowCopiedAt_; // Touched() of pictureGraphics_ when below_ was copied
     QSet<QString> paintFailuresReported_;
 
     double backingScaleOverride_ = 0.0;

@@ -130,18 +130,15 @@ void ctlCurveEditor::DrawCurve(Graphics &g)
         return;
     }
     // The paint's own picture takes the layers below the curve from their cache, and where it
-    // already holds them from the last paint, only the areas that paint's curve layers touched.
+    // already holds them from the last paint, only the areas that paint drew over.
     const QImage &below = LayersBelowCurve(g.Width(), g.Height(), f, c);
-    std::optional<std::vector<QRect>> over;
-    over.swap(pictureOverBelow_);
-    if (over && !over->empty())
-        pictureGraphics_->CopyImage(below, *over);
-    else if (!over)
+    if (!pictureOverBelow_)
         pictureGraphics_->CopyImage(below);
-    const size_t before = pictureGraphics_->Touched().size();
+    else if (!pictureOverBelow_->empty())
+        pictureGraphics_->CopyImage(below, *pictureOverBelow_);
+    pictureOverBelow_.reset();
+    belowCopiedAt_ = pictureGraphics_->Touched().size();
     DrawCurveLayers(g, f, c);
-    const std::vector<QRect> &touched = pictureGraphics_->Touched();
-    pictureOverBelow_.emplace(touched.begin() + qsizetype(before), touched.end());
 }
 
 const QImage &ctlCurveEditor::LayersBelowCurve(int width, int height, const PlotFrame &f,
@@ -179,6 +176,7 @@ const QImage &ctlCurveEditor::LayersBelowCurve(int width, int height, const Plot
     }
     return below_;
 }
+
 const QImage &ctlCurveEditor::PaintPicture(int width, int height)
 {
     const QImage::Format format = PictureFormat(EditorColour("ColorBG"));
@@ -188,12 +186,24 @@ const QImage &ctlCurveEditor::PaintPicture(int width, int height)
         pictureOverBelow_.reset();
     }
     PainterGraphics g(&picture_);
-    struct Drawing
-    {
-        PainterGraphics *&current;
-        ~Drawing() { current = nullptr; }
-    } drawing{pictureGraphics_ = &g};
-    DrawCurve(g);
-    g.End();
+    pictureGraphics_ = &g;
+    belowCopiedAt_.reset();
+    try {
+        DrawCurve(g);
+        pictureGraphics_ = nullptr;
+        // What the next paint must restore: everything drawn over the copied layers.
+        if (belowCopiedAt_) {
+            const std::vector<QRect> &touched = g.Touched();
+            pictureOverBelow_.emplace(touched.begin() + qsizetype(*belowCopiedAt_), touched.end());
+        } else {
+            pictureOverBelow_.reset();
+        }
+        g.End();
+    } catch (...) {
+        // The picture holds an unknown part of a drawing: the next paint copies it all.
+        pictureGraphics_ = nullptr;
+        pictureOverBelow_.reset();
+        throw;
+    }
     return picture_;
 }

@@ -124,8 +124,11 @@ protected:
 // Paints onto a QImage with QPainter, antialiased. The drawing calls are queued and painted
 // together by End() (or the destructor), so read the picture after End(). Joined line segments
 // drawn one after the other with the same settings are stroked as one polyline: a translucent
-// curve does not darken at its joints. A one-pixel line along a row or a column is filled as the
-// rectangle of its pixels.
+// curve does not darken at its joints. A long chain of thick segments (a curve traced a pixel at
+// a time) is thinned first, to within a third of a pixel of the pixels its points lie in. Lines
+// end square: a line covers the pixels from its first to its last point and, when thick, half
+// its width beyond them. A one-pixel line along a row or a column is filled as the rectangle of
+// its pixels.
 //
 // The queued painting runs on Qt's global thread pool (see RunPainting in Graphics.cpp): drawn
 // from any other thread, Qt 6.4's raster engine hands every larger blend to that pool.

@@ -1547,11 +1547,18 @@ void tst_Rendering::paintFailuresAreLoggedOncePerKind()
              (QStringList{QStringLiteral("Painting the curve editor failed: the curve is gone"),
                           QStringLiteral("Painting the curve editor failed: too many points"),
                           QStringLiteral("Painting the curve editor failed")}));
-    // A failed picture is not put on the canvas; the next good one is.
+    // A failed picture is not put on the canvas; the next good one is, whole, though the
+    // failed one left a fill in the editor's picture.
     paint(1);
     QCOMPARE(screen.pixel(100, 75), QColor(Qt::gray).rgba());
     paint(0);
+    FailingEditor fresh;
+    fresh.resize(200, 150);
+    QImage freshScreen(200, 150, QImage::Format_ARGB32_Premultiplied);
+    freshScreen.fill(Qt::gray);
+    fresh.render(&freshScreen, QPoint(), QRegion(), QWidget::DrawChildren);
     QVERIFY(screen.pixel(100, 75) != QColor(Qt::gray).rgba());
+    QCOMPARE(screen, freshScreen);
 }
 
 QTEST_MAIN(tst_Rendering)
