@@ -229,6 +229,12 @@ struct PainterGraphics::Chain
     QColor colour;
     int penWidth = 1;
     bool antiAlias = true;
+    // The painted colour last worked out, and what it was worked out from: a traced curve
+    // draws a thousand segments in one colour.
+    bool paintedKnown = false;
+    quint32 paintedFrom = 0;
+    double paintedAt = 0.0;
+    QColor painted;
 };
 
 PainterGraphics::PainterGraphics(QImage *image) : image_(image), chain_(std::make_unique<Chain>())
@@ -336,8 +342,14 @@ void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     if (!Active())
         return;
-    const QColor colour = PaintColor(foreColor_);
     Chain &c = *chain_;
+    if (!c.paintedKnown || c.paintedFrom != foreColor_ || !(c.paintedAt == transparency_)) {
+        c.paintedKnown = true;
+        c.painted = PaintColor(foreColor_);
+        c.paintedFrom = foreColor_;
+        c.paintedAt = transparency_;
+    }
+    const QColor colour = c.painted;
     const bool joined = !c.points.isEmpty() && c.end == QPoint(x1, y1) && c.colour == colour
         && c.penWidth == penWidth_ && c.antiAlias == antiAlias_;
     if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
@@ -543,7 +555,7 @@ void PainterGraphics::CopyImage(const QImage &image, const std::vector<QRect> &a
             std::memcpy(to, from, size_t(bpl) * size_t(image.height()));
             return;
         }
-        constexpr int kTile = 16;
+        constexpr int kTile = 8;
         const int columns = (Width() + kTile - 1) / kTile;
         const int rows = (Height() + kTile - 1) / kTile;
         std::vector<bool> marked(size_t(columns) * size_t(rows), false);

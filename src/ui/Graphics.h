@@ -154,7 +154,7 @@ public:
     int TextHeight(const QString &text, int wrapWidth) override;
     void DrawText(const QString &text, int x, int y) override;
     void DrawTextShape(const TextShape &shape, int x, int y) override;
-    // Replaces the pixels of the picture within areas, and the rest of the 16-pixel tiles they
+    // Replaces the pixels of the picture within areas, and the rest of the 8-pixel tiles they
     // reach into (every pixel when areas is empty), by those of image, a picture of the same
     // size and format: a layer drawn earlier and kept.
     void CopyImage(const QImage &image, const std::vector<QRect> &areas = {});

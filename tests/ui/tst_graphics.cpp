@@ -812,7 +812,7 @@ void tst_Graphics::touchedHoldsEverythingDrawn()
 void tst_Graphics::copyImageReplacesItsAreas()
 {
     // A kept layer copied back over the picture: everywhere, or only within the areas given (and
-    // their 16-pixel tiles), at once when nothing waits to be painted and in its turn when
+    // their 8-pixel tiles), at once when nothing waits to be painted and in its turn when
     // something does.
     QImage layer(60, 40, QImage::Format_RGB32);
     layer.fill(qRgb(10, 20, 30));
