@@ -586,13 +586,12 @@ void PainterGraphics::CopyImage(const QImage &image, const std::vector<QRect> &a
             }
         }
     } else {
-        Queue(
-            [image](QPainter &p) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.drawImage(0, 0, image);
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            },
-            all);
+        // In its turn, and not counted in Touched().
+        queue_.emplace_back(antiAlias_, [image](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        });
     }
 }
 
