@@ -133,19 +133,19 @@ void Graphics::SetAntiAlias(bool on)
 namespace {
 
 // Douglas-Peucker over truncated points: the polyline without the points it can pass within a
-// tolerance of. A point one pixel from both its neighbours is a step of a curve traced a pixel
-// at a time: where in its pixel the curve passed is not known (the caller truncated it), so the
+// tolerance of. A point less than a pixel to the side of both its neighbours is a step of a curve
+// traced column by column (one step per pixel of the plot's width, climbing as many rows as the
+// curve does): where in its pixel the curve passed is not known (the caller truncated it), so the
 // chord may pass anywhere through that pixel, within the tolerance. Other points (the corners of
-// sampled levels) keep to within the tolerance of where they are. Qt's stroker pays a join for
-// every point kept; the staircase of a traced curve costs it a thousand.
+// sampled levels, several pixels apart) keep to within the tolerance of where they are. Qt's
+// stroker pays a join for every point kept; the staircase of a traced curve costs it a thousand.
 QPolygonF Simplify(const QPolygonF &in, double tolerance)
 {
     const qsizetype n = in.size();
     if (n < 3)
         return in;
     const auto near = [&](qsizetype i, qsizetype j) {
-        const QPointF d = in[j] - in[i];
-        return std::abs(d.x()) <= 1.0 && std::abs(d.y()) <= 1.0;
+        return std::abs(in[j].x() - in[i].x()) <= 1.0;
     };
     std::vector<bool> step(size_t(n), false);
     for (qsizetype i = 1; i + 1 < n; ++i)

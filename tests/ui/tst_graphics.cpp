@@ -737,9 +737,10 @@ void tst_Graphics::thinnedCurvesStayOnTheCurve_data()
 
 void tst_Graphics::thinnedCurvesStayOnTheCurve()
 {
-    // A curve traced a pixel at a time arrives as a staircase of truncated points, a thousand of
-    // them; the layer strokes it through far fewer. The stroke it draws must lie about as close
-    // to the curve's own stroke as the staircase's stroke does, and must have lost no part of it.
+    // A curve traced a pixel at a time arrives as a staircase of truncated points, hundreds of
+    // them; the layer strokes it through far fewer, passing within a third of a pixel of the
+    // pixels the points lie in. Its stroke may lie that much further from the curve's own
+    // stroke than the staircase's stroke does, no more, and must have lost no part of it.
     QFETCH(int, pen);
     QFETCH(double, transparency);
     QFETCH(double, slope);
@@ -757,7 +758,9 @@ void tst_Graphics::thinnedCurvesStayOnTheCurve()
     const QImage mine = Mine(steps, pen, transparency, size);
     const auto [stairWorst, stairCount] = Difference(staircase, curve, 24);
     const auto [mineWorst, mineCount] = Difference(mine, curve, 24);
-    QVERIFY2(mineWorst <= stairWorst + 8 && mineCount <= stairCount + stairCount / 8,
+    // A third of a pixel of the stroke's colour (0x102030 over white) at its opacity.
+    const int third = int(255.0 / 3.0 * (1.0 - transparency / 100.0));
+    QVERIFY2(mineWorst <= stairWorst + third && mineCount <= stairCount + stairCount / 4,
              qPrintable(QStringLiteral("thinned: worst %1, %2 pixels beyond 24; staircase: "
                                        "worst %3, %4")
                             .arg(mineWorst)
