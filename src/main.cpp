@@ -2,7 +2,5 @@
 
 int main(int argc, char *argv[])
 {
-    FlexApp app(argc, argv);
-    app.Event_Open();
-    return app.exec();
+    return FlexApp::_EarlyStartup(argc, argv)->Run();
 }

@@ -1,27 +1,576 @@
 #include "app/FlexApp.h"
 
+#include "app/AppMenu.h"
+#include "app/CurveFile.h"
+#include "app/PlatformLayers.h"
+#include "app/Updater.h"
+#include "console/ConsoleConnection.h"
+#include "core/FileTypes.h"
 #include "core/UserDefaults.h"
 #include "document/winCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
+#include "model/Collection.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/Dialogs.h"
+#include "windows/winAbout.h"
+#include "windows/winOpenMultiple.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTimer>
+
+std::function<void(const char *)> FlexApp::startupObserver;
+
+namespace {
+
+bool switchedOn(const char *name)
+{
+    return qEnvironmentVariableIntValue(name) != 0;
+}
+
+void bringForward(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString absolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void FlexApp::step(const char *name)
+{
+    if (startupObserver)
+        startupObserver(name);
+}
+
+void FlexApp::_InitFileTypes()
+{
+    step("FileTypes");
+    FileTypes::_Initialize();
+}
+
+std::unique_ptr<FlexApp> FlexApp::_EarlyStartup(int &argc, char **argv)
+{
+    // Qt 6 draws at the screen's backing scale everywhere; the rounding is left to the screen so
+    // fractional scales stay sharp.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    _InitFileTypes();
+    auto app = std::make_unique<FlexApp>(argc, argv);
+    app->_ApplicationAddMenuHandlers();
+    return app;
+}
 
 FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Flexigraph"));
     setOrganizationName(QStringLiteral("Flexigraph"));
+    setApplicationVersion(QLatin1String(FLEXIGRAPH_VERSION));
+    setDesktopFileName(QLatin1String(FileTypes::ApplicationIdentifier));
+    // Until start-up has opened its first window, closing a window (the splash, a message) must
+    // not end the program; StartUp turns this on when it is done.
+    setQuitOnLastWindowClosed(false);
+    connect(this, &QCoreApplication::aboutToQuit, this, &FlexApp::Event_Close);
+
+    step("MenuBar");
+    MenuBar();
+    step("Register");
     AppCore::Register(this);
 }
 
 FlexApp::~FlexApp()
 {
-    menus.reset();
+    // The windows go first, while the application they call on is still whole.
+    QList<QPointer<QWidget>> tops;
+    for (QWidget *w : topLevelWidgets())
+        tops.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(tops))
+        delete w.data();
+
+    // Dropped in the order the state was declared: the console first, the store last.
+    if (console) {
+        QObject::disconnect(console, nullptr, this, nullptr);
+        delete console;
+        console = nullptr;
+    }
+    windows.clear();
+    connectWindow = nullptr;
+    exportWindows.clear();
+    delete sparkle;
+    sparkle = nullptr;
     AppCore::Register(nullptr);
+    menuBar_.reset();
+    prefs.reset();
+}
+
+MainMenuBar *FlexApp::MenuBar() const
+{
+    // Made on the first request, which start-up makes before the object is registered; the same
+    // bar for the whole run.
+    if (!menuBar_)
+        menuBar_ = std::make_unique<MainMenuBar>();
+    return menuBar_.get();
+}
+
+void FlexApp::_ApplicationAddMenuHandlers()
+{
+    step("MenuHandlers");
+    MenuHandlerTarget &t = MenuBar()->applicationHandlers();
+    t.addMenuHandler(QStringLiteral("FileNewCurve"), [this] { return _FileNewCurve_Action(); });
+    t.addMenuHandler(QStringLiteral("ConsoleDisconnect"),
+                     [this] { return _ConsoleDisconnect_Action(); });
+    t.addMenuHandler(QStringLiteral("AboutFlexigraph"),
+                     [this] { return _AboutFlexigraph_Action(); });
+    t.addMenuHandler(QStringLiteral("CheckForUpdates"),
+                     [this] { return _CheckForUpdates_Action(); });
+    t.addMenuHandler(QStringLiteral("FileOpenCurve"), [this] { return _FileOpenCurve_Action(); });
+    t.setEnableMenuItems([this](MainMenuBar &) { Event_EnableMenuItems(); });
+}
+
+int FlexApp::Run()
+{
+    // Everything QApplication did not take for itself names a file to open.
+    const QStringList files = arguments().mid(1);
+    QTimer::singleShot(0, this, [this, files] {
+        running_ = true;
+        StartUp(files);
+    });
+    return exec();
+}
+
+void FlexApp::StartUp(const QStringList &files)
+{
+    startingUp_ = true;
+    setQuitOnLastWindowClosed(false);
+    Event_Open();
+    step("Documents");
+    if (files.isEmpty()) {
+        Event_NewDocument();
+    } else {
+        for (const QString &f : files)
+            Event_OpenDocument(f);
+    }
+    startingUp_ = false;
+    setQuitOnLastWindowClosed(true);
+
+    // Nothing could be opened (every file was refused): with no window there is nothing left to
+    // do, and no way for the user to end the program.
+    bool anyWindow = false;
+    for (QWidget *w : topLevelWidgets()) {
+        if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            anyWindow = true;
+    }
+    if (!anyWindow && running_)
+        quit();
 }
 
 void FlexApp::Event_Open()
 {
-    // The preference store and its defaults come before the first curve, which reads its units
-    // from it.
-    SetUpPreferences(UserDefaults::standardUserDefaults());
-    menus = std::make_unique<MainMenuBar>();
-    (new winCurveEditor)->show(); // deletes itself when it closes
+    // The updater, made once; it only reads our feed and tells the user about a newer version.
+    step("Updater");
+    if (!sparkle) {
+        sparkle = new Updater(this);
+        sparkle->feedURL =
+            updateFeedURL.isEmpty() ? QLatin1String(Updater::DefaultFeedURL) : updateFeedURL;
+        sparkle->automaticallyDownloadsUpdates = false;
+        if (!switchedOn("FLEXIGRAPH_NO_UPDATE_CHECK"))
+            sparkle->checkForUpdatesInBackground();
+    }
+
+    step("WindowTabbing");
+    if (SystemInformation::isSierra(true))
+        WindowTabbing::setAllowsAutomaticWindowTabbing(false);
+
+    // Before any curve exists: a new curve reads its units from the store.
+    step("Preferences");
+    SetUpPreferences(preferenceStore ? preferenceStore() : UserDefaults::standardUserDefaults());
+
+    step("Console");
+    if (!console) {
+        console = new ConsoleConnection(this);
+        connect(console, &ConsoleConnection::ConsoleConnected, this, &FlexApp::ConsoleConnected);
+        connect(console, &ConsoleConnection::ConsoleDisconnected, this,
+                &FlexApp::ConsoleDisconnected);
+        connect(console, &ConsoleConnection::ConsoleStateChanged, this,
+                &FlexApp::ConsoleStateChanged);
+    }
+
+    step("Splash");
+    if (!switchedOn("FLEXIGRAPH_NO_SPLASH")) {
+        // Modal from its first show; start-up waits here until the countdown, a click or a
+        // change of the active window closes it.
+        winAbout *splash = winAbout::instance();
+        splash->setWindowModality(Qt::ApplicationModal);
+        splash->show();
+        winAbout::instance()->windowCloseTimer()->setMode(1);
+        splash = winAbout::instance();
+        if (!splash->isClosed())
+            splash->exec();
+    }
+}
+
+void FlexApp::Event_EnableMenuItems()
+{
+    if (QAction *a = AppMenu::FileNewCurve())
+        a->setEnabled(true);
+    if (QAction *a = AppMenu::CheckForUpdates())
+        a->setEnabled(true);
+    if (QAction *a = AppMenu::ConsoleDisconnect())
+        a->setEnabled(ConsoleIsConnected());
+}
+
+void FlexApp::Event_OpenDocument(const QString &path)
+{
+    OpenFile(path);
+}
+
+void FlexApp::Event_NewDocument()
+{
+    auto *w = new winCurveEditor;
+    w->show();
+}
+
+void FlexApp::Event_Close()
+{
+    if (prefs)
+        prefs->synchronize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands
+
+bool FlexApp::_FileNewCurve_Action()
+{
+    Event_NewDocument();
+    return true;
+}
+
+bool FlexApp::_ConsoleDisconnect_Action()
+{
+    if (console)
+        console->Disconnect();
+    return true;
+}
+
+bool FlexApp::_AboutFlexigraph_Action()
+{
+    // A plain show: only the start-up splash runs the close timer.
+    bringForward(winAbout::instance());
+    return true;
+}
+
+bool FlexApp::_CheckForUpdates_Action()
+{
+    if (sparkle)
+        sparkle->checkForUpdates();
+    return true;
+}
+
+bool FlexApp::_FileOpenCurve_Action()
+{
+    // The dialog's own curve type, joined after JSON.
+    FileType curveType;
+    curveType.Name = QStringLiteral("application/x-flexigraph");
+    curveType.MacType = QStringLiteral("CURV");
+    curveType.MacCreator = QStringLiteral("????");
+    curveType.Extensions = QStringLiteral("curv");
+
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Open Curve");
+    request.prompt = QStringLiteral("Select a curve to open.");
+    request.actionCaption = QStringLiteral("Open");
+    if (const FileType *json = FileTypes::json())
+        request.filter = FileTypes::filter(*json, curveType);
+    else
+        request.filter = FileTypes::filter(curveType);
+    return OpenFile(Dialogs::openFile(activeWindow(), request));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Console state
+
+bool FlexApp::ConsoleIsConnected() const
+{
+    return console && console->IsConnected();
+}
+
+QString FlexApp::ConsoleRemoteAddress() const
+{
+    return console ? console->RemoteAddress() : QString();
+}
+
+void FlexApp::ConsoleDisconnect()
+{
+    if (console)
+        console->Disconnect();
+}
+
+void FlexApp::ConsoleConnected()
+{
+    const QString address = ConsoleRemoteAddress();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        winCurveEditor *w = windows.at(i);
+        if (!w)
+            continue;
+        w->consoleIP()->setText(address);
+        w->consoleState()->setCurrentIndex(1);
+    }
+    if (connectWindow)
+        connectWindow->close();
+    connectWindow = nullptr;
+}
+
+void FlexApp::ConsoleDisconnected()
+{
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (winCurveEditor *w = windows.at(i))
+            w->consoleState()->setCurrentIndex(0);
+    }
+}
+
+void FlexApp::ConsoleStateChanged()
+{
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        winCurveEditor *w = windows.at(i);
+        if (!w)
+            continue;
+        w->consoleShowName()->setText(eosShowName);
+        w->consoleUser()->setText(QString::number(eosUser));
+    }
+}
+
+void FlexApp::RemoveClosingWindows()
+{
+    // A window that is gone counts as closing: the lists never keep an empty entry.
+    for (qsizetype i = 0; i < windows.size();) {
+        const QPointer<winCurveEditor> &w = windows.at(i);
+        if (!w || w->Closing)
+            windows.removeAt(i);
+        else
+            ++i;
+    }
+    for (qsizetype i = 0; i < exportWindows.size();) {
+        if (exportWindows.at(i).isNull())
+            exportWindows.removeAt(i);
+        else
+            ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+Json::Object FlexApp::CreateFileStructure(const QList<std::shared_ptr<cCurve>> &curves) const
+{
+    return ::CreateFileStructure(curves);
+}
+
+std::optional<QList<std::shared_ptr<cCurve>>> FlexApp::LoadFileStructure(const QJsonObject &j)
+{
+    CollectionRead r = ReadCollection(j);
+    switch (r.status) {
+    case CollectionRead::Status::Ok:
+        if (r.unreadable > 0)
+            Dialogs::message(nullptr, CurveFile::UnreadableMessage(r.unreadable, r.entries));
+        return r.curves;
+    case CollectionRead::Status::NotCollection:
+        return QList<std::shared_ptr<cCurve>>();
+    case CollectionRead::Status::NewerVersion:
+    case CollectionRead::Status::Damaged:
+        Dialogs::message(nullptr, CollectionMessage(r.status));
+        return QList<std::shared_ptr<cCurve>>();
+    case CollectionRead::Status::Malformed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening files
+
+QString FlexApp::NativePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// OpenFile: a window that already shows the file comes forward when it has no unsaved changes;
+// one with unsaved changes asks whether to open the file as a new curve or to read it again into
+// that window (the search goes on through every window of the file). Then the file is read, and
+// only once it has read as a curve file does any window change: a single curve, or a collection
+// of exactly one, fills the chosen window or a new one; any other collection goes to the
+// open-multiple window. A file that cannot be used opens nothing and says why.
+bool FlexApp::OpenFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString key = NativePath(path);
+
+    bool asCopy = false;
+    QPointer<winCurveEditor> reuse;
+    // The alert waits for the user, and windows may close meanwhile: the list is read anew at
+    // each step.
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const QPointer<winCurveEditor> w = windows.at(i);
+        if (!w || w->Closing || w->File.isEmpty() || NativePath(w->File) != key)
+            continue;
+        if (!w->ContentsChanged()) {
+            bringForward(w);
+            return true;
+        }
+        Dialogs::Alert a;
+        a.icon = Dialogs::Icon::Caution;
+        a.message = QStringLiteral("You are about to reopen this file!");
+        a.explanation = QStringLiteral("If you open this file again you will lose your unsaved "
+                                       "data, alternatively you can open the old file as a new "
+                                       "curve.");
+        a.actionCaption = QStringLiteral("Open as New Curve");
+        a.alternateCaption = QStringLiteral("Re-open File");
+        a.cancelVisible = true;
+        a.cancelCaption = QStringLiteral("Cancel");
+        switch (Dialogs::alert(w, a)) {
+        case Dialogs::Answer::Action:
+            asCopy = true;
+            break;
+        case Dialogs::Answer::Alternate:
+            reuse = w;
+            break;
+        case Dialogs::Answer::Cancel:
+            return false;
+        }
+    }
+
+    const CurveFileRead r = CurveFile::read(path);
+    if (r.kind == CurveFileRead::Kind::Rejected) {
+        Dialogs::message(nullptr, r.message);
+        return false;
+    }
+    if (!r.message.isEmpty())
+        Dialogs::message(nullptr, r.message);
+
+    if (r.kind == CurveFileRead::Kind::Collection && r.curves.size() != 1) {
+        winOpenMultiple::instance()->openAsCopy = asCopy;
+        winOpenMultiple::instance()->file = absolutePath(path);
+        winOpenMultiple::instance()->curves = r.curves;
+        winOpenMultiple::instance()->UpdateList();
+        bringForward(winOpenMultiple::instance());
+        return true;
+    }
+
+    // The window chosen for re-opening may have closed while the user answered.
+    if (reuse && reuse->Closing)
+        reuse = nullptr;
+    winCurveEditor *target = reuse ? reuse.data() : new winCurveEditor;
+    ctlCurveEditor *editor = target->editor();
+
+    if (r.kind == CurveFileRead::Kind::Curve) {
+        editor->curve->setAsJSON(QJsonValue(r.object));
+        // The window compares the curve's own text with this. When the curve holds just what
+        // the file holds, that is the curve's text; when the file holds more or other than the
+        // curve writes back (members of its own, numbers the curve rounds), it is the file's
+        // object written out, so the window shows that a save would change the file.
+        const Json::Object written = editor->curve->AsJSON();
+        const std::optional<QString> curveText = Json::text(written);
+        if (curveText && written.toQt() == r.object)
+            target->LastSaveData = *curveText;
+        else
+            target->LastSaveData =
+                QString::fromUtf8(Json::write(QJsonValue(r.object)).value_or(QByteArray()));
+    } else {
+        const Json::Object only = r.curves.constFirst()->AsJSON();
+        editor->curve->setAsJSON(only);
+        target->LastSaveData = Json::text(only).value_or(QString());
+    }
+
+    if (asCopy) {
+        target->setTitle(QStringLiteral("copy of ") + fileName(path));
+    } else {
+        target->File = absolutePath(path);
+        target->FileFormat = QStringLiteral("json");
+    }
+    target->UpdateUIFromCurve();
+    bringForward(target);
+    return true;
+}
+
+bool FlexApp::OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
+                                  bool asCopy)
+{
+    return OpenCollectionCurves({curveJsonText}, filePath, asCopy) == 1;
+}
+
+int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
+                                  bool asCopy)
+{
+    const QString key = NativePath(filePath);
+    QList<QPointer<winCurveEditor>> openedNow;
+    int opened = 0;
+    for (const QString &text : curveJsonTexts) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+        if (!doc.isObject())
+            continue;
+        cCurve row;
+        if (!row.CreateFromJSON(QJsonValue(doc.object())))
+            continue;
+
+        // The window that shows this curve of this file, unless it has unsaved changes (they
+        // would be lost) or this press opened it (two rows with one number are two curves).
+        winCurveEditor *target = nullptr;
+        if (!asCopy) {
+            for (qsizetype i = 0; i < windows.size(); ++i) {
+                winCurveEditor *w = windows.at(i);
+                if (!w || w->Closing || w->File.isEmpty() || NativePath(w->File) != key)
+                    continue;
+                if (w->editor()->curve->id != row.id || w->ContentsChanged()
+                    || openedNow.contains(w))
+                    continue;
+                target = w;
+                break;
+            }
+        }
+
+        const bool created = !target;
+        if (created) {
+            target = new winCurveEditor;
+            openedNow.append(target);
+            if (asCopy) {
+                target->setTitle(QStringLiteral("copy of ") + fileName(filePath));
+                target->File.clear();
+                target->FileFormat = QStringLiteral("flxgph");
+            } else {
+                target->setContentsChanged(false);
+                target->setTitle(fileName(filePath));
+                target->File = absolutePath(filePath);
+                target->FileFormat = QStringLiteral("group");
+            }
+        }
+        target->editor()->curve->setAsJSON(QJsonValue(doc.object()));
+        target->LastSaveData = text;
+        target->UpdateUIFromCurve();
+        if (created)
+            target->show();
+        ++opened;
+    }
+    return opened;
 }

@@ -1,26 +1,127 @@
 #pragma once
-// The application object: the QApplication of Flexigraph and the services the lower floors reach
-// through App().
+// FlexApp: the application object. The one QApplication of the program and the AppCore the lower
+// floors reach through App(): it owns the menu bar, the console connection and the updater, keeps
+// the document windows in step with the console, opens curve files and collections, and answers
+// the application's own menu commands.
+//
+// Start-up, before the event loop (_EarlyStartup): the file types are defined, the application
+// object is made, its menu bar is made and attached, the object is registered (from here App()
+// returns it), and the application's menu handlers are bound by item name. Then, in the event
+// loop (Run): the open event (updater, window tabbing, preference defaults, console connection,
+// splash), then the files named on the command line, in order, or else one new document window.
+// The program ends when its last window closes, but not while that start-up is still running.
+//
+// Environment switches for tests and scripts: FLEXIGRAPH_NO_SPLASH=1 skips the splash,
+// FLEXIGRAPH_NO_UPDATE_CHECK=1 skips the background update check.
 
 #include "core/AppCore.h"
+#include "model/Json.h"
 
 #include <QApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class MainMenuBar;
+class Updater;
+class cCurve;
 
 class FlexApp : public QApplication, public AppCore
 {
+    Q_OBJECT
+
 public:
+    // The start-up before the event loop, in its fixed order; the caller runs the result.
+    static std::unique_ptr<FlexApp> _EarlyStartup(int &argc, char **argv);
+    static void _InitFileTypes();
+
+    // Makes the application object, attaches its menu bar and registers it.
     FlexApp(int &argc, char **argv);
     ~FlexApp() override;
 
-    // Writes the preference defaults and opens the first window.
-    void Event_Open();
+    // Binds the application's menu handlers and enabling hook by item name.
+    void _ApplicationAddMenuHandlers();
 
-    MainMenuBar *MenuBar() const override { return menus.get(); }
+    // Runs the event loop; its first work is StartUp with the files named on the command line.
+    int Run();
+    // The open event, then each file in order (Event_OpenDocument) or, with none, a new document
+    // window (Event_NewDocument). Quitting on the last window's close starts only after it; when
+    // it leaves no window open, the program ends.
+    void StartUp(const QStringList &files);
+    bool startingUp() const { return startingUp_; }
+
+    // --- Events ---------------------------------------------------------------------------------
+    void Event_Open();
+    void Event_EnableMenuItems();
+    void Event_OpenDocument(const QString &path);
+    void Event_NewDocument();
+    // The program is quitting: the preference store is synchronised.
+    void Event_Close();
+
+    // --- The application's menu handlers ----------------------------------------------------------
+    // Preferences, Documentation and Connect to Console are not bound yet: their windows come
+    // with other parts of the program.
+    bool _FileNewCurve_Action();
+    bool _ConsoleDisconnect_Action();
+    bool _AboutFlexigraph_Action();
+    bool _CheckForUpdates_Action();
+    bool _FileOpenCurve_Action();
+
+    // --- The console state in every document window ---------------------------------------------
+    void ConsoleConnected();
+    void RemoveClosingWindows() override;
+    void ConsoleDisconnected();
+    void ConsoleStateChanged();
+
+    // --- Collections and opening files ----------------------------------------------------------
+    // A collection object of the curves, in order; null entries are skipped.
+    Json::Object CreateFileStructure(const QList<std::shared_ptr<cCurve>> &curves) const;
+    // The curves of a collection object. Shows the newer-version or damaged-array message and
+    // gives an empty list for those; says how many entries could not be read when some could
+    // not; gives an empty list without a word for an object of another kind. Nothing for an
+    // object that is not a collection file at all (a member missing or of the wrong kind): the
+    // caller says so in its own words.
+    std::optional<QList<std::shared_ptr<cCurve>>> LoadFileStructure(const QJsonObject &j);
+    // Opens the curve file at `path` (see FlexApp.cpp); true when a window was brought forward,
+    // filled with a curve of the file, or the open-multiple window was shown.
+    bool OpenFile(const QString &path);
+
+    // --- AppCore services -------------------------------------------------------------------------
+    MainMenuBar *MenuBar() const override;
+    bool ConsoleIsConnected() const override;
+    QString ConsoleRemoteAddress() const override;
+    void ConsoleDisconnect() override;
+    bool OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
+                             bool asCopy) override;
+    int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
+                             bool asCopy) override;
+
+    // The updater; made by the open event.
+    Updater *sparkle = nullptr;
+
+    // Where the open event takes the preference store from; the user's own store unless set
+    // (tests give a private one).
+    std::function<std::shared_ptr<UserDefaults>()> preferenceStore;
+    // The feed the updater reads.
+    QString updateFeedURL;
+
+    // Called with the name of each start-up step as it begins ("FileTypes", "MenuBar",
+    // "Register", "MenuHandlers", "Updater", "WindowTabbing", "Preferences", "Console", "Splash",
+    // "Documents"), for those who need to watch the order.
+    static std::function<void(const char *step)> startupObserver;
+
+    // The same file as the system names it: the canonical path when the file exists, else the
+    // clean absolute path. Compared case-sensitively.
+    static QString NativePath(const QString &path);
 
 private:
-    std::unique_ptr<MainMenuBar> menus;
+    static void step(const char *name);
+
+    mutable std::unique_ptr<MainMenuBar> menuBar_;
+    bool startingUp_ = false;
+    bool running_ = false; // inside Run(): quitting has an event loop to end
 };

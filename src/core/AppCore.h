@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -98,6 +99,17 @@ public:
     }
     // The program's executable file (symbolic links resolved); the documentation lies beside it.
     virtual QString ExecutableFile() const;
+    // One Open press of the open-multiple window: the ticked rows' curves in row order, each as
+    // OpenCollectionCurve opens it, except that a window opened for an earlier row of the same
+    // press is never reused for a later one. Returns how many opened.
+    virtual int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
+                                     bool asCopy)
+    {
+        int opened = 0;
+        for (const QString &text : curveJsonTexts)
+            opened += OpenCollectionCurve(text, filePath, asCopy) ? 1 : 0;
+        return opened;
+    }
 
     // Stores `store` in prefs, then writes the missing unit and colour defaults, looking for
     // absent keys in one snapshot taken before any write: "UnitsDistance" "in", "UnitsTime" "s",

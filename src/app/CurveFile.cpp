@@ -1,0 +1,118 @@
+#include "app/CurveFile.h"
+
+#include "model/Collection.h"
+#include "model/cCurve.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace CurveFile {
+
+namespace {
+
+CurveFileRead rejected(const QString &message)
+{
+    CurveFileRead r;
+    r.kind = CurveFileRead::Kind::Rejected;
+    r.message = message;
+    return r;
+}
+
+CurveFileRead rejected(const char *message)
+{
+    return rejected(QString::fromUtf8(message));
+}
+
+} // namespace
+
+QString UnreadableMessage(qsizetype unreadable, qsizetype entries)
+{
+    return QStringLiteral("%1 of %2 curves in this file could not be read.")
+        .arg(unreadable)
+        .arg(entries);
+}
+
+CurveFileRead read(const QString &path)
+{
+    const QFileInfo info(path);
+    // A directory, a pipe or a device is no file to read: a pipe would block the program until
+    // someone writes to it, a device may never end.
+    if (!info.exists() || !info.isFile() || info.isDir())
+        return rejected(ReadError);
+    if (info.size() > MaxFileBytes)
+        return rejected(NotRecognized);
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return rejected(ReadError);
+    // The size can change between the look and the read; never read past the bound.
+    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return rejected(ReadError);
+    f.close();
+    if (bytes.size() > MaxFileBytes)
+        return rejected(NotRecognized);
+    return parse(bytes);
+}
+
+CurveFileRead parse(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxFileBytes)
+        return rejected(NotRecognized);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return rejected(NotRecognized);
+    const QJsonObject o = doc.object();
+
+    const QJsonValue kind = o.value(QLatin1String("object"));
+    if (!kind.isString())
+        return rejected(NotRecognized);
+
+    if (kind.toString() == QLatin1String("FlexigraphCurve")) {
+        const QJsonValue version = o.value(QLatin1String("version"));
+        if (!version.isDouble())
+            return rejected(NotRecognized);
+        if (version.toDouble() > 1.0)
+            return rejected(NewerCurve);
+        // Read into a curve of its own first: a file the reader refuses must not touch any window.
+        auto curve = std::make_shared<cCurve>();
+        if (!curve->CreateFromJSON(QJsonValue(o)))
+            return rejected(NotRecognized);
+        CurveFileRead r;
+        r.kind = CurveFileRead::Kind::Curve;
+        r.object = o;
+        r.curve = std::move(curve);
+        return r;
+    }
+
+    if (kind.toString() == QLatin1String("FlexigraphCollection")) {
+        CollectionRead c = ReadCollection(o);
+        switch (c.status) {
+        case CollectionRead::Status::Ok:
+            break;
+        case CollectionRead::Status::NewerVersion:
+        case CollectionRead::Status::Damaged:
+            return rejected(CollectionMessage(c.status));
+        case CollectionRead::Status::NotCollection:
+        case CollectionRead::Status::Malformed:
+            return rejected(NotRecognized);
+        }
+        if (c.unreadable > 0 && c.curves.isEmpty())
+            return rejected(UnreadableMessage(c.unreadable, c.entries));
+        CurveFileRead r;
+        r.kind = CurveFileRead::Kind::Collection;
+        r.curves = std::move(c.curves);
+        r.entries = c.entries;
+        r.unreadable = c.unreadable;
+        if (r.unreadable > 0)
+            r.message = UnreadableMessage(r.unreadable, r.entries);
+        return r;
+    }
+
+    // JSON of some other program: not ours to open, and the user is told so.
+    return rejected(NotRecognized);
+}
+
+} // namespace CurveFile

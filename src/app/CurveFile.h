@@ -1,0 +1,54 @@
+#pragma once
+// Reading a curve file as the opener does, before any window is touched: what the file holds and
+// what, if anything, the user must be told. A file is outside input: whatever its bytes, reading
+// gives a result and a message, never a failure that escapes, and takes time bounded by the file
+// size, which is itself bounded.
+//
+// A file is recognised by its content, the "object" member, never by its extension.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class cCurve;
+
+struct CurveFileRead
+{
+    enum class Kind {
+        Rejected,   // nothing to open; `message` says why
+        Curve,      // a single-curve object: `object`, read into `curve`
+        Collection, // a collection: `curves` (possibly empty), with `message` when some entries
+                    // could not be read
+    };
+    Kind kind = Kind::Rejected;
+    QString message;
+
+    QJsonObject object;            // Curve: the file's object as parsed
+    std::shared_ptr<cCurve> curve; // Curve: a new curve read from it
+
+    QList<std::shared_ptr<cCurve>> curves; // Collection: in file order
+    qsizetype entries = 0;                 // Collection: entries of its array
+    qsizetype unreadable = 0;              // Collection: entries that did not read as curves
+};
+
+namespace CurveFile {
+
+// Files larger than this are not curve files: a collection of ten thousand curves is far below.
+inline constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
+
+inline const char *const ReadError = "File read error.";
+inline const char *const NotRecognized = "This is not a file that Flexigraph recognizes.";
+inline const char *const NewerCurve = "This curve was made with a newer version of flexigraph.";
+
+// The note for a collection some of whose entries did not read as curves.
+QString UnreadableMessage(qsizetype unreadable, qsizetype entries);
+
+// Reads the file at `path`: only a regular file (never a device or a pipe, which could block or
+// never end), at most MaxFileBytes of it.
+CurveFileRead read(const QString &path);
+// The same for bytes already in memory.
+CurveFileRead parse(const QByteArray &bytes);
+
+} // namespace CurveFile

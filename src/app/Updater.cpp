@@ -1,0 +1,265 @@
+#include "app/Updater.h"
+
+#include "ui/Dialogs.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString sparkleNamespace =
+    QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
+
+bool isSparkle(const QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.name() == name
+        && (xml.namespaceUri() == sparkleNamespace
+            || xml.qualifiedName() == QLatin1String("sparkle:") + name);
+}
+
+QUrl webPageUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return {};
+    return url;
+}
+
+} // namespace
+
+Updater::Updater(QObject *parent)
+    : QObject(parent), currentVersion(QLatin1String(FLEXIGRAPH_VERSION)),
+      network_(new QNetworkAccessManager(this))
+{ }
+
+Updater::~Updater()
+{
+    // An aborted transfer reports that it finished; nobody may be told about it any more.
+    if (pending_) {
+        QObject::disconnect(pending_, nullptr, this, nullptr);
+        pending_->abort();
+    }
+}
+
+void Updater::checkForUpdatesInBackground()
+{
+    start(false);
+}
+
+void Updater::checkForUpdates()
+{
+    start(true);
+}
+
+void Updater::start(bool byUser)
+{
+    if (pending_) {
+        pendingByUser_ = pendingByUser_ || byUser;
+        return;
+    }
+    pendingByUser_ = byUser;
+    tooLarge_ = false;
+
+    QNetworkRequest request{QUrl(feedURL)};
+    request.setTransferTimeout(timeoutMs);
+    // Never follow a redirect from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Flexigraph/") + currentVersion);
+    QNetworkReply *reply = network_->get(request);
+    pending_ = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > MaxFeedBytes && !tooLarge_) {
+            tooLarge_ = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &Updater::finished);
+}
+
+void Updater::finished()
+{
+    QNetworkReply *reply = pending_;
+    if (!reply)
+        return;
+    reply->deleteLater();
+
+    std::optional<Release> release;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool httpOk = status == 0 || status == 200; // 0: a scheme without status (file:)
+    if (reply->error() == QNetworkReply::NoError && httpOk && !tooLarge_) {
+        const QByteArray body = reply->read(MaxFeedBytes + 1);
+        if (body.size() <= MaxFeedBytes)
+            release = parseAppcast(body);
+    }
+    pending_ = nullptr;
+
+    if (!release)
+        report(Outcome::Failed, release);
+    else if (compareVersions(release->version, currentVersion) > 0)
+        report(Outcome::NewerAvailable, release);
+    else
+        report(Outcome::UpToDate, release);
+}
+
+void Updater::report(Outcome outcome, const std::optional<Release> &release)
+{
+    const bool byUser = pendingByUser_;
+    pendingByUser_ = false;
+
+    switch (outcome) {
+    case Outcome::NewerAvailable: {
+        const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
+                                    .arg(release->displayVersion, currentVersion);
+        if (release->webPage.isEmpty()) {
+            Dialogs::message(
+                nullptr, QStringLiteral("A new version of Flexigraph is available!\n\n") + offered);
+            break;
+        }
+        Dialogs::Alert a;
+        a.icon = Dialogs::Icon::Note;
+        a.message = QStringLiteral("A new version of Flexigraph is available!");
+        a.explanation =
+            offered + QStringLiteral(" Would you like to read about it on its web page?");
+        a.actionCaption = QStringLiteral("Show Web Page");
+        a.cancelCaption = QStringLiteral("Later");
+        if (Dialogs::alert(nullptr, a) == Dialogs::Answer::Action)
+            Dialogs::openUrl(release->webPage);
+        break;
+    }
+    case Outcome::UpToDate:
+        if (byUser) {
+            Dialogs::message(nullptr,
+                             QStringLiteral("You're up to date!\n\nFlexigraph %1 is the newest "
+                                            "version available.")
+                                 .arg(currentVersion));
+        }
+        break;
+    case Outcome::Failed:
+        // Without a network the background check says nothing; the user who asked is told.
+        if (byUser) {
+            Dialogs::message(nullptr,
+                             QStringLiteral("Flexigraph could not check for updates.\n\n"
+                                            "The update information could not be read. "
+                                            "Please try again later."));
+        }
+        break;
+    }
+    emit checkFinished(outcome);
+}
+
+std::optional<Updater::Release> Updater::parseAppcast(const QByteArray &text)
+{
+    QXmlStreamReader xml(text);
+    std::optional<Release> newest;
+    QUrl channelLink;
+    bool sawRss = false;
+
+    // One <item> at a time; the values found inside it.
+    bool inItem = false;
+    Release item;
+    QUrl releaseNotes;
+
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("rss")) {
+                sawRss = true;
+            } else if (xml.name() == QLatin1String("item") && xml.namespaceUri().isEmpty()) {
+                inItem = true;
+                item = Release();
+                releaseNotes = QUrl();
+            } else if (!inItem && xml.name() == QLatin1String("link")
+                       && xml.namespaceUri().isEmpty()) {
+                channelLink = webPageUrl(xml.readElementText());
+            } else if (inItem && xml.name() == QLatin1String("link")
+                       && xml.namespaceUri().isEmpty()) {
+                item.webPage = webPageUrl(xml.readElementText());
+            } else if (inItem && isSparkle(xml, QLatin1String("version"))) {
+                item.version = xml.readElementText().trimmed();
+            } else if (inItem && isSparkle(xml, QLatin1String("shortVersionString"))) {
+                item.displayVersion = xml.readElementText().trimmed();
+            } else if (inItem && isSparkle(xml, QLatin1String("releaseNotesLink"))) {
+                releaseNotes = webPageUrl(xml.readElementText());
+            } else if (inItem && xml.name() == QLatin1String("enclosure")) {
+                // Older feeds carry the versions on the enclosure only.
+                for (const QXmlStreamAttribute &at : xml.attributes()) {
+                    const bool sparkle = at.namespaceUri() == sparkleNamespace
+                        || at.qualifiedName().startsWith(QLatin1String("sparkle:"));
+                    if (!sparkle)
+                        continue;
+                    if (at.name() == QLatin1String("version") && item.version.isEmpty())
+                        item.version = at.value().trimmed().toString();
+                    if (at.name() == QLatin1String("shortVersionString")
+                        && item.displayVersion.isEmpty())
+                        item.displayVersion = at.value().trimmed().toString();
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement && inItem
+                   && xml.name() == QLatin1String("item") && xml.namespaceUri().isEmpty()) {
+            inItem = false;
+            if (item.version.isEmpty())
+                item.version = item.displayVersion;
+            if (item.displayVersion.isEmpty())
+                item.displayVersion = item.version;
+            if (item.webPage.isEmpty())
+                item.webPage = releaseNotes;
+            if (!item.version.isEmpty()
+                && (!newest || compareVersions(item.version, newest->version) > 0))
+                newest = item;
+        }
+    }
+    if (xml.hasError() || !sawRss || !newest)
+        return std::nullopt;
+    if (newest->webPage.isEmpty())
+        newest->webPage = channelLink;
+    return newest;
+}
+
+int Updater::compareVersions(const QString &a, const QString &b)
+{
+    const QStringList pa = a.trimmed().split(QLatin1Char('.'));
+    const QStringList pb = b.trimmed().split(QLatin1Char('.'));
+    static const QRegularExpression leadingNumber(QStringLiteral("^(\\d*)(.*)$"));
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const QString sa = i < pa.size() ? pa[i] : QStringLiteral("0");
+        const QString sb = i < pb.size() ? pb[i] : QStringLiteral("0");
+        const auto ma = leadingNumber.match(sa);
+        const auto mb = leadingNumber.match(sb);
+        // Leading digits compare as numbers of any length: drop leading zeros, then the longer
+        // is larger, then digit by digit.
+        QString na = ma.captured(1);
+        QString nb = mb.captured(1);
+        while (na.size() > 1 && na.startsWith(QLatin1Char('0')))
+            na.remove(0, 1);
+        while (nb.size() > 1 && nb.startsWith(QLatin1Char('0')))
+            nb.remove(0, 1);
+        if (na.isEmpty())
+            na = QStringLiteral("0");
+        if (nb.isEmpty())
+            nb = QStringLiteral("0");
+        if (na.size() != nb.size())
+            return na.size() < nb.size() ? -1 : 1;
+        if (const int c = na.compare(nb); c != 0)
+            return c < 0 ? -1 : 1;
+        // A part with text after its number is a pre-release of the plain number ("2.0b1" comes
+        // before "2.0").
+        const QString xa = ma.captured(2);
+        const QString xb = mb.captured(2);
+        if (xa != xb) {
+            if (xa.isEmpty())
+                return 1;
+            if (xb.isEmpty())
+                return -1;
+            return xa.compare(xb) < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// winOpenMultiple: the window in which the user picks the curves of a collection file to open.
+//
+// The application's file opening fills it (openAsCopy, file, curves, then UpdateList) and shows
+// it; nothing else reaches it. Each row carries one curve as its JSON text, a check box, its
+// number and its label; the selected row is shown in the preview `viewer`, an editor whose own
+// mouse editing and undo stay in force but never reach the rows. Open hands the ticked rows'
+// texts to the application (AppCore::OpenCollectionCurves), which decides the document window of
+// each, then the window closes; Cancel, Escape and the window manager's close only close it.
+//
+// One exists at a time: instance() returns the open window or makes a new one and never shows
+// it; a window that has closed is never returned again. It is application-modal while shown.
+//
+// Controls are placed at their design geometry in a 542 x 304 content area and follow the edges
+// they are locked to when the window is resized. Check states are Qt's: a row counts as ticked
+// only when Qt::Checked; the "Select All" box shows Qt::PartiallyChecked when some rows are ticked
+// and some are not.
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class cCurve;
+class ctlCurveEditor;
+
+// A check box the user switches between ticked and clear only; the mixed state is shown by code.
+class TickBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override;
+};
+
+class winOpenMultiple : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The open window, else a new one (not shown).
+    static winOpenMultiple *instance();
+    ~winOpenMultiple() override;
+
+    // The collection's curves in file order; UpdateList makes the rows from them.
+    QList<std::shared_ptr<cCurve>> curves;
+    // The collection file the curves come from (absolute path).
+    QString file;
+    // Open the ticked curves as unsaved copies instead of as curves of `file`.
+    bool openAsCopy = false;
+
+    // The role under which each row keeps its curve's JSON text (the row tag), on column 0.
+    static constexpr int RowTagRole = Qt::UserRole;
+
+    QLabel *Label1() const { return label1_; }
+    QTreeWidget *list() const { return list_; }
+    QPushButton *btnOpen() const { return btnOpen_; }
+    ctlCurveEditor *viewer() const { return viewer_; }
+    QPushButton *btnCancel() const { return btnCancel_; }
+    TickBox *selectAll() const { return selectAll_; }
+
+    // Rows anew from `curves`, every row clear, the first selected (and previewed); the Open
+    // button and the Select All box are recounted from the new rows.
+    void UpdateList();
+
+    // The handlers the controls' events reach.
+    void list_Change();
+    void list_CellAction();
+    void btnOpen_Action();
+    void btnCancel_Action();
+    void selectAll_Action();
+    // The preview's drawing layers once the controls exist.
+    void Event_Open();
+
+    // True once the window has closed; instance() then makes a new one.
+    bool isClosed() const { return closed_; }
+
+public slots:
+    void done(int result) override;
+    // Escape and the window manager's close button act as Cancel.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    winOpenMultiple();
+
+    struct Placement
+    {
+        QWidget *control;
+        QRect design; // in the 542 x 304 design content
+        bool lockLeft, lockTop, lockRight, lockBottom;
+    };
+    void place(const Placement &p, const QSize &size);
+
+    QLabel *label1_ = nullptr;
+    QTreeWidget *list_ = nullptr;
+    QPushButton *btnOpen_ = nullptr;
+    ctlCurveEditor *viewer_ = nullptr;
+    QPushButton *btnCancel_ = nullptr;
+    TickBox *selectAll_ = nullptr;
+    std::vector<Placement> placements_;
+
+    bool filling_ = false; // rows or ticks are being set by code: no recount per row
+    bool closed_ = false;
+
+    static QPointer<winOpenMultiple> open_;
+};
