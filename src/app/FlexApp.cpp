@@ -100,10 +100,13 @@ FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
 
 FlexApp::~FlexApp()
 {
-    // The windows go first, while the application they call on is still whole.
+    // The windows go first, while the application they call on is still whole. The menus are
+    // the menu bar's and go with it.
     QList<QPointer<QWidget>> tops;
-    for (QWidget *w : topLevelWidgets())
-        tops.append(w);
+    for (QWidget *w : topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup)
+            tops.append(w);
+    }
     for (const QPointer<QWidget> &w : std::as_const(tops))
         delete w.data();
 
@@ -149,8 +152,11 @@ void FlexApp::_ApplicationAddMenuHandlers()
 
 int FlexApp::Run()
 {
-    // Everything QApplication did not take for itself names a file to open.
-    const QStringList files = arguments().mid(1);
+    return Run(arguments().mid(1));
+}
+
+int FlexApp::Run(const QStringList &files)
+{
     QTimer::singleShot(0, this, [this, files] {
         running_ = true;
         StartUp(files);

@@ -46,8 +46,10 @@ public:
     // Binds the application's menu handlers and enabling hook by item name.
     void _ApplicationAddMenuHandlers();
 
-    // Runs the event loop; its first work is StartUp with the files named on the command line.
+    // Runs the event loop; its first work is StartUp with the files named on the command line
+    // (everything QApplication did not take for itself), or with the files given.
     int Run();
+    int Run(const QStringList &files);
     // The open event, then each file in order (Event_OpenDocument) or, with none, a new document
     // window (Event_NewDocument). Quitting on the last window's close starts only after it; when
     // it leaves no window open, the program ends.

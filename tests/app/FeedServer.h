@@ -1,0 +1,63 @@
+#pragma once
+// A tiny HTTP server on 127.0.0.1 that answers every GET with one scripted response, so the
+// updater's checks run against a peer the test controls and never reach the internet.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class FeedServer : public QObject
+{
+public:
+    enum class Mode { Answer, Hang, Drop };
+
+    Mode mode = Mode::Answer;
+    int status = 200;
+    QByteArray body;
+    QStringList paths; // the request paths, in order
+
+    FeedServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+            }
+        });
+    }
+
+    QString url(const QString &path = QStringLiteral("/appcast/flexigraph.xml")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    }
+
+private:
+    void serve(QTcpSocket *s)
+    {
+        buffers[s] += s->readAll();
+        const QByteArray &request = buffers[s];
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+        paths << QString::fromLatin1(line.value(1));
+        buffers.remove(s);
+        if (mode == Mode::Hang)
+            return;
+        if (mode == Mode::Drop) {
+            s->abort();
+            return;
+        }
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n"
+            + "Content-Type: application/rss+xml\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        s->write(reply);
+        s->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QHash<QTcpSocket *, QByteArray> buffers;
+};
