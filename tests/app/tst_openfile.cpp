@@ -1,0 +1,661 @@
+// Opening curve files: every kind of file the opener may meet, the windows it leaves and what it
+// says; a file that is already open; the Open dialog; and the curves the open-multiple window
+// opens, into new windows or into the window that already shows them.
+
+#include "AppFixture.h"
+
+#include "app/CurveFile.h"
+#include "app/FlexApp.h"
+#include "document/winCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
+#include "windows/winOpenMultiple.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+const QString notRecognized = QStringLiteral("This is not a file that Flexigraph recognizes.");
+const QString readError = QStringLiteral("File read error.");
+const QString newerCurve =
+    QStringLiteral("This curve was made with a newer version of flexigraph.");
+const QString newerFile = QStringLiteral("This file was made with a newer version of flexigraph.");
+const QString damaged = QStringLiteral("This file's array structure appears to be damaged.");
+
+// A curve as our writer writes it, indented.
+QByteArray curveText(qint64 id, const QString &label = QStringLiteral("Curve"), double x = 0.3)
+{
+    cCurve c;
+    c.id = id;
+    c.label = label;
+    c.controlPoint[0]->X = x;
+    c.controlPoint[0]->Y = 0.6;
+    return *Json::write(c.AsJSON());
+}
+
+QByteArray automationText(qint64 id)
+{
+    cCurve c;
+    c.id = id;
+    c.ControlPoints = 0;
+    c.autoAcel = 6;
+    c.autoVelocity = 24;
+    c.autoDecel = 6;
+    c.autoDistance = 480;
+    c.CalculatePointArray();
+    return *Json::write(c.AsJSON());
+}
+
+QByteArray collection(const QList<QByteArray> &entries, const QByteArray &version = "1.0")
+{
+    return R"({"object":"FlexigraphCollection","version":)" + version + R"(,"collection":[)"
+        + entries.join(',') + "]}";
+}
+
+const QByteArray splineEntry =
+    R"({"object":"FlexigraphCurve","version":1.0,"id":9,"label":"Spline","data":{"mode":"spline"}})";
+
+// "title|file|format|clean or modified|id", where file is "path" when File is the opened file.
+QString describe(const winCurveEditor *w, const QString &path)
+{
+    const QString file = w->File.isEmpty() ? QString()
+        : w->File == path                  ? QStringLiteral("path")
+                                           : w->File;
+    return QStringList{w->Title(), file, w->FileFormat,
+                       w->ContentsChanged() ? QStringLiteral("modified") : QStringLiteral("clean"),
+                       QString::number(w->editor()->curve->id)}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class tst_OpenFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void opening_data();
+    void opening();
+    void fileReadBackIsTheCurve();
+    void alreadyOpen_data();
+    void alreadyOpen();
+    void severalWindowsOfOneFile();
+    void sameFileByAnotherName();
+    void lettersDifferOnlyInCase();
+    void openDialog();
+    void openDialogCancelled();
+    void collectionRowsAsCurvesOfTheFile();
+    void collectionRowsAsCopies();
+    void reusesAnUnmodifiedWindowOfThatCurve();
+    void neverReusesAModifiedWindow();
+    void twoRowsWithOneNumberOpenTwoWindows();
+    void cancelAndEscapeOpenNothing();
+    void aSecondCollectionRefillsTheWindow();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    QList<winCurveEditor *> docWindows() const;
+    QStringList described(const QString &path) const;
+    winOpenMultiple *shownPicker() const;
+    void tick(winOpenMultiple *w, int row);
+
+    QTemporaryDir dir;
+};
+
+void tst_OpenFile::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    flexApp()->Event_Open();
+}
+
+void tst_OpenFile::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup) // the menus belong to the menu bar
+            delete w;
+    }
+    flexApp()->RemoveClosingWindows();
+    QVERIFY(flexApp()->windows.isEmpty());
+}
+
+QString tst_OpenFile::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(dir.path()).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qWarning("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+QList<winCurveEditor *> tst_OpenFile::docWindows() const
+{
+    QList<winCurveEditor *> out;
+    for (const auto &w : flexApp()->windows) {
+        if (w && !w->Closing)
+            out << w;
+    }
+    return out;
+}
+
+QStringList tst_OpenFile::described(const QString &path) const
+{
+    QStringList out;
+    for (const winCurveEditor *w : docWindows())
+        out << describe(w, path);
+    return out;
+}
+
+winOpenMultiple *tst_OpenFile::shownPicker() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *pick = qobject_cast<winOpenMultiple *>(w);
+        if (pick && pick->isVisible() && !pick->isClosed())
+            return pick;
+    }
+    return nullptr;
+}
+
+void tst_OpenFile::tick(winOpenMultiple *w, int row)
+{
+    w->list()->setFocus();
+    w->list()->setCurrentItem(w->list()->topLevelItem(row));
+    QTest::keyClick(w->list(), Qt::Key_Space);
+}
+
+void tst_OpenFile::opening_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // "@missing", "@dir", "@devnull", "@huge": no file
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<int>("pickerRows"); // -1: no open-multiple window
+
+    const QString c = QStringLiteral("curve.curv");
+    QByteArray compact = curveText(3);
+    compact.replace("\n", "").replace(" ", "");
+    QByteArray integerVersion = curveText(3);
+    integerVersion.replace("\"version\":1.0", "\"version\":1");
+    QByteArray extraMember = curveText(3);
+    extraMember.replace("\"id\":3", "\"comment\":\"made elsewhere\",\"id\":3");
+    QByteArray newer = curveText(3);
+    newer.replace("\"version\":1.0", "\"version\":1.5");
+    QByteArray noVersion = curveText(3);
+    noVersion.replace("\"version\":1.0,", "");
+    QByteArray spline = splineEntry;
+
+    QTest::newRow("single curve") << c << curveText(3) << true << QStringList{}
+                                  << QStringList{"curve.curv|path|json|clean|3"} << -1;
+    QTest::newRow("single curve, compact") << c << compact << true << QStringList{}
+                                           << QStringList{"curve.curv|path|json|clean|3"} << -1;
+    QTest::newRow("version written as 1") << c << integerVersion << true << QStringList{}
+                                          << QStringList{"curve.curv|path|json|clean|3"} << -1;
+    QTest::newRow("a member the curve does not keep")
+        << c << extraMember << true << QStringList{}
+        << QStringList{"curve.curv|path|json|modified|3"} << -1;
+    QTest::newRow("automation curve") << c << automationText(12) << true << QStringList{}
+                                      << QStringList{"curve.curv|path|json|clean|12"} << -1;
+    QTest::newRow("recognised by content, not name")
+        << QStringLiteral("notes.txt") << curveText(4) << true << QStringList{}
+        << QStringList{"notes.txt|path|json|clean|4"} << -1;
+    QTest::newRow("single of a newer version")
+        << c << newer << false << QStringList{newerCurve} << QStringList{} << -1;
+    QTest::newRow("collection of one") << c << collection({curveText(5)}) << true << QStringList{}
+                                       << QStringList{"curve.curv|path|json|clean|5"} << -1;
+    QTest::newRow("collection of three")
+        << c << collection({curveText(1), curveText(2), curveText(2)}) << true << QStringList{}
+        << QStringList{} << 3;
+    QTest::newRow("empty collection")
+        << c << collection({}) << true << QStringList{} << QStringList{} << 0;
+    QTest::newRow("collection of a newer version")
+        << c << collection({curveText(1), curveText(2)}, "2.0") << false << QStringList{newerFile}
+        << QStringList{} << -1;
+    QTest::newRow("damaged array")
+        << c
+        << QByteArray(R"({"object":"FlexigraphCollection","version":1.0,"collection":)"
+                      + curveText(1) + "}")
+        << false << QStringList{damaged} << QStringList{} << -1;
+    QTest::newRow("one entry of three unreadable")
+        << c << collection({curveText(1), spline, curveText(2)}) << true
+        << QStringList{"1 of 3 curves in this file could not be read."} << QStringList{} << 2;
+    QTest::newRow("one entry of two unreadable")
+        << c << collection({spline, curveText(4)}) << true
+        << QStringList{"1 of 2 curves in this file could not be read."}
+        << QStringList{"curve.curv|path|json|clean|4"} << -1;
+    QTest::newRow("no entry readable")
+        << c << collection({spline, spline}) << false
+        << QStringList{"2 of 2 curves in this file could not be read."} << QStringList{} << -1;
+    QTest::newRow("collection element a number")
+        << c << collection({curveText(1), "7"}) << false << QStringList{notRecognized}
+        << QStringList{} << -1;
+    QTest::newRow("not JSON") << c << QByteArray("curve 3: quadratic, 0.3 0.6\n") << false
+                              << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("binary") << c << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << false
+                            << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("empty file") << c << QByteArray() << false << QStringList{notRecognized}
+                                << QStringList{} << -1;
+    QTest::newRow("JSON array") << c << QByteArray("[" + curveText(1) + "]") << false
+                                << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("another program's object")
+        << c << QByteArray(R"({"object":"Preferences","version":1.0})") << false
+        << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("no object member") << c << QByteArray(R"({"version":1.0,"id":1})") << false
+                                      << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("single without version")
+        << c << noVersion << false << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("single the curve reader refuses")
+        << c << spline << false << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("deeply nested") << c << QByteArray(100000, '[') + QByteArray(100000, ']')
+                                   << false << QStringList{notRecognized} << QStringList{} << -1;
+    QTest::newRow("missing file") << c << QByteArray("@missing") << false << QStringList{readError}
+                                  << QStringList{} << -1;
+    QTest::newRow("a folder") << c << QByteArray("@dir") << false << QStringList{readError}
+                              << QStringList{} << -1;
+    QTest::newRow("a device") << c << QByteArray("@devnull") << false << QStringList{readError}
+                              << QStringList{} << -1;
+    QTest::newRow("larger than any curve file")
+        << c << QByteArray("@huge") << false << QStringList{notRecognized} << QStringList{} << -1;
+}
+
+void tst_OpenFile::opening()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, result);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, windows);
+    QFETCH(int, pickerRows);
+
+    QString path;
+    if (bytes == "@missing") {
+        path = QDir(dir.path()).filePath(QStringLiteral("missing.curv"));
+    } else if (bytes == "@dir") {
+        path = QDir(dir.path()).filePath(QStringLiteral("folder.curv"));
+        QDir().mkpath(path);
+    } else if (bytes == "@devnull") {
+        path = QStringLiteral("/dev/null");
+    } else if (bytes == "@huge") {
+        // Larger than the bound, and valid JSON all the same: it is refused by its size.
+        QByteArray huge = curveText(1);
+        huge.append(QByteArray(CurveFile::MaxFileBytes, ' '));
+        path = write(name, huge);
+    } else {
+        path = write(name, bytes);
+    }
+
+    ScriptedDialogs dialogs;
+    QCOMPARE(flexApp()->OpenFile(path), result);
+    QCOMPARE(dialogs.messages(), messages);
+    QVERIFY(!dialogs.anyUnexpected());
+    QCOMPARE(described(path), windows);
+    for (winCurveEditor *w : docWindows())
+        QVERIFY(w->isVisible());
+    winOpenMultiple *pick = shownPicker();
+    QCOMPARE(pick ? pick->list()->topLevelItemCount() : -1, pickerRows);
+    if (pick) {
+        QCOMPARE(pick->file, path);
+        QVERIFY(!pick->openAsCopy);
+    }
+}
+
+void tst_OpenFile::fileReadBackIsTheCurve()
+{
+    const QByteArray text = curveText(8, QStringLiteral("Stage left"), 0.125);
+    const QString path = write(QStringLiteral("stage.curv"), text);
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    const QList<winCurveEditor *> w = docWindows();
+    QCOMPARE(w.size(), 1);
+    QCOMPARE(Json::write(w[0]->editor()->curve->AsJSON()).value_or(""), text);
+    QCOMPARE(w[0]->LastSaveData.toUtf8(), text);
+    QCOMPARE(w[0]->editor()->curve->label, QStringLiteral("Stage left"));
+    QVERIFY(w[0]->editor()->undo.empty());
+}
+
+void tst_OpenFile::alreadyOpen_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QByteArray>("onDiskLater");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<QStringList>("labels");
+
+    QByteArray newer = curveText(9, QStringLiteral("On disk"));
+    newer.replace("\"version\":1.0", "\"version\":2.0");
+    using A = Dialogs::Answer;
+    QTest::newRow("unchanged window comes forward, file not read again")
+        << false << curveText(9, QStringLiteral("On disk")) << QList<A>{} << true << QStringList{}
+        << QStringList{"curve.curv|path|json|clean|3"} << QStringList{"Curve"};
+    QTest::newRow("Cancel keeps the unsaved changes")
+        << true << curveText(9, QStringLiteral("On disk")) << QList<A>{A::Cancel} << false
+        << QStringList{} << QStringList{"curve.curv|path|json|modified|3"} << QStringList{"Edited"};
+    QTest::newRow("Open as New Curve")
+        << true << curveText(9, QStringLiteral("On disk")) << QList<A>{A::Action} << true
+        << QStringList{}
+        << QStringList{"curve.curv|path|json|modified|3", "copy of curve.curv||flxgph|modified|9"}
+        << QStringList{"Edited", "On disk"};
+    QTest::newRow("Re-open File") << true << curveText(9, QStringLiteral("On disk"))
+                                  << QList<A>{A::Alternate} << true << QStringList{}
+                                  << QStringList{"curve.curv|path|json|clean|9"}
+                                  << QStringList{"On disk"};
+    QTest::newRow("Re-open File of a file that no longer reads")
+        << true << newer << QList<A>{A::Alternate} << false << QStringList{newerCurve}
+        << QStringList{"curve.curv|path|json|modified|3"} << QStringList{"Edited"};
+    QTest::newRow("Re-open File of a file that became garbage")
+        << true << QByteArray("{\"object\":") << QList<A>{A::Alternate} << false
+        << QStringList{notRecognized} << QStringList{"curve.curv|path|json|modified|3"}
+        << QStringList{"Edited"};
+    QTest::newRow("Open as New Curve of a file that became a collection")
+        << true << collection({curveText(1), curveText(2)}) << QList<A>{A::Action} << true
+        << QStringList{} << QStringList{"curve.curv|path|json|modified|3"} << QStringList{"Edited"};
+}
+
+void tst_OpenFile::alreadyOpen()
+{
+    QFETCH(bool, modify);
+    QFETCH(QByteArray, onDiskLater);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(bool, result);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, windows);
+    QFETCH(QStringList, labels);
+
+    const QString path = write(QStringLiteral("curve.curv"), curveText(3));
+    {
+        ScriptedDialogs quiet;
+        QVERIFY(flexApp()->OpenFile(path));
+    }
+    QPointer<winCurveEditor> first = docWindows().value(0);
+    QVERIFY(first);
+    first->editor()->SaveUndoState(QStringLiteral("Edit Label"), true);
+    if (modify) {
+        first->editor()->curve->label = QStringLiteral("Edited");
+        first->UpdateUIFromCurve();
+        QVERIFY(first->ContentsChanged());
+    }
+    write(QStringLiteral("curve.curv"), onDiskLater);
+
+    ScriptedDialogs dialogs;
+    dialogs.answers.append(answers);
+    QCOMPARE(flexApp()->OpenFile(path), result);
+    QCOMPARE(dialogs.messages(), messages);
+    QVERIFY(!dialogs.anyUnexpected());
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Alert), answers.size());
+    if (!answers.isEmpty()) {
+        const ScriptedDialogs::Call &alert = dialogs.calls.first();
+        QCOMPARE(alert.parent.data(), first.data()); // a sheet on the window concerned
+        QCOMPARE(alert.alert.icon, Dialogs::Icon::Caution);
+        QCOMPARE(alert.alert.message, QStringLiteral("You are about to reopen this file!"));
+        QCOMPARE(alert.alert.explanation,
+                 QStringLiteral("If you open this file again you will lose your unsaved data, "
+                                "alternatively you can open the old file as a new curve."));
+        QCOMPARE(alert.alert.actionCaption, QStringLiteral("Open as New Curve"));
+        QCOMPARE(alert.alert.alternateCaption, QStringLiteral("Re-open File"));
+        QVERIFY(alert.alert.cancelVisible);
+        QCOMPARE(alert.alert.cancelCaption, QStringLiteral("Cancel"));
+    }
+
+    QCOMPARE(described(path), windows);
+    QStringList shownLabels;
+    for (const winCurveEditor *w : docWindows())
+        shownLabels << w->editor()->curve->label;
+    QCOMPARE(shownLabels, labels);
+    QCOMPARE(docWindows().first(), first.data());
+    // Opening never touches the window's undo history.
+    QCOMPARE(first->editor()->undo.size(), size_t(1));
+}
+
+void tst_OpenFile::severalWindowsOfOneFile()
+{
+    // Two windows of one collection file, both with unsaved changes: each asks, in list order.
+    // "Re-open File" names the window to read the file into; "Open as New Curve" for the other
+    // one leaves that window's file as it was, so the first simply shows the file again.
+    const QString path =
+        write(QStringLiteral("pair.curv"), collection({curveText(1, QStringLiteral("One"))}));
+    QVERIFY(flexApp()->OpenCollectionCurves(
+                {QString::fromUtf8(curveText(1)), QString::fromUtf8(curveText(2))}, path, false)
+            == 2);
+    const QList<winCurveEditor *> w = docWindows();
+    QCOMPARE(w.size(), 2);
+    for (winCurveEditor *each : w) {
+        each->editor()->curve->label = QStringLiteral("Edited");
+        each->UpdateUIFromCurve();
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Alternate << Dialogs::Answer::Action;
+    QVERIFY(flexApp()->OpenFile(path));
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Alert), 2);
+    QCOMPARE(dialogs.calls[0].parent.data(), w[0]);
+    QCOMPARE(dialogs.calls[1].parent.data(), w[1]);
+    QCOMPARE(docWindows(), w);
+    QCOMPARE(w[0]->editor()->curve->label, QStringLiteral("One"));
+    QCOMPARE(describe(w[0], path), QStringLiteral("pair.curv|path|group|clean|1"));
+    QCOMPARE(w[1]->editor()->curve->label, QStringLiteral("Edited"));
+}
+
+void tst_OpenFile::sameFileByAnotherName()
+{
+    const QString path = write(QStringLiteral("same.curv"), curveText(3));
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString roundabout = dir.path() + QStringLiteral("/sub/../same.curv");
+    const QString link = QDir(dir.path()).filePath(QStringLiteral("link.curv"));
+    QVERIFY(QFile::link(path, link));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(roundabout));
+    QCOMPARE(docWindows().size(), 1);
+    QCOMPARE(docWindows()[0]->File, path); // kept clean and absolute
+    QVERIFY(flexApp()->OpenFile(path));
+    QVERIFY(flexApp()->OpenFile(link));
+    QCOMPARE(docWindows().size(), 1);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_OpenFile::lettersDifferOnlyInCase()
+{
+    const QString lower = write(QStringLiteral("case.curv"), curveText(1));
+    const QString upper = write(QStringLiteral("CASE.curv"), curveText(2));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(lower));
+    QVERIFY(flexApp()->OpenFile(upper));
+    QCOMPARE(described(lower),
+             (QStringList{"case.curv|path|json|clean|1", "CASE.curv|" + upper + "|json|clean|2"}));
+}
+
+void tst_OpenFile::openDialog()
+{
+    const QString path = write(QStringLiteral("chosen.curv"), curveText(6));
+    ScriptedDialogs dialogs;
+    dialogs.files << path;
+    QVERIFY(flexApp()->_FileOpenCurve_Action());
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
+    const Dialogs::FileRequest &r = dialogs.calls.first().file;
+    QCOMPARE(r.title, QStringLiteral("Open Curve"));
+    QCOMPARE(r.prompt, QStringLiteral("Select a curve to open."));
+    QCOMPARE(r.actionCaption, QStringLiteral("Open"));
+    QCOMPARE(r.filter, QStringLiteral("JSON;application/x-flexigraph (*.json *.curv)"));
+    QCOMPARE(described(path), QStringList{"chosen.curv|path|json|clean|6"});
+}
+
+void tst_OpenFile::openDialogCancelled()
+{
+    ScriptedDialogs dialogs;
+    dialogs.files << QString();
+    QVERIFY(!flexApp()->_FileOpenCurve_Action());
+    QVERIFY(docWindows().isEmpty());
+    QVERIFY(!shownPicker());
+    QCOMPARE(dialogs.messages(), QStringList{});
+}
+
+void tst_OpenFile::collectionRowsAsCurvesOfTheFile()
+{
+    const QString path =
+        write(QStringLiteral("show.curv"),
+              collection({curveText(1, "Front"), curveText(2, "Back"), curveText(3, "Side")}));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    tick(pick, 2);
+    tick(pick, 0);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QVERIFY(!shownPicker());
+    QCOMPARE(described(path),
+             (QStringList{"show.curv|path|group|clean|1", "show.curv|path|group|clean|3"}));
+    const QList<winCurveEditor *> w = docWindows();
+    QCOMPARE(w[0]->editor()->curve->label, QStringLiteral("Front"));
+    QCOMPARE(w[1]->editor()->curve->label, QStringLiteral("Side"));
+    QCOMPARE(w[1]->LastSaveData.toUtf8(), curveText(3, "Side"));
+    QVERIFY(w[0]->isVisible() && w[1]->isVisible());
+}
+
+void tst_OpenFile::collectionRowsAsCopies()
+{
+    // The collection is open in a window with unsaved changes; "Open as New Curve" makes the
+    // rows open as copies.
+    const QString path = write(QStringLiteral("copies.curv"),
+                               collection({curveText(1, "Front"), curveText(2, "Back")}));
+    QCOMPARE(
+        flexApp()->OpenCollectionCurves({QString::fromUtf8(curveText(1, "Front"))}, path, false),
+        1);
+    winCurveEditor *edited = docWindows().first();
+    edited->editor()->curve->label = QStringLiteral("Edited");
+    edited->UpdateUIFromCurve();
+
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Action;
+    QVERIFY(flexApp()->OpenFile(path));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    QVERIFY(pick->openAsCopy);
+    tick(pick, 0);
+    tick(pick, 1);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QCOMPARE(
+        described(path),
+        (QStringList{"copies.curv|path|group|modified|1", "copy of copies.curv||flxgph|modified|1",
+                     "copy of copies.curv||flxgph|modified|2"}));
+    QCOMPARE(edited->editor()->curve->label, QStringLiteral("Edited"));
+}
+
+void tst_OpenFile::reusesAnUnmodifiedWindowOfThatCurve()
+{
+    const QString path = write(QStringLiteral("reuse.curv"),
+                               collection({curveText(1, "Front"), curveText(2, "Back")}));
+    QCOMPARE(flexApp()->OpenCollectionCurves({QString::fromUtf8(curveText(2, "Old back"))},
+                                             dir.path() + QStringLiteral("/./reuse.curv"), false),
+             1);
+    winCurveEditor *existing = docWindows().first();
+    QVERIFY(!existing->ContentsChanged());
+
+    winOpenMultiple *pick = winOpenMultiple::instance();
+    pick->file = path;
+    pick->curves = {std::make_shared<cCurve>(), std::make_shared<cCurve>()};
+    pick->curves[0]->id = 1;
+    pick->curves[1]->id = 2;
+    pick->curves[1]->label = QStringLiteral("New back");
+    pick->UpdateList();
+    pick->show();
+    tick(pick, 1);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+
+    QCOMPARE(docWindows(), QList<winCurveEditor *>{existing});
+    QCOMPARE(existing->editor()->curve->label, QStringLiteral("New back"));
+    QCOMPARE(existing->FileFormat, QStringLiteral("group"));
+    QVERIFY(!existing->ContentsChanged());
+    QCOMPARE(existing->LastSaveData,
+             pick->list()->topLevelItem(1)->data(0, winOpenMultiple::RowTagRole).toString());
+}
+
+void tst_OpenFile::neverReusesAModifiedWindow()
+{
+    const QString path = write(QStringLiteral("keep.curv"), collection({curveText(2, "Back")}));
+    flexApp()->OpenCollectionCurves({QString::fromUtf8(curveText(2, "Back"))}, path, false);
+    winCurveEditor *existing = docWindows().first();
+    existing->editor()->curve->label = QStringLiteral("Unsaved work");
+    existing->UpdateUIFromCurve();
+    QVERIFY(existing->ContentsChanged());
+
+    winOpenMultiple *pick = winOpenMultiple::instance();
+    pick->file = path;
+    auto back = std::make_shared<cCurve>();
+    back->id = 2;
+    back->label = QStringLiteral("Back");
+    pick->curves = {back};
+    pick->UpdateList();
+    pick->show();
+    tick(pick, 0);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+
+    QCOMPARE(described(path),
+             (QStringList{"keep.curv|path|group|modified|2", "keep.curv|path|group|clean|2"}));
+    QCOMPARE(existing->editor()->curve->label, QStringLiteral("Unsaved work"));
+}
+
+void tst_OpenFile::twoRowsWithOneNumberOpenTwoWindows()
+{
+    const QString path =
+        write(QStringLiteral("twins.curv"),
+              collection({curveText(5, "First five"), curveText(5, "Second five")}));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    QTest::mouseClick(pick->selectAll(), Qt::LeftButton);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QCOMPARE(described(path),
+             (QStringList{"twins.curv|path|group|clean|5", "twins.curv|path|group|clean|5"}));
+    QCOMPARE(docWindows()[0]->editor()->curve->label, QStringLiteral("First five"));
+    QCOMPARE(docWindows()[1]->editor()->curve->label, QStringLiteral("Second five"));
+}
+
+void tst_OpenFile::cancelAndEscapeOpenNothing()
+{
+    const QString path =
+        write(QStringLiteral("none.curv"), collection({curveText(1), curveText(2)}));
+    ScriptedDialogs dialogs;
+    for (int escape = 0; escape < 2; ++escape) {
+        QVERIFY(flexApp()->OpenFile(path));
+        winOpenMultiple *pick = shownPicker();
+        QVERIFY(pick);
+        QTest::mouseClick(pick->selectAll(), Qt::LeftButton);
+        if (escape)
+            QTest::keyClick(pick->list(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(pick->btnCancel(), Qt::LeftButton);
+        QVERIFY(!shownPicker());
+        QVERIFY(docWindows().isEmpty());
+    }
+}
+
+void tst_OpenFile::aSecondCollectionRefillsTheWindow()
+{
+    const QString first =
+        write(QStringLiteral("first.curv"), collection({curveText(1), curveText(2)}));
+    const QString second = write(QStringLiteral("second.curv"),
+                                 collection({curveText(7), curveText(8), curveText(9)}));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(first));
+    winOpenMultiple *pick = shownPicker();
+    tick(pick, 0);
+    QVERIFY(flexApp()->OpenFile(second));
+    QCOMPARE(shownPicker(), pick);
+    QCOMPARE(pick->file, second);
+    QCOMPARE(pick->list()->topLevelItemCount(), 3);
+    QCOMPARE(pick->list()->topLevelItem(0)->text(0), QStringLiteral("7"));
+    QCOMPARE(pick->btnOpen()->text(), QStringLiteral("Open 0 Curves"));
+}
+
+FLEX_APP_TEST_MAIN(tst_OpenFile)
+#include "tst_openfile.moc"
