@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// The file of the private preference store.
+inline QString &testPreferencesFile()
+{
+    static QString file;
+    return file;
+}
+
 inline FlexApp *flexApp()
 {
     return dynamic_cast<FlexApp *>(App());
@@ -26,6 +33,7 @@ inline FlexApp *flexApp()
         QTemporaryDir prefsDir;                                                                    \
         std::unique_ptr<FlexApp> app = FlexApp::_EarlyStartup(argc, argv);                         \
         const QString ini = prefsDir.filePath(QStringLiteral("prefs.ini"));                        \
+        testPreferencesFile() = ini;                                                               \
         app->preferenceStore = [ini] { return std::make_shared<UserDefaults>(ini); };              \
         /* A port nobody listens on: a check that runs anyway stays on this machine. */            \
         app->updateFeedURL = QStringLiteral("http://127.0.0.1:9/appcast/flexigraph.xml");          \

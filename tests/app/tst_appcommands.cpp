@@ -1,0 +1,405 @@
+// The application's own menu commands, with and without a document window in front; their
+// enabling; the console state every document window shows; the window lists; the store at quit;
+// and the collection reader with its messages.
+
+#include "AppFixture.h"
+#include "FeedServer.h"
+
+#include "app/AppMenu.h"
+#include "app/FlexApp.h"
+#include "app/Updater.h"
+#include "console/ConsoleConnection.h"
+#include "document/winCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
+#include "windows/winAbout.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+QList<winCurveEditor *> liveWindows()
+{
+    QList<winCurveEditor *> out;
+    for (const auto &w : flexApp()->windows) {
+        if (w && !w->Closing)
+            out << w;
+    }
+    return out;
+}
+
+QList<winAbout *> shownAboutWindows()
+{
+    QList<winAbout *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *a = qobject_cast<winAbout *>(w); a && a->isVisible())
+            out << a;
+    }
+    return out;
+}
+
+bool dispatch(const char *item)
+{
+    return flexApp()->MenuBar()->dispatch(QLatin1String(item));
+}
+
+} // namespace
+
+class tst_AppCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void cleanup();
+
+    // Before the open event: no updater yet.
+    void checkForUpdatesWithoutAnUpdater();
+    void openEventForTheRest();
+
+    void newCurve_data();
+    void newCurve();
+    void openCurve_data();
+    void openCurve();
+    void aboutBox_data();
+    void aboutBox();
+    void checkForUpdates_data();
+    void checkForUpdates();
+    void enabling();
+    void consoleFollowsTheLink();
+    void consoleReportsReachEveryWindow();
+    void connectedClosesTheConnectSheet();
+    void removeClosingWindows();
+    void storeSynchronisedAtQuit();
+    void loadFileStructure_data();
+    void loadFileStructure();
+
+private:
+    winCurveEditor *frontWindow();
+
+    QTemporaryDir dir;
+};
+
+void tst_AppCommands::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup) // the menus belong to the menu bar
+            delete w;
+    }
+    flexApp()->RemoveClosingWindows();
+}
+
+winCurveEditor *tst_AppCommands::frontWindow()
+{
+    auto *w = new winCurveEditor;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("document window did not become active");
+    return w;
+}
+
+void tst_AppCommands::checkForUpdatesWithoutAnUpdater()
+{
+    QVERIFY(!flexApp()->sparkle);
+    ScriptedDialogs dialogs;
+    QVERIFY(dispatch("CheckForUpdates"));
+    QVERIFY(dialogs.calls.isEmpty());
+    flexApp()->MenuBar()->refresh();
+    QVERIFY(AppMenu::CheckForUpdates()->isEnabled());
+}
+
+void tst_AppCommands::openEventForTheRest()
+{
+    flexApp()->Event_Open();
+    QVERIFY(flexApp()->sparkle && flexApp()->console && flexApp()->prefs);
+}
+
+void tst_AppCommands::newCurve_data()
+{
+    QTest::addColumn<bool>("withFront");
+    QTest::newRow("no window in front") << false;
+    QTest::newRow("a document window in front") << true;
+}
+
+void tst_AppCommands::newCurve()
+{
+    QFETCH(bool, withFront);
+    const qsizetype before = withFront ? (frontWindow(), 1) : 0;
+    QVERIFY(dispatch("FileNewCurve"));
+    QVERIFY(dispatch("FileNewCurve"));
+    const QList<winCurveEditor *> w = liveWindows();
+    QCOMPARE(w.size(), before + 2);
+    QVERIFY(w[before]->isVisible() && w[before + 1]->isVisible());
+    QVERIFY(w[before]->editor()->curve != w[before + 1]->editor()->curve);
+    QVERIFY(w[before + 1]->File.isEmpty());
+    QCOMPARE(w[before + 1]->FileFormat, QStringLiteral("flxgph"));
+}
+
+void tst_AppCommands::openCurve_data()
+{
+    newCurve_data();
+}
+
+void tst_AppCommands::openCurve()
+{
+    QFETCH(bool, withFront);
+    if (withFront)
+        frontWindow();
+    cCurve c;
+    c.id = 42;
+    const QString path = dir.filePath(QStringLiteral("menu.curv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(*Json::write(c.AsJSON()));
+    f.close();
+
+    ScriptedDialogs dialogs;
+    dialogs.files << path;
+    QVERIFY(dispatch("FileOpenCurve"));
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
+    QCOMPARE(liveWindows().last()->File, path);
+    QCOMPARE(liveWindows().last()->editor()->curve->id, 42);
+}
+
+void tst_AppCommands::aboutBox_data()
+{
+    newCurve_data();
+}
+
+void tst_AppCommands::aboutBox()
+{
+    QFETCH(bool, withFront);
+    if (withFront)
+        frontWindow();
+    QVERIFY(dispatch("AboutFlexigraph"));
+    QCOMPARE(shownAboutWindows().size(), 1);
+    winAbout *about = shownAboutWindows().first();
+    // The About box has no countdown: only the start-up splash starts it.
+    QCOMPARE(about->windowCloseTimer()->Mode(), 0);
+    QVERIFY(!about->windowCloseTimer()->isActive());
+    QVERIFY(dispatch("AboutFlexigraph"));
+    QCOMPARE(shownAboutWindows(), QList<winAbout *>{about});
+}
+
+void tst_AppCommands::checkForUpdates_data()
+{
+    newCurve_data();
+}
+
+void tst_AppCommands::checkForUpdates()
+{
+    QFETCH(bool, withFront);
+    if (withFront)
+        frontWindow();
+    FeedServer feed;
+    feed.body =
+        R"(<rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><item><sparkle:version>99.0</sparkle:version><link>https://flexigraph.org/99</link></item></channel></rss>)";
+    flexApp()->sparkle->feedURL = feed.url();
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Cancel;
+    QSignalSpy finished(flexApp()->sparkle, &Updater::checkFinished);
+    QVERIFY(dispatch("CheckForUpdates"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert),
+             QStringList{"A new version of Flexigraph is available!"});
+    QVERIFY(dialogs.calls.first().alert.explanation.contains(
+        QStringLiteral("(you have %1)").arg(QCoreApplication::applicationVersion())));
+}
+
+void tst_AppCommands::enabling()
+{
+    for (bool withFront : {false, true}) {
+        if (withFront)
+            frontWindow();
+        MainMenuBar *bar = flexApp()->MenuBar();
+        bar->refresh();
+        QVERIFY(AppMenu::FileNewCurve()->isEnabled());
+        QVERIFY(AppMenu::CheckForUpdates()->isEnabled());
+        QVERIFY(!AppMenu::ConsoleDisconnect()->isEnabled());
+        // Disconnecting without a link does nothing, and says nothing.
+        ScriptedDialogs dialogs;
+        QVERIFY(dispatch("ConsoleDisconnect"));
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+}
+
+void tst_AppCommands::consoleFollowsTheLink()
+{
+    QTcpServer console;
+    QVERIFY(console.listen(QHostAddress::LocalHost));
+    const QList<winCurveEditor *> w{frontWindow(), frontWindow()};
+    for (winCurveEditor *each : w)
+        QCOMPARE(each->consoleState()->currentIndex(), 0);
+
+    ConsoleConnection *link = flexApp()->console;
+    QSignalSpy up(link, &ConsoleConnection::ConsoleConnected);
+    QSignalSpy down(link, &ConsoleConnection::ConsoleDisconnected);
+    link->Address = QStringLiteral("127.0.0.1");
+    link->Port = console.serverPort();
+    link->Connect();
+    QVERIFY(up.wait(5000));
+    for (winCurveEditor *each : w) {
+        QCOMPARE(each->consoleState()->currentIndex(), 1);
+        QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Waiting for Console..."));
+        QCOMPARE(each->consoleUser()->text(), QString());
+    }
+    flexApp()->MenuBar()->refresh();
+    QVERIFY(AppMenu::ConsoleDisconnect()->isEnabled());
+    QVERIFY(flexApp()->ConsoleIsConnected());
+    QCOMPARE(flexApp()->ConsoleRemoteAddress(), QStringLiteral("127.0.0.1"));
+
+    flexApp()->eosShowName = QStringLiteral("Spring <Gala>");
+    flexApp()->ConsoleStateChanged();
+    QVERIFY(dispatch("ConsoleDisconnect"));
+    QTRY_COMPARE(down.size(), 1);
+    for (winCurveEditor *each : w) {
+        QCOMPARE(each->consoleState()->currentIndex(), 0);
+        // What the console said stays for the next connection.
+        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Spring <Gala>"));
+        QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
+    }
+    flexApp()->MenuBar()->refresh();
+    QVERIFY(!AppMenu::ConsoleDisconnect()->isEnabled());
+    QCOMPARE(flexApp()->eosShowName, QStringLiteral("Spring <Gala>"));
+}
+
+void tst_AppCommands::consoleReportsReachEveryWindow()
+{
+    winCurveEditor *a = frontWindow();
+    winCurveEditor *b = frontWindow();
+    flexApp()->windows.append(QPointer<winCurveEditor>()); // a gone window is passed over
+    flexApp()->windows.append(a);                          // and one listed twice is fine
+
+    // The user first: the show name is still empty and is written all the same.
+    flexApp()->eosShowName.clear();
+    flexApp()->eosUser = 7;
+    flexApp()->ConsoleStateChanged();
+    for (winCurveEditor *w : {a, b}) {
+        QCOMPARE(w->consoleShowName()->text(), QString());
+        QCOMPARE(w->consoleUser()->text(), QStringLiteral("7"));
+        QCOMPARE(w->consoleShowName()->textFormat(), Qt::PlainText);
+    }
+    flexApp()->eosShowName = QStringLiteral("Matinee");
+    flexApp()->eosUser = -12;
+    flexApp()->ConsoleStateChanged();
+    for (winCurveEditor *w : {a, b}) {
+        QCOMPARE(w->consoleShowName()->text(), QStringLiteral("Matinee"));
+        QCOMPARE(w->consoleUser()->text(), QStringLiteral("-12"));
+        QCOMPARE(w->consoleState()->currentIndex(), 0); // the page is not the reports' business
+    }
+    flexApp()->ConsoleDisconnected();
+    flexApp()->RemoveClosingWindows();
+    QCOMPARE(flexApp()->windows.size(), 3);
+}
+
+void tst_AppCommands::connectedClosesTheConnectSheet()
+{
+    // With no document window, connecting only closes the connect sheet and forgets it; a sheet
+    // the user already cancelled is closed again without harm.
+    for (bool alreadyClosed : {false, true}) {
+        auto *sheet = new QWidget;
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        if (alreadyClosed)
+            sheet->close();
+        flexApp()->connectWindow = sheet;
+        flexApp()->ConsoleConnected();
+        QVERIFY(!flexApp()->connectWindow);
+        QPointer<QWidget> gone(sheet);
+        QTRY_VERIFY(gone.isNull());
+    }
+}
+
+void tst_AppCommands::removeClosingWindows()
+{
+    winCurveEditor *a = frontWindow();
+    winCurveEditor *b = frontWindow();
+    winCurveEditor *c = frontWindow();
+    flexApp()->windows.append(b);
+    flexApp()->exportWindows.append(QPointer<winCurveExportEOS>());
+    QCOMPARE(flexApp()->windows, (QList<QPointer<winCurveEditor>>{a, b, c, b}));
+    b->close(); // marks itself closing and asks the application to tidy the lists
+    QCOMPARE(flexApp()->windows, (QList<QPointer<winCurveEditor>>{a, c}));
+    QVERIFY(flexApp()->exportWindows.isEmpty());
+    delete c; // a window gone without closing leaves no empty entry behind
+    flexApp()->RemoveClosingWindows();
+    QCOMPARE(flexApp()->windows, (QList<QPointer<winCurveEditor>>{a}));
+}
+
+void tst_AppCommands::storeSynchronisedAtQuit()
+{
+    flexApp()->prefs->setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("pc"));
+    QFile disk(testPreferencesFile());
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    QVERIFY(!disk.readAll().contains("UnitsDistance=pc"));
+    disk.close();
+    flexApp()->Event_Close();
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    QVERIFY(disk.readAll().contains("UnitsDistance=pc"));
+}
+
+void tst_AppCommands::loadFileStructure_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("aFile"); // false: not a collection file at all
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray entry =
+        R"({"object":"FlexigraphCurve","version":1.0,"id":1,"label":"A","data":{"mode":"bezier","controlPoints":[{"x":0.1,"y":0.2}]}})";
+    const QByteArray bad = R"({"id":2,"label":"B","data":{"mode":"spline"}})";
+    QTest::newRow("two curves")
+        << R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + entry + "," + entry
+            + "]}"
+        << true << 2 << QStringList{};
+    QTest::newRow("one unreadable of three")
+        << R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + entry + "," + bad
+            + "," + entry + "]}"
+        << true << 2 << QStringList{"1 of 3 curves in this file could not be read."};
+    QTest::newRow("newer") << QByteArray(
+        R"({"object":"FlexigraphCollection","version":1.01,"collection":[]})")
+                           << true << 0
+                           << QStringList{"This file was made with a newer version of flexigraph."};
+    QTest::newRow("damaged") << R"({"object":"FlexigraphCollection","version":1.0,"collection":)"
+            + entry + "}" << true
+                             << 0
+                             << QStringList{"This file's array structure appears to be damaged."};
+    QTest::newRow("a single curve") << entry << true << 0 << QStringList{};
+    QTest::newRow("no version") << QByteArray(
+        R"({"object":"FlexigraphCollection","collection":[]})")
+                                << false << 0 << QStringList{};
+}
+
+void tst_AppCommands::loadFileStructure()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, aFile);
+    QFETCH(int, curves);
+    QFETCH(QStringList, messages);
+    ScriptedDialogs dialogs;
+    const auto list = flexApp()->LoadFileStructure(QJsonDocument::fromJson(text).object());
+    QCOMPARE(list.has_value(), aFile);
+    QCOMPARE(list ? int(list->size()) : 0, curves);
+    QCOMPARE(dialogs.messages(), messages);
+    if (list && !list->isEmpty()) {
+        // What the reader made writes back as the collection it came from.
+        const Json::Object again = flexApp()->CreateFileStructure(*list);
+        QCOMPARE(again.toQt().value(QLatin1String("collection")).toArray().size(), curves);
+    }
+}
+
+FLEX_APP_TEST_MAIN(tst_AppCommands)
+#include "tst_appcommands.moc"
