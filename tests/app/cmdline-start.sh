@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# cmdline-start.sh PROGRAM: starts Flexigraph on a headless X server, as a desktop would start it
+# for files, and checks the windows it opens: two curve files on the command line give two
+# document windows titled after the files, in no particular stacking; no file gives one new
+# window. Exits 77 (skipped) when there is no X server to run.
+set -euo pipefail
+program=$1
+if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
+  echo "xvfb-run or xwininfo missing: skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+curve() {
+  printf '{"object":"FlexigraphCurve","version":1.0,"id":%s,"label":"%s","data":{"mode":"bezier","controlPoints":[{"x":0.3,"y":0.6}]}}' "$1" "$2"
+}
+curve 1 Front >"$work/a.curv"
+curve 2 Back >"$work/b.curv"
+
+export HOME=$work XDG_CONFIG_HOME=$work/config FLEXIGRAPH_NO_SPLASH=1 FLEXIGRAPH_NO_UPDATE_CHECK=1
+unset QT_QPA_PLATFORM
+
+# run EXPECTED_WINDOWS OUT ARGS...: starts the program, waits until it shows that many named
+# top-level windows (or 20 s), saves the window list to OUT and stops the program.
+run() {
+  local expected=$1 out=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    expected=$1 out=$2 program=$3
+    shift 3
+    "$program" "$@" &
+    pid=$!
+    for _ in $(seq 1 200); do
+      xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+      [ "$(wc -l <"$out")" -ge "$expected" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 0.5
+    xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' run "$expected" "$out" "$program" "$@"
+}
+
+fail=0
+run 2 "$work/two.txt" "$work/a.curv" "$work/b.curv"
+echo "== flexigraph a.curv b.curv"
+cat "$work/two.txt"
+[ "$(wc -l <"$work/two.txt")" -eq 2 ] || { echo "expected two windows"; fail=1; }
+grep -q '"a.curv"' "$work/two.txt" || { echo "no window titled a.curv"; fail=1; }
+grep -q '"b.curv"' "$work/two.txt" || { echo "no window titled b.curv"; fail=1; }
+
+run 1 "$work/none.txt"
+echo "== flexigraph"
+cat "$work/none.txt"
+[ "$(wc -l <"$work/none.txt")" -eq 1 ] || { echo "expected one window"; fail=1; }
+grep -q '"untitled' "$work/none.txt" || { echo "no new untitled window"; fail=1; }
+
+exit $fail
