@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev                # bench/
   xvfb xauth imagemagick x11-utils xdotool # running the program headless, driving it, screenshots
   python3                         # bench.sh: the ratios of the comparisons
+  desktop-file-utils shared-mime-info # checking the installed launcher entry and MIME type
 )
 
 missing=()

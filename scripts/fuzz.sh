@@ -9,7 +9,7 @@ dir=build-fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-targets=(fuzz_osc_packet fuzz_osc_framing fuzz_curve_json)
+targets=(fuzz_osc_packet fuzz_osc_framing fuzz_curve_json fuzz_curve_open)
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -18,7 +18,8 @@ log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT
 for t in "${targets[@]}"; do
-  corpus=fuzz/corpus/${t#fuzz_osc_}
+  name=${t#fuzz_}
+  corpus=fuzz/corpus/${name#osc_}
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   rm -rf "${work:?}"/*
   echo "== $t for ${seconds}s"
