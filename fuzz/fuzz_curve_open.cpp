@@ -43,6 +43,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const QString ini = scratch->filePath(QStringLiteral("prefs.ini"));
     app->preferenceStore = [ini] { return std::make_shared<UserDefaults>(ini); };
     app->Event_Open();
+    // The first windows load fonts and styles once for the whole process; that happens here, not
+    // inside the first input.
+    app->Event_NewDocument();
+    QCoreApplication::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup)
+            delete w;
+    }
+    app->RemoveClosingWindows();
     return 0;
 }
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace CurveFile {
 
 namespace {
@@ -46,8 +48,17 @@ CurveFileRead read(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return rejected(ReadError);
-    // The size can change between the look and the read; never read past the bound.
-    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    // The size can change between the look and the read; never read past the bound. Read in
+    // pieces: asking for the whole bound at once would allocate it for every small file.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.size()));
+    while (bytes.size() <= MaxFileBytes) {
+        const QByteArray piece =
+            f.read(std::min<qint64>(64 * 1024, MaxFileBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (f.error() != QFileDevice::NoError)
         return rejected(ReadError);
     f.close();
