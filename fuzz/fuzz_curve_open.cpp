@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -25,6 +26,19 @@ void check(bool condition, const char *what)
         fprintf(stderr, "check failed: %s\n", what);
         abort();
     }
+}
+
+// Deletes every window but the menus; a window may take others with it.
+void closeEverything()
+{
+    QList<QPointer<QWidget>> tops;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup)
+            tops.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(tops))
+        delete w.data();
+    app->RemoveClosingWindows();
 }
 
 } // namespace
@@ -47,11 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // inside the first input.
     app->Event_NewDocument();
     QCoreApplication::processEvents();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Popup)
-            delete w;
-    }
-    app->RemoveClosingWindows();
+    closeEverything();
     return 0;
 }
 
@@ -90,11 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     check(opened == (r.kind != CurveFileRead::Kind::Rejected), "reader and opener agree");
 
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Popup)
-            delete w;
-    }
-    app->RemoveClosingWindows();
+    closeEverything();
     check(app->windows.isEmpty(), "closed windows leave the list");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "model/Collection.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "prefs/winPrefs.h"
 #include "ui/Dialogs.h"
 #include "windows/winAbout.h"
 #include "windows/winOpenMultiple.h"
@@ -147,6 +148,8 @@ void FlexApp::_ApplicationAddMenuHandlers()
     t.addMenuHandler(QStringLiteral("CheckForUpdates"),
                      [this] { return _CheckForUpdates_Action(); });
     t.addMenuHandler(QStringLiteral("FileOpenCurve"), [this] { return _FileOpenCurve_Action(); });
+    t.addMenuHandler(QStringLiteral("FilePreferences"),
+                     [this] { return _FilePreferences_Action(); });
     t.setEnableMenuItems([this](MainMenuBar &) { Event_EnableMenuItems(); });
 }
 
@@ -310,6 +313,29 @@ bool FlexApp::_FileOpenCurve_Action()
     else
         request.filter = FileTypes::filter(curveType);
     return OpenFile(Dialogs::openFile(activeWindow(), request));
+}
+
+bool FlexApp::_FilePreferences_Action()
+{
+    winPrefs *w = winPrefs::instance();
+    // Every editor draws in the stored colours; a changed colour shows at the next paint, which
+    // the open editors get at once. Connected once per window: the same one comes back until it
+    // closes.
+    if (!w->property("flexigraph.repaints").toBool()) {
+        w->setProperty("flexigraph.repaints", true);
+        connect(w, &winPrefs::EditorColorsChanged, this, [this] {
+            for (const QPointer<winCurveEditor> &doc : std::as_const(windows)) {
+                if (doc)
+                    doc->editor()->update();
+            }
+            for (QWidget *top : topLevelWidgets()) {
+                if (auto *pick = qobject_cast<winOpenMultiple *>(top))
+                    pick->viewer()->update();
+            }
+        });
+    }
+    bringForward(w);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,13 +65,14 @@ public:
     void Event_Close();
 
     // --- The application's menu handlers ----------------------------------------------------------
-    // Preferences, Documentation and Connect to Console are not bound yet: their windows come
-    // with other parts of the program.
+    // Documentation and Connect to Console are not bound yet: their windows come with other parts
+    // of the program.
     bool _FileNewCurve_Action();
     bool _ConsoleDisconnect_Action();
     bool _AboutFlexigraph_Action();
     bool _CheckForUpdates_Action();
     bool _FileOpenCurve_Action();
+    bool _FilePreferences_Action();
 
     // --- The console state in every document window ---------------------------------------------
     void ConsoleConnected();

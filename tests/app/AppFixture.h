@@ -8,6 +8,7 @@
 #include "app/FlexApp.h"
 #include "core/UserDefaults.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,21 @@ inline QString &testPreferencesFile()
 inline FlexApp *flexApp()
 {
     return dynamic_cast<FlexApp *>(App());
+}
+
+// Deletes every window (not the menus, which belong to the menu bar), then lets the application
+// tidy its lists. A window may take others with it, so each is looked at again before it goes.
+inline void deleteAllWindows()
+{
+    QList<QPointer<QWidget>> tops;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Popup)
+            tops.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(tops))
+        delete w.data();
+    if (AppCore *app = App())
+        app->RemoveClosingWindows();
 }
 
 #define FLEX_APP_TEST_MAIN(TestObject)                                                             \

@@ -14,6 +14,7 @@
 #include "menus/MainMenuBar.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "prefs/winPrefs.h"
 #include "ui/ScriptedDialogs.h"
 #include "windows/winAbout.h"
 
@@ -75,6 +76,8 @@ private slots:
     void openCurve();
     void aboutBox_data();
     void aboutBox();
+    void preferences_data();
+    void preferences();
     void checkForUpdates_data();
     void checkForUpdates();
     void enabling();
@@ -94,11 +97,7 @@ private:
 
 void tst_AppCommands::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Popup) // the menus belong to the menu bar
-            delete w;
-    }
-    flexApp()->RemoveClosingWindows();
+    deleteAllWindows();
 }
 
 winCurveEditor *tst_AppCommands::frontWindow()
@@ -194,6 +193,54 @@ void tst_AppCommands::aboutBox()
     QCOMPARE(shownAboutWindows(), QList<winAbout *>{about});
 }
 
+void tst_AppCommands::preferences_data()
+{
+    newCurve_data();
+}
+
+namespace {
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_AppCommands::preferences()
+{
+    QFETCH(bool, withFront);
+    winCurveEditor *doc = withFront ? frontWindow() : nullptr;
+    QVERIFY(dispatch("FilePreferences"));
+    QPointer<winPrefs> prefs = winPrefs::instance();
+    QVERIFY(prefs->isVisible());
+    QVERIFY(dispatch("FilePreferences"));
+    QCOMPARE(winPrefs::instance(), prefs.data());
+    int shown = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        shown += qobject_cast<winPrefs *>(w) && w->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+
+    if (doc) {
+        // A colour changed in the window reaches the open editors at once.
+        PaintCounter counter;
+        doc->editor()->installEventFilter(&counter);
+        QTest::qWait(50);
+        counter.paints = 0;
+        emit prefs->EditorColorsChanged();
+        QTRY_VERIFY(counter.paints > 0);
+        doc->editor()->removeEventFilter(&counter);
+    }
+}
+
 void tst_AppCommands::checkForUpdates_data()
 {
     newCurve_data();
@@ -263,7 +310,14 @@ void tst_AppCommands::consoleFollowsTheLink()
     QCOMPARE(flexApp()->ConsoleRemoteAddress(), QStringLiteral("127.0.0.1"));
 
     flexApp()->eosShowName = QStringLiteral("Spring <Gala>");
+    flexApp()->eosUser = 3;
     flexApp()->ConsoleStateChanged();
+    // A window that opens while the link is up shows it at once.
+    winCurveEditor *late = frontWindow();
+    QCOMPARE(late->consoleState()->currentIndex(), 1);
+    QCOMPARE(late->consoleIP()->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(late->consoleShowName()->text(), QStringLiteral("Spring <Gala>"));
+    QCOMPARE(late->consoleUser()->text(), QStringLiteral("3"));
     QVERIFY(dispatch("ConsoleDisconnect"));
     QTRY_COMPARE(down.size(), 1);
     for (winCurveEditor *each : w) {
@@ -332,6 +386,8 @@ void tst_AppCommands::removeClosingWindows()
     flexApp()->windows.append(b);
     flexApp()->exportWindows.append(QPointer<winCurveExportEOS>());
     QCOMPARE(flexApp()->windows, (QList<QPointer<winCurveEditor>>{a, b, c, b}));
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Alternate; // "Don't Save": the new curve is not kept
     b->close(); // marks itself closing and asks the application to tidy the lists
     QCOMPARE(flexApp()->windows, (QList<QPointer<winCurveEditor>>{a, c}));
     QVERIFY(flexApp()->exportWindows.isEmpty());

@@ -119,11 +119,7 @@ void tst_OpenFile::initTestCase()
 
 void tst_OpenFile::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Popup) // the menus belong to the menu bar
-            delete w;
-    }
-    flexApp()->RemoveClosingWindows();
+    deleteAllWindows();
     QVERIFY(flexApp()->windows.isEmpty());
 }
 

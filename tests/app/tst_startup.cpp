@@ -1,6 +1,7 @@
 // The program's start-up: the order of its steps and what each leaves behind, the open event, the
 // files of the command line, and when the program may end.
 
+#include "AppFixture.h"
 #include "FeedServer.h"
 
 #include "app/AppMenu.h"
@@ -115,11 +116,7 @@ void tst_StartUp::initTestCase()
 
 void tst_StartUp::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Popup) // the menus belong to the menu bar
-            delete w;
-    }
-    app->RemoveClosingWindows();
+    deleteAllWindows();
     qputenv("FLEXIGRAPH_NO_SPLASH", "1");
     qputenv("FLEXIGRAPH_NO_UPDATE_CHECK", "1");
     app->setQuitOnLastWindowClosed(false);

@@ -93,8 +93,11 @@ private:
 
 void tst_OpenMultiple::cleanup()
 {
+    QList<QPointer<QWidget>> tops;
     for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
+        tops.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(tops))
+        delete w.data();
 }
 
 winOpenMultiple *tst_OpenMultiple::showWith(const QList<std::shared_ptr<cCurve>> &curves,
