@@ -20,8 +20,7 @@ log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT
 for t in "${targets[@]}"; do
-  name=${t#fuzz_}
-  corpus=fuzz/corpus/${name#osc_}
+  corpus=fuzz/corpus/${t#fuzz_osc_}
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   rm -rf "${work:?}"/*
   echo "== $t for ${seconds}s"
