@@ -4,7 +4,9 @@
 #include "app/CurveFile.h"
 #include "app/PlatformLayers.h"
 #include "app/Updater.h"
+#include "console/ConnectConsole.h"
 #include "console/ConsoleConnection.h"
+#include "console/winCurveExportEOS.h"
 #include "core/FileTypes.h"
 #include "core/UserDefaults.h"
 #include "document/winCurveEditor.h"
@@ -16,6 +18,7 @@
 #include "prefs/winPrefs.h"
 #include "ui/Dialogs.h"
 #include "windows/winAbout.h"
+#include "windows/winDocumentation.h"
 #include "windows/winOpenMultiple.h"
 
 #include <QAction>
@@ -143,6 +146,9 @@ void FlexApp::_ApplicationAddMenuHandlers()
     t.addMenuHandler(QStringLiteral("FileNewCurve"), [this] { return _FileNewCurve_Action(); });
     t.addMenuHandler(QStringLiteral("ConsoleDisconnect"),
                      [this] { return _ConsoleDisconnect_Action(); });
+    t.addMenuHandler(QStringLiteral("ConsoleConnectToConsole"),
+                     [this] { return _ConsoleConnectToConsole_Action(); });
+    t.addMenuHandler(QStringLiteral("HelpDocs"), [this] { return _HelpDocs_Action(); });
     t.addMenuHandler(QStringLiteral("AboutFlexigraph"),
                      [this] { return _AboutFlexigraph_Action(); });
     t.addMenuHandler(QStringLiteral("CheckForUpdates"),
@@ -281,6 +287,19 @@ bool FlexApp::_ConsoleDisconnect_Action()
     return true;
 }
 
+bool FlexApp::_ConsoleConnectToConsole_Action()
+{
+    // With no document window in front the connect sheet is a window of its own.
+    ShowConnectSheet(nullptr);
+    return true;
+}
+
+bool FlexApp::_HelpDocs_Action()
+{
+    bringForward(winDocumentation::instance());
+    return true;
+}
+
 bool FlexApp::_AboutFlexigraph_Action()
 {
     // A plain show: only the start-up splash runs the close timer.
@@ -357,6 +376,37 @@ void FlexApp::ConsoleDisconnect()
         console->Disconnect();
 }
 
+void FlexApp::ShowConnectSheet(QWidget *parent)
+{
+    // The new sheet closes the one opened before and registers itself as connectWindow.
+    ConnectConsole::Open(parent);
+}
+
+void FlexApp::OpenExportSheet(winCurveEditor *window)
+{
+    if (!window)
+        return;
+    const cCurve &curve = *window->editor()->curve;
+    winCurveExportEOS::Contents contents;
+    contents.showName = eosShowName;
+    contents.ip = ConsoleRemoteAddress();
+    contents.user = window->consoleUser()->text();
+    contents.curveNumber = curve.id;
+    contents.label = curve.label;
+    contents.levels = curve.GetRawCurveData(100, 10);
+    winCurveExportEOS *sheet = winCurveExportEOS::Open(window, contents);
+    // What reached the console becomes the curve's number and label.
+    const QPointer<winCurveEditor> target(window);
+    connect(sheet, &winCurveExportEOS::Exported, this,
+            [target](qint64 number, const QString &label) {
+                if (!target || target->Closing)
+                    return;
+                target->editor()->curve->id = number;
+                target->editor()->curve->label = label;
+                target->UpdateUIFromCurve();
+            });
+}
+
 void FlexApp::ConsoleConnected()
 {
     const QString address = ConsoleRemoteAddress();
@@ -402,7 +452,8 @@ void FlexApp::RemoveClosingWindows()
             ++i;
     }
     for (qsizetype i = 0; i < exportWindows.size();) {
-        if (exportWindows.at(i).isNull())
+        const QPointer<winCurveExportEOS> &sheet = exportWindows.at(i);
+        if (!sheet || sheet->closing)
             exportWindows.removeAt(i);
         else
             ++i;

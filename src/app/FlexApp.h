@@ -65,10 +65,10 @@ public:
     void Event_Close();
 
     // --- The application's menu handlers ----------------------------------------------------------
-    // Documentation and Connect to Console are not bound yet: their windows come with other parts
-    // of the program.
     bool _FileNewCurve_Action();
     bool _ConsoleDisconnect_Action();
+    bool _ConsoleConnectToConsole_Action();
+    bool _HelpDocs_Action();
     bool _AboutFlexigraph_Action();
     bool _CheckForUpdates_Action();
     bool _FileOpenCurve_Action();
@@ -98,6 +98,8 @@ public:
     bool ConsoleIsConnected() const override;
     QString ConsoleRemoteAddress() const override;
     void ConsoleDisconnect() override;
+    void ShowConnectSheet(QWidget *parent) override;
+    void OpenExportSheet(winCurveEditor *window) override;
     bool OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
                              bool asCopy) override;
     int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,

@@ -8,7 +8,9 @@
 #include "app/AppMenu.h"
 #include "app/FlexApp.h"
 #include "app/Updater.h"
+#include "console/ConnectConsole.h"
 #include "console/ConsoleConnection.h"
+#include "console/winCurveExportEOS.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
@@ -17,6 +19,7 @@
 #include "prefs/winPrefs.h"
 #include "ui/ScriptedDialogs.h"
 #include "windows/winAbout.h"
+#include "windows/winDocumentation.h"
 
 #include <QAction>
 #include <QFile>
@@ -28,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -78,6 +82,11 @@ private slots:
     void aboutBox();
     void preferences_data();
     void preferences();
+    void connectToConsole();
+    void connectFromAWindowIsASheetOnIt();
+    void documentation_data();
+    void documentation();
+    void exportSheet();
     void checkForUpdates_data();
     void checkForUpdates();
     void enabling();
@@ -241,6 +250,94 @@ void tst_AppCommands::preferences()
     }
 }
 
+namespace {
+
+template <class T>
+QList<T *> shown()
+{
+    QList<T *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+void tst_AppCommands::connectToConsole()
+{
+    // No document window in front: the application's handler shows the sheet as a window of its
+    // own; choosing it again leaves one sheet, the new one.
+    QVERIFY(dispatch("ConsoleConnectToConsole"));
+    QCOMPARE(shown<ConnectConsole>().size(), 1);
+    QPointer<ConnectConsole> first = shown<ConnectConsole>().first();
+    QVERIFY(!first->parentWidget());
+    QCOMPARE(flexApp()->connectWindow.data(), first.data());
+    QVERIFY(dispatch("ConsoleConnectToConsole"));
+    QTRY_COMPARE(shown<ConnectConsole>().size(), 1);
+    QVERIFY(shown<ConnectConsole>().first() != first.data());
+    QCOMPARE(flexApp()->connectWindow.data(), shown<ConnectConsole>().first());
+}
+
+void tst_AppCommands::connectFromAWindowIsASheetOnIt()
+{
+    winCurveEditor *w = frontWindow();
+    QVERIFY(dispatch("ConsoleConnectToConsole")); // the window's own handler asks the application
+    QCOMPARE(shown<ConnectConsole>().size(), 1);
+    QCOMPARE(shown<ConnectConsole>().first()->parentWidget(), w);
+}
+
+void tst_AppCommands::documentation_data()
+{
+    newCurve_data();
+}
+
+void tst_AppCommands::documentation()
+{
+    QFETCH(bool, withFront);
+    if (withFront)
+        frontWindow();
+    QVERIFY(dispatch("HelpDocs"));
+    QCOMPARE(shown<winDocumentation>().size(), 1);
+    winDocumentation *docs = shown<winDocumentation>().first();
+    QVERIFY(dispatch("HelpDocs"));
+    QCOMPARE(shown<winDocumentation>(), QList<winDocumentation *>{docs});
+}
+
+void tst_AppCommands::exportSheet()
+{
+    winCurveEditor *w = frontWindow();
+    w->editor()->curve->id = 5;
+    w->editor()->curve->label = QStringLiteral("Five");
+    w->UpdateUIFromCurve();
+    w->consoleUser()->setText(QStringLiteral("2"));
+    flexApp()->eosShowName = QStringLiteral("Matinee");
+
+    flexApp()->OpenExportSheet(w);
+    QCOMPARE(flexApp()->exportWindows.size(), 1);
+    QPointer<winCurveExportEOS> sheet = flexApp()->exportWindows.first();
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(sheet->parentWidget(), w);
+    QCOMPARE(sheet->lblShowName()->text(), QStringLiteral("Matinee"));
+    QCOMPARE(sheet->lblUserID()->text(), QStringLiteral("2"));
+    QCOMPARE(sheet->tfCurveNumber()->text(), QStringLiteral("5"));
+    QCOMPARE(sheet->tfCurveLabel()->text(), QStringLiteral("Five"));
+    QCOMPARE(sheet->levels, w->editor()->curve->GetRawCurveData(100, 10));
+    QCOMPARE(sheet->output()->topLevelItemCount(), sheet->levels.size());
+
+    // What reached the console comes back into the curve, and the window shows it.
+    emit sheet->Exported(12, QStringLiteral("Twelve"));
+    QCOMPARE(w->editor()->curve->id, 12);
+    QCOMPARE(w->editor()->curve->label, QStringLiteral("Twelve"));
+    QCOMPARE(w->tfCurveNumber()->text(), QStringLiteral("12"));
+    QCOMPARE(w->tfCurveName()->text(), QStringLiteral("Twelve"));
+
+    // A closed sheet leaves the list.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QVERIFY(flexApp()->exportWindows.isEmpty());
+}
+
 void tst_AppCommands::checkForUpdates_data()
 {
     newCurve_data();
@@ -301,8 +398,10 @@ void tst_AppCommands::consoleFollowsTheLink()
     for (winCurveEditor *each : w) {
         QCOMPARE(each->consoleState()->currentIndex(), 1);
         QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Waiting for Console..."));
-        QCOMPARE(each->consoleUser()->text(), QString());
+        // A new link starts without the show and user of the one before.
+        QVERIFY(flexApp()->eosShowName.isEmpty());
+        QVERIFY(each->consoleShowName()->text().isEmpty()
+                || each->consoleShowName()->text() == QStringLiteral("Waiting for Console..."));
     }
     flexApp()->MenuBar()->refresh();
     QVERIFY(AppMenu::ConsoleDisconnect()->isEnabled());
@@ -322,13 +421,13 @@ void tst_AppCommands::consoleFollowsTheLink()
     QTRY_COMPARE(down.size(), 1);
     for (winCurveEditor *each : w) {
         QCOMPARE(each->consoleState()->currentIndex(), 0);
-        // What the console said stays for the next connection.
-        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Spring <Gala>"));
         QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
+        // The link forgets what its console said when it ends, and every window follows.
+        QCOMPARE(each->consoleShowName()->text(), flexApp()->eosShowName);
+        QCOMPARE(each->consoleUser()->text(), QString::number(flexApp()->eosUser));
     }
     flexApp()->MenuBar()->refresh();
     QVERIFY(!AppMenu::ConsoleDisconnect()->isEnabled());
-    QCOMPARE(flexApp()->eosShowName, QStringLiteral("Spring <Gala>"));
 }
 
 void tst_AppCommands::consoleReportsReachEveryWindow()

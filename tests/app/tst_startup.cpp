@@ -234,8 +234,9 @@ void tst_StartUp::menuBar()
     QCOMPARE(AppMenu::ConsoleDisconnect()->menuRole(), QAction::NoRole);
 
     const MenuHandlerTarget &handlers = bar->applicationHandlers();
-    for (const char *name : {"FileNewCurve", "ConsoleDisconnect", "AboutFlexigraph",
-                             "CheckForUpdates", "FileOpenCurve"})
+    for (const char *name :
+         {"FileNewCurve", "ConsoleDisconnect", "ConsoleConnectToConsole", "HelpDocs",
+          "AboutFlexigraph", "CheckForUpdates", "FileOpenCurve", "FilePreferences"})
         QVERIFY2(handlers.hasMenuHandler(QLatin1String(name)), name);
     QVERIFY(handlers.enableMenuItems());
 }
