@@ -261,8 +261,7 @@ void FlexApp::Event_OpenDocument(const QString &path)
 
 void FlexApp::Event_NewDocument()
 {
-    auto *w = new winCurveEditor;
-    w->show();
+    bringForward(new winCurveEditor);
 }
 
 void FlexApp::Event_Close()
@@ -652,7 +651,7 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
         target->LastSaveData = text;
         target->UpdateUIFromCurve();
         if (created)
-            target->show();
+            bringForward(target);
         ++opened;
     }
     return opened;

@@ -346,6 +346,8 @@ bool winCurveEditor::_FileDuplicateCurve_Action()
     copy->editor()->curve->setAsJSON(json);
     copy->UpdateUIFromCurve();
     copy->show();
+    copy->raise();
+    copy->activateWindow();
     return true;
 }
 
