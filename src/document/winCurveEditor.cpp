@@ -331,7 +331,11 @@ void winCurveEditor::_CreateControls0()
     m_btnConsoleDisconnect =
         newButton(connected, "btnConsoleDisconnect", QStringLiteral("Disconnect"));
     placeAt(m_btnConsoleDisconnect, 12, 511, 101, 20, L | T);
-    // The three buttons' handlers belong to the console link.
+    connect(m_btnConsoleConnect, &QPushButton::clicked, this,
+            [this] { btnConsoleConnect_Action(); });
+    connect(m_btnConsoleSave, &QPushButton::clicked, this, [this] { btnConsoleSave_Action(); });
+    connect(m_btnConsoleDisconnect, &QPushButton::clicked, this,
+            [this] { btnConsoleDisconnect_Action(); });
 
     // Editor canvas.
     m_editor = new ctlCurveEditor(m_content);

@@ -134,6 +134,15 @@ public:
                                                double distance);
     void mEditorMode_Change();
     void mEditorMode_Open();
+    // The console strip's buttons. Connect shows the connect sheet over this window (an earlier
+    // connect sheet, over whichever window, closes). Save Curve As... commits what is being typed
+    // into the number and label, then opens a new export sheet over this window, filled with the
+    // console's show name, address, this window's user field and the curve's number, label and
+    // levels. Disconnect asks the link to close; the strips go back to their not-connected page
+    // only when the link reports its end.
+    void btnConsoleConnect_Action();
+    void btnConsoleSave_Action();
+    void btnConsoleDisconnect_Action();
 
     // --- Menu commands --------------------------------------------------------------------------
     // Each is bound to the menu item of its name when the window opens and answers that item

@@ -1,7 +1,7 @@
 // The document window's side of the menus: the binding of its handlers by item name, its menu
 // state, and the commands of the View, unit, Console and Edit items, Duplicate, Close and the
-// console export. The file commands (exports, Save Into, guide import) are in
-// DocumentFileCommands.cpp.
+// console export, with the console strip's buttons that the console commands press. The file
+// commands (exports, Save Into, guide import) are in DocumentFileCommands.cpp.
 
 #include "document/winCurveEditor.h"
 
@@ -125,9 +125,8 @@ void winCurveEditor::Event_EnableMenuItems()
     enable("FileDuplicateCurve", true);
     enable("FileCloseWindow", true);
     enable("FileExportCurveViaASCII", true);
-    // TODO(console): enable once the console strip's buttons have their handlers; until then
-    // pressing them would do nothing.
-    enable("FileExportCurveViaOSC", false);
+    // Connected or not: it connects first when there is no console.
+    enable("FileExportCurveViaOSC", true);
 
     // 5. Copy: a field being edited has the text; otherwise the whole curve.
     const bool editing = tfHasFocusName || tfHasFocusNumber || m_ControlPointA->HasFocus()
@@ -265,12 +264,35 @@ bool winCurveEditor::_TimeUnitsH_Action()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Console
+// Console strip and commands
+
+void winCurveEditor::btnConsoleConnect_Action()
+{
+    // The application's connect sheet closes the one open before, over whichever window.
+    if (AppCore *app = App())
+        app->ShowConnectSheet(this);
+}
+
+void winCurveEditor::btnConsoleSave_Action()
+{
+    // A click on the button ends an edit of the number or label and so commits it; the menu
+    // command's shortcut leaves the focus where it is. Either way the sheet shows, and sends,
+    // the number and label the window shows.
+    CommitPendingEdits();
+    if (AppCore *app = App())
+        app->OpenExportSheet(this);
+}
+
+void winCurveEditor::btnConsoleDisconnect_Action()
+{
+    // The strips follow when the link reports its end, not here.
+    if (AppCore *app = App())
+        app->ConsoleDisconnect();
+}
 
 bool winCurveEditor::_ConsoleConnectToConsole_Action()
 {
-    if (AppCore *app = App())
-        app->ShowConnectSheet(this);
+    btnConsoleConnect_Action();
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The application object of the document window's tests: a menu bar and a preference store of
 // its own, the window list swept by the windows' Closing flags as the application sweeps it, and
-// a console that reports itself connected when a test says so.
+// a console that reports itself connected when a test says so. The console services record what
+// the window asked of them: the connect and export sheets (by the window they were asked for, with
+// the curve's number and label at that moment) and the disconnects.
 
 #include "core/AppCore.h"
 #include "core/FileTypes.h"
@@ -9,8 +11,10 @@
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
+#include "model/cCurve.h"
 
 #include <QApplication>
+#include <QPair>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +43,19 @@ public:
     QString remoteAddress;
     // The windows the connect sheet was asked for, in order.
     QList<QPointer<QWidget>> connectSheetParents;
+    // The windows an export sheet was asked for, in order, and the number and label their curve
+    // had when it was asked.
+    QList<QPointer<winCurveEditor>> exportSheetWindows;
+    QList<QPair<qint64, QString>> exportSheetCurves;
+    int disconnectCalls = 0;
+
+    void clearCalls()
+    {
+        connectSheetParents.clear();
+        exportSheetWindows.clear();
+        exportSheetCurves.clear();
+        disconnectCalls = 0;
+    }
 
     MainMenuBar *MenuBar() const override { return bar; }
     void RemoveClosingWindows() override
@@ -48,6 +65,13 @@ public:
     bool ConsoleIsConnected() const override { return connected; }
     QString ConsoleRemoteAddress() const override { return remoteAddress; }
     void ShowConnectSheet(QWidget *parent) override { connectSheetParents.append(parent); }
+    void OpenExportSheet(winCurveEditor *window) override
+    {
+        exportSheetWindows.append(window);
+        if (window)
+            exportSheetCurves.append({window->editor()->curve->id, window->editor()->curve->label});
+    }
+    void ConsoleDisconnect() override { ++disconnectCalls; }
 
     // A new document window, shown and active, its editor painted once (so a drag can map the
     // mouse) at a backing scale of 1.

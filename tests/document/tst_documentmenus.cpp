@@ -145,7 +145,9 @@ private slots:
     void duplicate();
     void duplicateWhileConnected();
     void closeWindow();
+    void consoleButtons();
     void exportViaOscPressesTheConsoleButtons();
+    void exportViaOscTakesTheNumberBeingTyped();
 
     void shortcuts_data();
     void shortcuts();
@@ -177,7 +179,7 @@ void TestDocumentMenus::init()
 {
     dialogs = new ScriptedDialogs;
     app.connected = false;
-    app.connectSheetParents.clear();
+    app.clearCalls();
     app.prefs->setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("in"));
     app.prefs->setStringValue(QStringLiteral("UnitsTime"), QStringLiteral("s"));
     QGuiApplication::clipboard()->clear();
@@ -553,8 +555,12 @@ void TestDocumentMenus::viewItemsFollowTheBoxes()
     QVERIFY(item("FileDuplicateCurve")->isEnabled());
     QVERIFY(item("FileCloseWindow")->isEnabled());
     QVERIFY(item("FileExportCurveViaASCII")->isEnabled());
-    // Until the console strip's buttons have their handlers.
-    QVERIFY(!item("FileExportCurveViaOSC")->isEnabled());
+    // Export via OSC connects first when there is no console: on either way.
+    QVERIFY(item("FileExportCurveViaOSC")->isEnabled());
+    app.connected = true;
+    refresh();
+    QVERIFY(item("FileExportCurveViaOSC")->isEnabled());
+    app.connected = false;
 }
 
 void TestDocumentMenus::connectItemFollowsTheConsole()
@@ -1011,26 +1017,111 @@ void TestDocumentMenus::closeWindow()
     QVERIFY(app.windows.isEmpty());
 }
 
+void TestDocumentMenus::consoleButtons()
+{
+    winCurveEditor *back = frontWindow();
+    winCurveEditor *w = frontWindow();
+    QStackedWidget *strip = w->consoleState();
+
+    // Not connected: the strip's one button asks for the connect sheet over this window, and a
+    // press in another window asks again, over that one.
+    QCOMPARE(strip->currentIndex(), 0);
+    QTest::mouseClick(w->btnConsoleConnect(), Qt::LeftButton);
+    QCOMPARE(app.connectSheetParents.size(), 1);
+    QCOMPARE(app.connectSheetParents.at(0).data(), w);
+    QTest::mouseClick(back->btnConsoleConnect(), Qt::LeftButton);
+    QCOMPARE(app.connectSheetParents.size(), 2);
+    QCOMPARE(app.connectSheetParents.at(1).data(), back);
+    QVERIFY(app.exportSheetWindows.isEmpty());
+    QCOMPARE(app.disconnectCalls, 0);
+
+    // Connected, as the application shows it: Save Curve As... asks for an export sheet over
+    // this window, with the curve as it stands; each press asks for a new one.
+    app.connected = true;
+    strip->setCurrentIndex(1);
+    w->editor()->curve->id = 12;
+    w->editor()->curve->label = QStringLiteral("  Twelve  ");
+    w->UpdateUIFromCurve();
+    const size_t undoSteps = w->editor()->undo.size();
+    QTest::mouseClick(w->btnConsoleSave(), Qt::LeftButton);
+    QTest::mouseClick(w->btnConsoleSave(), Qt::LeftButton);
+    QCOMPARE(app.exportSheetWindows.size(), 2);
+    QCOMPARE(app.exportSheetWindows.at(0).data(), w);
+    QCOMPARE(app.exportSheetWindows.at(1).data(), w);
+    QCOMPARE(app.exportSheetCurves.at(0), qMakePair(qint64(12), QStringLiteral("  Twelve  ")));
+    // Opening the sheet is no edit.
+    QCOMPARE(w->editor()->undo.size(), undoSteps);
+    QCOMPARE(app.connectSheetParents.size(), 2);
+
+    // Disconnect asks the link to close and leaves the strip to the link's report.
+    QTest::mouseClick(w->btnConsoleDisconnect(), Qt::LeftButton);
+    QCOMPARE(app.disconnectCalls, 1);
+    QCOMPARE(strip->currentIndex(), 1);
+    QCOMPARE(app.exportSheetWindows.size(), 2);
+
+    // The keyboard presses them as well.
+    w->btnConsoleSave()->setFocus();
+    QTest::keyClick(w->btnConsoleSave(), Qt::Key_Space);
+    QCOMPARE(app.exportSheetWindows.size(), 3);
+}
+
 void TestDocumentMenus::exportViaOscPressesTheConsoleButtons()
 {
     winCurveEditor *w = frontWindow();
     QSignalSpy connectPressed(w->btnConsoleConnect(), &QPushButton::clicked);
     QSignalSpy savePressed(w->btnConsoleSave(), &QPushButton::clicked);
-    // The shortcut stays Ctrl+Alt+Shift+E, and does nothing while the item is off.
-    QCOMPARE(item("FileExportCurveViaOSC")->shortcut(),
-             QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E));
-    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    QCOMPARE(connectPressed.size() + savePressed.size(), 0);
+    const QKeySequence keys(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E);
+    QCOMPARE(item("FileExportCurveViaOSC")->shortcut(), keys);
 
-    QVERIFY(w->_FileExportCurveViaOSC_Action());
+    // Not connected: the connect sheet over this window.
+    QTest::keySequence(w, keys);
     QCOMPARE(connectPressed.size(), 1);
     QCOMPARE(savePressed.size(), 0);
-    // The link decides, not the page the strip shows.
+    QCOMPARE(app.connectSheetParents.size(), 1);
+    QCOMPARE(app.connectSheetParents.first().data(), w);
+    QVERIFY(app.exportSheetWindows.isEmpty());
+
+    // Connected: the export sheet. The link decides, not the page the strip shows.
     app.connected = true;
+    refresh();
     QCOMPARE(w->consoleState()->currentIndex(), 0);
-    QVERIFY(w->_FileExportCurveViaOSC_Action());
+    QTest::keySequence(w, keys);
     QCOMPARE(savePressed.size(), 1);
     QCOMPARE(connectPressed.size(), 1);
+    QCOMPARE(app.exportSheetWindows.size(), 1);
+    QCOMPARE(app.exportSheetWindows.first().data(), w);
+
+    // The command itself, as the menu runs it, is handled either way.
+    QVERIFY(w->_FileExportCurveViaOSC_Action());
+    QCOMPARE(app.exportSheetWindows.size(), 2);
+    app.connected = false;
+    QVERIFY(w->_FileExportCurveViaOSC_Action());
+    QCOMPARE(app.connectSheetParents.size(), 2);
+    QCOMPARE(app.disconnectCalls, 0);
+}
+
+void TestDocumentMenus::exportViaOscTakesTheNumberBeingTyped()
+{
+    // The shortcut leaves the focus in the field being typed into; the sheet still gets what the
+    // window shows, recorded as the edit it is.
+    winCurveEditor *w = frontWindow();
+    app.connected = true;
+    refresh();
+    clickInto(w->tfCurveNumber());
+    w->tfCurveNumber()->selectAll();
+    QTest::keyClicks(w->tfCurveNumber(), QStringLiteral("42"));
+    clickInto(w->tfCurveName());
+    w->tfCurveName()->selectAll();
+    QTest::keyClicks(w->tfCurveName(), QStringLiteral("Being typed"));
+    QCOMPARE(w->editor()->curve->label, QStringLiteral("Untitled Curve"));
+    const size_t undoSteps = w->editor()->undo.size();
+
+    QTest::keySequence(w->tfCurveName(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E));
+    QCOMPARE(app.exportSheetWindows.size(), 1);
+    QCOMPARE(app.exportSheetCurves.first(), qMakePair(qint64(42), QStringLiteral("Being typed")));
+    QCOMPARE(w->editor()->undo.size(), undoSteps + 1); // the label; the number was committed
+    QCOMPARE(w->editor()->undo.back().description, QStringLiteral("Change Label"));
+    QCOMPARE(QApplication::focusWidget(), w->tfCurveName());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1081,6 +1172,13 @@ void TestDocumentMenus::shortcuts_data()
     QTest::newRow("Ctrl+D duplicate")
         << QKeySequence(Qt::CTRL | Qt::Key_D) << Check([](TestDocumentMenus *t, winCurveEditor *) {
                QCOMPARE(t->app.windows.size(), 2);
+           });
+    QTest::newRow("Ctrl+Alt+Shift+E export via OSC, not connected")
+        << QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)
+        << Check([](TestDocumentMenus *t, winCurveEditor *w) {
+               QCOMPARE(t->app.connectSheetParents.size(), 1);
+               QCOMPARE(t->app.connectSheetParents.first().data(), w);
+               QVERIFY(t->app.exportSheetWindows.isEmpty());
            });
     QTest::newRow("Ctrl+K connect")
         << QKeySequence(Qt::CTRL | Qt::Key_K) << Check([](TestDocumentMenus *t, winCurveEditor *w) {
