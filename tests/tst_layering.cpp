@@ -8,8 +8,10 @@
 //   2        ui, menus                             floor 1, never each other
 //   1        core, model, osc                      model may use core; osc stands alone
 //
-// Quoted includes name their folder from src/ ("model/cCurve.h"); only a test's helpers beside
-// it and generated .moc files are included by bare name.
+// Quoted includes name their folder from src/ ("model/cCurve.h"); only test helpers and generated
+// .moc files are included by bare name. A test's helpers lie beside it, or in the test folder of
+// a floor its own folder may include (the application's tests use the console tests' stand-in
+// console; the document tests may not).
 
 #include <QDirIterator>
 #include <QFile>
@@ -99,11 +101,18 @@ QString verdict(const Include &inc, const QString &root)
         return {};
     const int slash = inc.target.indexOf(QLatin1Char('/'));
     if (slash < 0) {
+        if (!inc.file.startsWith(QLatin1String("tests/")))
+            return QStringLiteral("names no folder");
         const QString dir = inc.file.left(inc.file.lastIndexOf(QLatin1Char('/')));
-        if (inc.file.startsWith(QLatin1String("tests/"))
-            && QFile::exists(root + '/' + dir + '/' + inc.target))
+        if (QFile::exists(root + '/' + dir + '/' + inc.target))
             return {};
-        return QStringLiteral("names no folder");
+        if (!from.isEmpty()) {
+            for (const QString &other : allowed().value(from)) {
+                if (QFile::exists(root + QLatin1String("/tests/") + other + '/' + inc.target))
+                    return {};
+            }
+        }
+        return QStringLiteral("names no helper beside it or of a floor below");
     }
     if (!QFile::exists(root + QLatin1String("/src/") + inc.target))
         return QStringLiteral("is not a file under src/");
@@ -165,12 +174,40 @@ private slots:
         QCOMPARE(mayInclude(from, to), ok);
     }
 
+    void testHelpers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("beside it") << "tests/console/tst_exportsheet.cpp"
+                                   << "TestConsole.h" << true;
+        QTest::newRow("of a floor below") << "tests/app/tst_consolelink.cpp"
+                                          << "TestConsole.h" << true;
+        QTest::newRow("of a folder beside") << "tests/document/tst_documentmenus.cpp"
+                                            << "TestConsole.h" << false;
+        QTest::newRow("of a floor above") << "tests/console/tst_exportsheet.cpp"
+                                          << "AppFixture.h" << false;
+        QTest::newRow("no such helper") << "tests/app/tst_consolelink.cpp"
+                                        << "Nowhere.h" << false;
+        QTest::newRow("program code by bare name") << "src/app/FlexApp.cpp"
+                                                   << "TestConsole.h" << false;
+    }
+
+    void testHelpers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QFETCH(bool, ok);
+        const QString why = verdict({file, 1, target}, QStringLiteral(FLEX_SOURCE_DIR));
+        QVERIFY2(why.isEmpty() == ok, qPrintable(why));
+    }
+
     void everyIncludePointsDown()
     {
         const QString root = QStringLiteral(FLEX_SOURCE_DIR);
         QStringList faults;
         int seen = 0;
-        for (const QString top : {QStringLiteral("src"), QStringLiteral("tests")}) {
+        for (const QString &top : {QStringLiteral("src"), QStringLiteral("tests")}) {
             for (const Include &inc : includesUnder(root, top)) {
                 ++seen;
                 const QString why = verdict(inc, root);

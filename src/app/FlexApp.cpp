@@ -419,6 +419,9 @@ void FlexApp::ConsoleConnected()
     if (connectWindow)
         connectWindow->close();
     connectWindow = nullptr;
+    // Connect and Disconnect swap at once: their shortcuts fire without a menu opening first.
+    if (MainMenuBar *bar = MenuBar())
+        bar->refresh();
 }
 
 void FlexApp::ConsoleDisconnected()
@@ -427,6 +430,10 @@ void FlexApp::ConsoleDisconnected()
         if (winCurveEditor *w = windows.at(i))
             w->consoleState()->setCurrentIndex(0);
     }
+    // A console that went away by itself changes no focus or window: without this, Connect to
+    // Console would stay off for its shortcut until something else brought the menus up to date.
+    if (MainMenuBar *bar = MenuBar())
+        bar->refresh();
 }
 
 void FlexApp::ConsoleStateChanged()

@@ -68,8 +68,12 @@ private slots:
 
 private:
     // Port 3032 on 127.0.0.1 is where the sheet connects; the tests that need a console there
-    // bring one up, the others make sure nothing listens.
+    // bring one up, the others make sure nothing listens. A test that finds the port taken fails
+    // and says so: skipped, it would hide a connect sheet that stopped working.
     bool port3032Free();
+    static constexpr const char *portTaken =
+        "port 3032 on 127.0.0.1 is taken by another program; the connect sheet always connects "
+        "there, so this test needs it free";
 
     std::unique_ptr<ConsoleTestApp> app;
 };
@@ -163,8 +167,7 @@ void TestConnectConsole::connectSetsAddressPortAndFraming()
 {
     QFETCH(int, downPresses);
     QFETCH(bool, slip);
-    if (!port3032Free())
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(port3032Free(), portTaken);
     auto window = documentWindow();
     ConnectConsole *sheet = ConnectConsole::Open(window.get());
     app->connection.UseSLIP = !slip;
@@ -199,8 +202,7 @@ void TestConnectConsole::successClosesTheSheet()
     TestConsole console;
     console.slip = slip;
     console.showName = "On 3032";
-    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(console.QTcpServer::listen(QHostAddress::LocalHost, 3032), portTaken);
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
@@ -220,8 +222,7 @@ void TestConnectConsole::successClosesTheSheet()
 
 void TestConnectConsole::failureLeavesTheSheetOpen()
 {
-    if (!port3032Free())
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(port3032Free(), portTaken);
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
@@ -248,8 +249,7 @@ void TestConnectConsole::connectTwiceBeforeTheOutcome()
 {
     TestConsole console;
     console.slip = true;
-    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(console.QTcpServer::listen(QHostAddress::LocalHost, 3032), portTaken);
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
@@ -268,8 +268,7 @@ void TestConnectConsole::cancelLetsTheAttemptGoOn()
 {
     TestConsole console;
     console.slip = true;
-    if (!console.QTcpServer::listen(QHostAddress::LocalHost, 3032))
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(console.QTcpServer::listen(QHostAddress::LocalHost, 3032), portTaken);
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
@@ -283,8 +282,7 @@ void TestConnectConsole::cancelLetsTheAttemptGoOn()
 
 void TestConnectConsole::returnAndEscape()
 {
-    if (!port3032Free())
-        QSKIP("port 3032 on 127.0.0.1 is taken");
+    QVERIFY2(port3032Free(), portTaken);
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
