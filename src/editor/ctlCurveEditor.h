@@ -4,6 +4,7 @@
 #include "model/Point.h"
 #include "model/cCurve.h"
 
+#include <QFont>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -29,9 +30,9 @@ class QPainter;
 // The layers below the edited curve (background, plot rectangle, grids, labels, titles, the
 // zones of an automation curve and the guide curve) are kept in an image between paints and
 // drawn again only when something they show has changed: the size, the backing scale, the frame,
-// their colours, their flags, the zones or the guide. A drag then paints only the edited curve's
-// own layers. The colours are read from the preferences at every paint, so an edit there shows
-// at the next one.
+// their colours, their flags, the zones, the guide or the application's font. A drag then paints
+// only the edited curve's own layers. The colours are read from the preferences at every paint,
+// so an edit there shows at the next one.
 //
 // The frame fields are in backing pixels and are rewritten by every DrawCurve; the mouse code reads
 // what the last paint left there. The layer flags are only ever written by the window that embeds
@@ -160,6 +161,9 @@ private:
         bool guide = false;
         quint32 guideColour = 0;
         TracedShape guideShape;
+        // The application's font, which a text set in no family is drawn in; the desktop may
+        // change it while the program runs.
+        QFont applicationFont;
         bool operator==(const BelowKey &) const = default;
     };
 

@@ -164,6 +164,7 @@ const QImage &ctlCurveEditor::LayersBelowCurve(int width, int height, const Plot
         key.guideColour = c.guide;
         key.guideShape = ShapeOf(*guideCurve);
     }
+    key.applicationFont = QFont();
     if (belowKey_ != key) {
         belowKey_.reset(); // until the drawing below has finished
         pictureOverBelow_.reset();

@@ -130,6 +130,17 @@ void Graphics::SetAntiAlias(bool on)
 // ---------------------------------------------------------------------------------------------
 // PainterGraphics
 
+QFont GraphicsFont(const QString &family, double pixels, bool bold)
+{
+    // QFont() is the application's font (the desktop's, or the platform's default); QFont with
+    // an empty family would take the first family of the font database instead.
+    QFont f = family.isEmpty() ? QFont() : QFont(family);
+    const int px = SaturatingTrunc(pixels);
+    f.setPixelSize(px > 0 ? px : 12);
+    f.setBold(bold);
+    return f;
+}
+
 namespace {
 
 // Douglas-Peucker over truncated points: the polyline without the points it can pass within a
@@ -285,11 +296,7 @@ QPen PainterGraphics::CurrentPen() const
 
 QFont PainterGraphics::CurrentFont() const
 {
-    QFont f = textFont_.isEmpty() ? QFont() : QFont(textFont_);
-    const int px = SaturatingTrunc(textSize_);
-    f.setPixelSize(px > 0 ? px : 12);
-    f.setBold(bold_);
-    return f;
+    return GraphicsFont(textFont_, textSize_, bold_);
 }
 
 void PainterGraphics::Queue(Paint paint, const QRect &touches)
@@ -513,10 +520,7 @@ void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
     const double ay = shape.y + y;
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(shape.rotation))
         return;
-    QFont f = shape.font.isEmpty() ? QFont() : QFont(shape.font);
-    const int px = SaturatingTrunc(shape.size);
-    f.setPixelSize(px > 0 ? px : 12);
-    f.setBold(shape.bold);
+    const QFont f = GraphicsFont(shape.font, shape.size, shape.bold);
     const double w = QFontMetricsF(f).horizontalAdvance(shape.text);
     double dx = 0.0;
     if (shape.horizontalAlignment == TextShape::AlignCenter)

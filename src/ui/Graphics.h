@@ -50,6 +50,12 @@ inline int SaturatingTrunc(double v)
 // blends of a large fill or stroke to that pool. What paint throws is thrown here.
 void RunPainting(const std::function<void()> &paint);
 
+// The font PainterGraphics draws and measures a text in: the family, or the application's
+// default font when the family is empty (what a new context starts with), at the size in pixels
+// truncated (12 when that is not positive). Never Qt's match for an empty family name: that is
+// whichever installed family sorts first, which changes as font packages come and go.
+QFont GraphicsFont(const QString &family, double pixels, bool bold);
+
 // A text drawn as a shape: rotated about its anchor, aligned along its run.
 struct TextShape
 {

@@ -11,7 +11,10 @@
 #include "model/cCurve.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -24,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 using Op = GraphicsCall::Op;
@@ -96,6 +100,19 @@ int IndexOfFirst(const QList<GraphicsCall> &calls,
     return -1;
 }
 
+// The family Qt draws a font in.
+QString FamilyOf(const QFont &font)
+{
+    return QFontInfo(font).family();
+}
+
+// The family a text set in `family` is drawn in: none names the application's font, the font a
+// new drawing context starts with.
+QString DrawnFamily(const QString &family)
+{
+    return FamilyOf(family.isEmpty() ? QGuiApplication::font() : QFont(family));
+}
+
 void SetPoints(cCurve &c, const QList<QPointF> &pts)
 {
     c.ControlPoints = pts.size();
@@ -108,7 +125,8 @@ void SetPoints(cCurve &c, const QList<QPointF> &pts)
 // The picture as plain QPainter draws the same calls, one by one, antialiased, with none of the
 // drawing layer's measures: no cached layers, no thinned curves, no fills for grid lines, no
 // thread pool. Joined segments with the same settings are one polyline, as the drawing layer
-// draws them: a translucent curve must not darken at its joints.
+// draws them: a translucent curve must not darken at its joints. Texts are set in the family
+// DrawnFamily names, by that name.
 class PlainPainterGraphics : public Graphics
 {
 public:
@@ -173,7 +191,7 @@ public:
     void DrawTextShape(const TextShape &shape, int x, int y) override
     {
         CloseChain();
-        QFont f(shape.font);
+        QFont f(DrawnFamily(shape.font));
         f.setPixelSize(int(shape.size));
         f.setBold(shape.bold);
         const double w = QFontMetricsF(f).horizontalAdvance(shape.text);
@@ -197,7 +215,7 @@ private:
     }
     QFont Font() const
     {
-        QFont f(textFont_);
+        QFont f(DrawnFamily(textFont_));
         f.setPixelSize(int(textSize_));
         f.setBold(bold_);
         return f;
@@ -269,6 +287,67 @@ PictureDifference Compare(const QImage &a, const QImage &b, int beyond)
     return d;
 }
 
+// The margins left of and below the plot, clear of the pen of a curve that starts at the plot's
+// corner: only the scale labels and the axis titles fall there, so a picture and its reference
+// may differ there only by smoothing noise, whatever the curves on the plot do.
+QList<QRect> TextMargins(const ctlCurveEditor &ed, QSize size)
+{
+    const int clear = 6;
+    const int right = int(ed.edgeBufferLeft) - clear;
+    const int below = int(ed.edgeBufferTop + 100 * ed.gridSzY) + clear + 1;
+    return {QRect(0, 0, right, size.height()),
+            QRect(0, below, size.width(), size.height() - below)};
+}
+
+int WorstInMargins(const ctlCurveEditor &ed, const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (const QRect &r : TextMargins(ed, a.size()))
+        worst = std::max(worst, Compare(a.copy(r), b.copy(r), 0).worstRaw);
+    return worst;
+}
+
+// The editor's picture drawn by PlainPainterGraphics.
+QImage PlainPicture(ctlCurveEditor &ed, int w, int h, QImage::Format format)
+{
+    QImage plain(w, h, format);
+    plain.fill(Qt::transparent);
+    PlainPainterGraphics g(&plain);
+    ed.DrawCurve(g);
+    return plain;
+}
+
+// An installed family that draws unlike `others`: fixed pitch where one is found.
+QString FamilyUnlike(const QStringList &others)
+{
+    QString found;
+    for (const QString &family : QFontDatabase::families()) {
+        if (others.contains(family) || FamilyOf(QFont(family)) != family)
+            continue;
+        if (QFontDatabase::isFixedPitch(family))
+            return family;
+        if (found.isEmpty())
+            found = family;
+    }
+    return found;
+}
+
+// Sets the application's font for its lifetime.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QFont &font) : before_(QGuiApplication::font())
+    {
+        QGuiApplication::setFont(font);
+    }
+    ~ApplicationFont() { QGuiApplication::setFont(before_); }
+    ApplicationFont(const ApplicationFont &) = delete;
+    ApplicationFont &operator=(const ApplicationFont &) = delete;
+
+private:
+    QFont before_;
+};
+
 int ThreadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task"))
@@ -339,6 +418,8 @@ private slots:
 
     void pictureMatchesPlainQPainter_data();
     void pictureMatchesPlainQPainter();
+    void textIsDrawnInTheFamilyItNames_data();
+    void textIsDrawnInTheFamilyItNames();
     void cachedLayersFollowWhatTheyShow_data();
     void cachedLayersFollowWhatTheyShow();
     void paintFailuresAreLoggedOncePerKind();
@@ -1365,13 +1446,11 @@ void tst_Rendering::pictureMatchesPlainQPainter()
     ed.setBackingScaleForTesting(scale);
     const int w = int(550 * scale), h = int(440 * scale);
     const QImage mine = ed.PaintPicture(w, h);
-    QImage plain(w, h, mine.format());
-    plain.fill(Qt::transparent);
-    {
-        PlainPainterGraphics g(&plain);
-        ed.DrawCurve(g);
-    }
+    const QImage plain = PlainPicture(ed, w, h, mine.format());
     initTestCase(); // the test colours again
+    // The labels and titles: the same texts in the same fonts at the same places.
+    const int inMargins = WorstInMargins(ed, mine, plain);
+    QVERIFY2(inMargins <= 4, qPrintable(QStringLiteral("%1 beside the plot").arg(inMargins)));
     const PictureDifference d = Compare(mine, plain, 16);
     const QString found = QStringLiteral("largest difference %1, averaged %2; %3 pixels beyond 16")
                               .arg(d.worstRaw)
@@ -1384,6 +1463,62 @@ void tst_Rendering::pictureMatchesPlainQPainter()
         // edge of a curve three quarters opaque, against the light plot, moved by less than
         // half a pixel.
         QVERIFY2(d.worstAveraged <= 31 && d.worstRaw <= 85, qPrintable(found));
+    }
+}
+
+void tst_Rendering::textIsDrawnInTheFamilyItNames_data()
+{
+    QTest::addColumn<bool>("sdGrid");
+    QTest::addColumn<double>("scale");
+    for (bool sdGrid : {true, false})
+        for (double scale : {1.0, 2.0})
+            QTest::addRow("SD grid %s @%g", sdGrid ? "on" : "off", scale) << sdGrid << scale;
+}
+
+void tst_Rendering::textIsDrawnInTheFamilyItNames()
+{
+    // The labels and the titles are set in "Arial"; without the SD grid "CONTROL INPUT" is set
+    // in the font the picture's context starts with, the application's. Both are checked here
+    // against families pinned by name, so the test cannot pass by the accident of what font
+    // packages happen to be installed: Qt matches an empty family name with whichever installed
+    // family sorts first (DejaVu Sans on a bare machine, the application's font there by chance;
+    // a serif once fonts-urw-base35 is installed).
+    QFETCH(bool, sdGrid);
+    QFETCH(double, scale);
+    const QString arial = FamilyOf(GraphicsFont(QStringLiteral("Arial"), 10.0 * scale, true));
+    QVERIFY2((QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arimo")})
+                 .contains(arial),
+             qPrintable(QStringLiteral("Arial is drawn in %1, not Arial's metrics; "
+                                       "scripts/deps.sh installs fonts-liberation2")
+                            .arg(arial)));
+    const QString unnamed = FamilyOf(QFont(QString()));
+    const QString distinct = FamilyUnlike({arial, unnamed, FamilyOf(QGuiApplication::font())});
+    QVERIFY2(!distinct.isEmpty(), "no family unlike Arial's and the empty name's is installed");
+    const ApplicationFont appFont{QFont(distinct)};
+    QCOMPARE(FamilyOf(GraphicsFont(QString(), 10.0 * scale, true)), distinct);
+    QCOMPARE(FamilyOf(GraphicsFont(QStringLiteral("Arial"), 9.0 * scale, false)), arial);
+
+    ctlCurveEditor &ed = *ed_;
+    AllFlags(ed, false);
+    ed.DrawSDGrid = sdGrid;
+    ed.setBackingScaleForTesting(scale);
+    const int w = int(550 * scale), h = int(440 * scale);
+    const QImage mine = ed.PaintPicture(w, h);
+    const QImage plain = PlainPicture(ed, w, h, mine.format());
+    QCOMPARE(DrawnFamily(QString()), distinct);
+    QCOMPARE(DrawnFamily(QStringLiteral("Arial")), arial);
+    const PictureDifference d = Compare(mine, plain, 4);
+    QVERIFY2(d.worstRaw <= 4,
+             qPrintable(QStringLiteral("largest difference %1; %2 pixels beyond 4")
+                            .arg(d.worstRaw)
+                            .arg(d.beyond)));
+    if (!sdGrid) {
+        // The comparison sees the family: "CONTROL INPUT" set in Qt's match for an empty name,
+        // as a reference that builds its font from the empty name would set it, is a failure.
+        const ApplicationFont asUnnamed{QFont(unnamed)};
+        const QImage unnamedTitle = PlainPicture(ed, w, h, mine.format());
+        QVERIFY(Compare(mine, unnamedTitle, 16).beyond > 50);
     }
 }
 
@@ -1410,7 +1545,8 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow_data()
                                "zones",
                                "zone times",
                                "canvas resized",
-                               "backing scale"})
+                               "backing scale",
+                               "application font"})
         for (double scale : {1.0, 2.0})
             QTest::addRow("%s @%g", change, scale) << QString::fromLatin1(change) << scale;
 }
@@ -1427,13 +1563,16 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
     Quintic(*ed.curve);
     ed.guideCurve = std::make_shared<cCurve>();
     ed.guideCurve->ControlPoints = 2;
+    const auto is = [&](const char *name) { return change == QLatin1String(name); };
+    if (is("application font"))
+        ed.DrawSDGrid = false; // "CONTROL INPUT" is then set in the application's font
     ed.setBackingScaleForTesting(scale);
     int w = int(550 * scale), h = int(440 * scale);
     ed.PaintPicture(w, h);
     ed.curve->controlPoint[1]->Y = 0.3; // a picture over one drawn before it
     ed.PaintPicture(w, h);
 
-    const auto is = [&](const char *name) { return change == QLatin1String(name); };
+    std::optional<ApplicationFont> appFont;
     if (is("control point dragged")) {
         ed.curve->controlPoint[2]->X = 0.4;
         ed.curve->controlPoint[2]->Y = 0.2;
@@ -1479,6 +1618,11 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
         h += 20;
     } else if (is("backing scale")) {
         ed.setBackingScaleForTesting(scale + 0.5);
+    } else if (is("application font")) {
+        // The desktop's font changed under a running program.
+        const QString now = FamilyOf(QGuiApplication::font());
+        appFont.emplace(QFont(FamilyUnlike({now, FamilyOf(QFont(QStringLiteral("Arial")))})));
+        QVERIFY(FamilyOf(QGuiApplication::font()) != now);
     }
     const QImage painted = ed.PaintPicture(w, h);
     QImage fresh(w, h, painted.format());
