@@ -32,6 +32,80 @@ struct RecordCounter
     void rampRecord(double, double, double) { ++count; }
 };
 
+// Keeps only the records that become points (the curve's form of the calculation), going
+// through the same loops as RecordLists.
+//
+// Whether a record is a corner depends on its own velocity and its two neighbours' in the finished
+// profile. That profile is the stream of record() calls followed by the ramp, the ramp read from
+// its far end with its last-made record dropped. The rule looks at both neighbours alike, so the
+// ramp's records are decided in the order of their making just as the others are: each record
+// when the one after its successor arrives (by then its successor is surely kept). The last two of
+// each stream wait for the end, where the two streams meet.
+class CornerStream
+{
+public:
+    struct Record
+    {
+        double time = 0;
+        double velocity = 0;
+        double distance = 0;
+    };
+    struct Kept
+    {
+        qsizetype position; // in the stream
+        double time;
+        double distance;
+    };
+
+    // The first `forced` records of the stream are points whatever their neighbours.
+    explicit CornerStream(qsizetype forced) : forced(forced) { }
+
+    void push(double t, double v, double d)
+    {
+        if (pushed == 0)
+            first = {t, v, d};
+        if (pushed >= 2) {
+            const Record &r = tail[0];
+            const qsizetype position = pushed - 2;
+            if (position < forced || (r.velocity != before && r.velocity != tail[1].velocity))
+                kept.append({position, r.time, r.distance});
+            before = r.velocity;
+            tail[0] = tail[1];
+            tail[1] = {t, v, d};
+        } else {
+            tail[pushed] = {t, v, d};
+        }
+        ++pushed;
+    }
+
+    qsizetype size() const { return pushed; }
+    qsizetype tailSize() const { return std::min<qsizetype>(pushed, 2); }
+    // One of the last two records, by its position in the stream.
+    const Record &at(qsizetype position) const { return tail[position - (pushed - tailSize())]; }
+    // The velocity of the record before the last two; there is one when more than two came.
+    double beforeTail() const { return before; }
+    const Record &front() const { return first; }
+
+    QList<Kept> kept; // decided corners, in stream order
+
+private:
+    qsizetype forced;
+    qsizetype pushed = 0;
+    Record first;
+    Record tail[2];
+    double before = 0;
+};
+
+struct CornerRecords
+{
+    CornerStream profile{1}; // the first record of the profile
+    CornerStream ramp{2};    // the end of the move and the record before it: the last two
+
+    qsizetype size() const { return profile.size() + ramp.size(); }
+    void record(double t, double v, double d) { profile.push(t, v, d); }
+    void rampRecord(double k, double s, double b) { ramp.push(k, s, b); }
+};
+
 struct LoopResult
 {
     E error = E::None;
@@ -245,54 +319,105 @@ StepBoundForecast ForecastStepBound(double A, double V, double Dc, double D, qsi
     return unsure;
 }
 
-std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, double acel,
-                                                    double velocity, double decel, double distance,
-                                                    qsizetype maxRecords, StepBoundCheck check)
-{
-    acel = Usable(acel);
-    velocity = Usable(velocity);
-    decel = Usable(decel);
-    distance = Usable(distance);
+namespace {
 
+struct Inputs
+{
+    double acel, velocity, decel, distance;
+};
+
+// What both forms do before their loops: the checks of sign and the step bound's forecast. False
+// when the run has failed already. An unsure forecast is settled by a dry run of the loops when
+// `settleUnsure` (the full form, whose loops would otherwise build up to a bound's worth of
+// records before finding out); the points-only form's loops cost no more than that dry run, so
+// they find the bound themselves, with the same outcome.
+bool Begin(MotionProfile &profile, const Inputs &in, qsizetype maxRecords, StepBoundCheck check,
+           bool settleUnsure)
+{
     profile.output.clear();
     profile.error = E::None;
 
-    if (acel <= 0)
-        return Fail(profile, E::AcelNotPositive);
-    if (decel <= 0)
-        return Fail(profile, E::DecelNotPositive);
-    if (velocity <= 0)
-        return Fail(profile, E::VelocityNotPositive);
+    const auto fail = [&](E code) {
+        Fail(profile, code);
+        return false;
+    };
+    if (in.acel <= 0)
+        return fail(E::AcelNotPositive);
+    if (in.decel <= 0)
+        return fail(E::DecelNotPositive);
+    if (in.velocity <= 0)
+        return fail(E::VelocityNotPositive);
 
     // A run that reaches the bound takes as long as a million records take to build, at every
     // keystroke in the panel; decided beforehand, it fails at once.
     if (check == StepBoundCheck::Forecast) {
-        StepBoundForecast forecast = ForecastStepBound(acel, velocity, decel, distance, maxRecords);
-        if (forecast.verdict == StepBoundForecast::Unsure && maxRecords <= kForecastSteps) {
+        StepBoundForecast forecast =
+            ForecastStepBound(in.acel, in.velocity, in.decel, in.distance, maxRecords);
+        if (settleUnsure && forecast.verdict == StepBoundForecast::Unsure
+            && maxRecords <= kForecastSteps) {
             RecordCounter counter;
-            const LoopResult dry = RunLoops(counter, acel, velocity, decel, distance, maxRecords);
+            const LoopResult dry =
+                RunLoops(counter, in.acel, in.velocity, in.decel, in.distance, maxRecords);
             forecast = {dry.atBound ? StepBoundForecast::Reached : StepBoundForecast::Within,
                         dry.error};
         }
-        if (forecast.verdict == StepBoundForecast::Reached)
-            return FailAtBound(profile, forecast.error);
+        if (forecast.verdict == StepBoundForecast::Reached) {
+            FailAtBound(profile, forecast.error);
+            return false;
+        }
     }
+    return true;
+}
 
-    RecordLists lists{profile.output, {}};
-    const LoopResult loops = RunLoops(lists, acel, velocity, decel, distance, maxRecords);
-    if (loops.atBound)
-        return FailAtBound(profile, loops.error);
+// After the loops: their failure, or the end values of the acceleration and the cruise. False
+// when the run has failed.
+bool SettleLoops(MotionProfile &profile, const LoopResult &loops, double velocity)
+{
+    if (loops.atBound) {
+        FailAtBound(profile, loops.error);
+        return false;
+    }
     profile.endAcelT = loops.acelT;
     profile.endAcelV = loops.acelV;
-    if (loops.error != E::None)
-        return Fail(profile, loops.error);
-
-    const double cruiseEnd = loops.cruiseEnd;
-    profile.endTravelT = cruiseEnd;
+    if (loops.error != E::None) {
+        Fail(profile, loops.error);
+        return false;
+    }
+    profile.endTravelT = loops.cruiseEnd;
     profile.endTravelV = velocity;
+    return true;
+}
+
+ProfileReport Report(const MotionProfile &profile, QList<Point> points, double totalTime)
+{
+    ProfileReport report;
+    report.points = std::move(points);
+    report.acelEnd = profile.endAcelT / profile.endDecelT;
+    report.travelEnd = profile.endTravelT / profile.endDecelT;
+    report.decelEnd = 1.0;
+    report.totalTime = totalTime;
+    return report;
+}
+
+} // namespace
+
+std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, double acel,
+                                                    double velocity, double decel, double distance,
+                                                    qsizetype maxRecords, StepBoundCheck check)
+{
+    const Inputs in{Usable(acel), Usable(velocity), Usable(decel), Usable(distance)};
+    if (!Begin(profile, in, maxRecords, check, true))
+        return std::nullopt;
+
+    RecordLists lists{profile.output, {}};
+    const LoopResult loops =
+        RunLoops(lists, in.acel, in.velocity, in.decel, in.distance, maxRecords);
+    if (!SettleLoops(profile, loops, in.velocity))
+        return std::nullopt;
 
     // K deceleration steps follow the cruise one step apart: the record made by step K - j gets
     // time cruiseEnd + j. The record of step K itself is where the cruise ends and is dropped.
+    const double cruiseEnd = loops.cruiseEnd;
     const QList<AutomationInterval> &decelRamp = lists.ramp;
     const qsizetype steps = decelRamp.size() - 1;
     const double totalTime = cruiseEnd + double(steps);
@@ -311,18 +436,88 @@ std::optional<ProfileReport> CalculateMotionProfile(MotionProfile &profile, doub
 
     // Corner points: the first record, the last two, and every record whose velocity differs
     // from both neighbours'.
-    ProfileReport report;
+    QList<Point> points;
     const QList<AutomationInterval> &out = profile.output;
     const qsizetype n = out.size() - 1;
     for (qsizetype i = 0; i <= n; ++i) {
         const bool corner = i == 0 || i >= n - 1
             || (out[i].velocity != out[i - 1].velocity && out[i].velocity != out[i + 1].velocity);
         if (corner)
-            report.points.append(Point(out[i].time / totalTime, out[i].distance / distance, -1));
+            points.append(Point(out[i].time / totalTime, out[i].distance / in.distance, -1));
     }
-    report.acelEnd = profile.endAcelT / profile.endDecelT;
-    report.travelEnd = profile.endTravelT / profile.endDecelT;
-    report.decelEnd = 1.0;
-    report.totalTime = totalTime;
-    return report;
+    return Report(profile, std::move(points), totalTime);
+}
+
+std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, double acel,
+                                                    double velocity, double decel, double distance,
+                                                    qsizetype maxRecords, StepBoundCheck check)
+{
+    const Inputs in{Usable(acel), Usable(velocity), Usable(decel), Usable(distance)};
+    if (!Begin(profile, in, maxRecords, check, false))
+        return std::nullopt;
+
+    CornerRecords records;
+    const LoopResult loops =
+        RunLoops(records, in.acel, in.velocity, in.decel, in.distance, maxRecords);
+    if (!SettleLoops(profile, loops, in.velocity))
+        return std::nullopt;
+
+    // The same times as the full form's: of the ramp's K + 1 records, the one made by step K - j
+    // lies at cruiseEnd + j and the one of step K is dropped.
+    const CornerStream &f = records.profile;
+    const CornerStream &g = records.ramp;
+    const double cruiseEnd = loops.cruiseEnd;
+    const qsizetype steps = g.size() - 1;
+    const double totalTime = cruiseEnd + double(steps);
+    if (totalTime == 0)
+        return Fail(profile, E::ZeroTotalTime);
+    const auto rampTime = [&](qsizetype position) { return cruiseEnd + double(steps - position); };
+
+    if (steps > 0) {
+        profile.endDecelT = rampTime(0);
+        profile.endDecelV = g.front().velocity;
+    } else {
+        const CornerStream::Record &last = f.at(f.size() - 1);
+        profile.endDecelT = last.time;
+        profile.endDecelV = last.velocity;
+    }
+
+    // Where the streams meet: the profile's last two records and the last kept one of the ramp,
+    // in the order of the finished profile, with their indexes in it (n the last).
+    struct Meeting
+    {
+        qsizetype index;
+        double time, velocity, distance;
+    };
+    const qsizetype n = f.size() + steps - 1;
+    Meeting meet[3];
+    int m = 0;
+    for (qsizetype position = f.size() - f.tailSize(); position < f.size(); ++position) {
+        const CornerStream::Record &r = f.at(position);
+        meet[m++] = {position, r.time, r.velocity, r.distance};
+    }
+    if (steps > 0) {
+        const CornerStream::Record &r = g.at(steps - 1);
+        meet[m++] = {n - (steps - 1), rampTime(steps - 1), r.velocity, r.distance};
+    }
+
+    const auto point = [&](double time, double d) {
+        return Point(time / totalTime, d / in.distance, -1);
+    };
+    QList<Point> points;
+    points.reserve(f.kept.size() + m + g.kept.size());
+    for (const CornerStream::Kept &k : f.kept)
+        points.append(point(k.time, k.distance));
+    // A record here that is neither the first nor one of the last two has both neighbours: in
+    // this list or just before it (the profile's) or just after it (the ramp's).
+    for (int i = 0; i < m; ++i) {
+        const Meeting &r = meet[i];
+        const double left = i > 0 ? meet[i - 1].velocity : f.beforeTail();
+        const double right = i + 1 < m ? meet[i + 1].velocity : g.beforeTail();
+        if (r.index == 0 || r.index >= n - 1 || (r.velocity != left && r.velocity != right))
+            points.append(point(r.time, r.distance));
+    }
+    for (auto k = g.kept.crbegin(); k != g.kept.crend(); ++k)
+        points.append(point(rampTime(k->position), k->distance));
+    return Report(profile, std::move(points), totalTime);
 }

@@ -3,7 +3,8 @@
 // cruise at constant velocity and deceleration, worked out from four numbers. This is the one
 // calculation behind both the automation panel (which shows its errors, total time and velocity
 // graph) and the curve's own point array (cCurve::CalculatePointArray, which keeps only the
-// points); both call CalculateMotionProfile, so they agree for every four values.
+// points). The panel calls CalculateMotionProfile, the curve CalculateProfilePoints: the same
+// loops with the same arithmetic, so they agree to the bit for every four values.
 //
 // One step is one unit of the curve's time unit; velocity is distance per step, acceleration and
 // deceleration are velocity gained or lost per step. The numbers are used as typed, except that a
@@ -83,6 +84,17 @@ enum class StepBoundCheck { Forecast, InLoops };
 // end values stay as they were.
 std::optional<ProfileReport>
 CalculateMotionProfile(MotionProfile &profile, double acel, double velocity, double decel,
+                       double distance, qsizetype maxRecords = kMaxProfileRecords,
+                       StepBoundCheck check = StepBoundCheck::Forecast);
+
+// The same calculation for a caller that wants only the report, as the curve's point array does.
+// The loops run with the same arithmetic but keep only the records that become points: a profile
+// near the step bound costs about a millisecond instead of building a million records (its points
+// are still as many as it has corners: every step of a ramp is one). The result, profile.error
+// and the six end values are to the bit what CalculateMotionProfile gives for the same arguments,
+// failures included; profile.output is left empty.
+std::optional<ProfileReport>
+CalculateProfilePoints(MotionProfile &profile, double acel, double velocity, double decel,
                        double distance, qsizetype maxRecords = kMaxProfileRecords,
                        StepBoundCheck check = StepBoundCheck::Forecast);
 

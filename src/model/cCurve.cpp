@@ -151,9 +151,11 @@ int cCurve::SortPointByX(const Point &a, const Point &b) const
 
 void cCurve::CalculatePointArray()
 {
+    // Only the points are kept: a file full of curves near the step bound must not build a
+    // million records for each.
     MotionProfile profile;
     const std::optional<ProfileReport> report =
-        CalculateMotionProfile(profile, autoAcel, autoVelocity, autoDecel, autoDistance);
+        CalculateProfilePoints(profile, autoAcel, autoVelocity, autoDecel, autoDistance);
     if (report)
         pointArray = report->points;
     else

@@ -89,6 +89,119 @@ MotionProfile RunBothWays(double a, double v, double e, double d, qsizetype boun
     return loops;
 }
 
+// Values whose records fall near the bound M, in one of four shapes by round: a long acceleration
+// ramp, a long deceleration ramp, a long cruise, or all three sharing the records. The step sizes
+// have a few digits, as typed; the count they give lands within a few records of the bound, or a
+// little further.
+struct Values
+{
+    double a, v, e, d;
+};
+Values NearBound(QRandomGenerator &rng, int round, qsizetype M)
+{
+    const auto typed = [&] {
+        const double digits = std::pow(10.0, int(rng.bounded(5)) - 3);
+        return std::max(digits, std::round(rng.generateDouble() * 1000) * digits / 100);
+    };
+    const double near = double(M) + (rng.generateDouble() - 0.5) * (round % 2 ? 8 : 80);
+    double a = 0, v = 0, e = 0, d = 0;
+    switch (round % 4) {
+    case 0: // the acceleration ramp
+        a = typed();
+        v = a * near;
+        e = v * (1 + rng.generateDouble());
+        d = a * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
+        break;
+    case 1: // the deceleration ramp
+        e = typed();
+        v = e * near;
+        a = v * (1 + rng.generateDouble());
+        d = e * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
+        break;
+    case 2: // the cruise
+        v = typed();
+        a = v * (1 + rng.generateDouble());
+        e = v * (1 + rng.generateDouble());
+        d = v * near;
+        break;
+    default: // all three phases share the records
+        a = typed();
+        e = typed();
+        v = std::max(a, e) * (1 + rng.bounded(qint32(M / 3)));
+        d = v * (near - v / a - v / e);
+        break;
+    }
+    return {a, v, e, d};
+}
+
+// To the bit: 0 and -0, or NaNs of different payloads, differ.
+bool Bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The points-only form against the full one, from the same earlier results, with either way of
+// finding the bound: the same outcome, error, end values, points and fractions, to the bit. Fails
+// the test with the values and returns false at the first difference. *succeeded tells whether
+// the calculation succeeded.
+bool PointsOnlyMatchesFull(double a, double v, double e, double d, qsizetype bound,
+                           bool *succeeded = nullptr)
+{
+    const QString what =
+        QStringLiteral("%1/%2/%3/%4 bound %5").arg(Num(a), Num(v), Num(e), Num(d)).arg(bound);
+    for (const StepBoundCheck check : {StepBoundCheck::Forecast, StepBoundCheck::InLoops}) {
+        MotionProfile earlier;
+        earlier.endAcelT = 101;
+        earlier.endAcelV = 102;
+        earlier.endTravelT = 103;
+        earlier.endTravelV = 104;
+        earlier.endDecelT = 105;
+        earlier.endDecelV = 106;
+        earlier.output.append(AutomationInterval(1, 2, 3));
+        MotionProfile full = earlier;
+        MotionProfile lean = earlier;
+        const auto rf = CalculateMotionProfile(full, a, v, e, d, bound, check);
+        const auto rl = CalculateProfilePoints(lean, a, v, e, d, bound, check);
+
+        const char *differs = nullptr;
+        if (full.error != lean.error)
+            differs = "error";
+        else if (rf.has_value() != rl.has_value())
+            differs = "success";
+        else if (!lean.output.isEmpty())
+            differs = "records kept";
+        else if (!Bits(full.endAcelT, lean.endAcelT) || !Bits(full.endAcelV, lean.endAcelV)
+                 || !Bits(full.endTravelT, lean.endTravelT)
+                 || !Bits(full.endTravelV, lean.endTravelV) || !Bits(full.endDecelT, lean.endDecelT)
+                 || !Bits(full.endDecelV, lean.endDecelV))
+            differs = "end values";
+        else if (rf
+                 && (!Bits(rf->totalTime, rl->totalTime) || !Bits(rf->acelEnd, rl->acelEnd)
+                     || !Bits(rf->travelEnd, rl->travelEnd) || !Bits(rf->decelEnd, rl->decelEnd)))
+            differs = "total time or fractions";
+        else if (rf && rf->points.size() != rl->points.size())
+            differs = "number of points";
+        for (qsizetype i = 0; !differs && rf && i < rf->points.size(); ++i) {
+            const Point &p = rf->points[i];
+            const Point &q = rl->points[i];
+            if (!Bits(p.X, q.X) || !Bits(p.Y, q.Y) || p.id != q.id)
+                differs = "points";
+        }
+        if (differs) {
+            QTest::qFail(
+                qPrintable(what
+                           + (check == StepBoundCheck::Forecast ? QLatin1String(": ")
+                                                                : QLatin1String(" in loops: "))
+                           + QLatin1String(differs)),
+                __FILE__, __LINE__);
+            return false;
+        }
+        if (succeeded)
+            *succeeded = rf.has_value();
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Recs)
@@ -116,6 +229,10 @@ private slots:
     void forecastAgreesWithTheLoops_data();
     void forecastAgreesWithTheLoops();
     void forecastAgreesNearTheBound();
+    void pointsOnlyMatchesFull_data();
+    void pointsOnlyMatchesFull();
+    void pointsOnlyMatchesFullOnAGrid();
+    void pointsOnlyMatchesFullNearTheBound();
 };
 
 void tst_MotionProfile::profiles_data()
@@ -649,40 +766,7 @@ void tst_MotionProfile::forecastAgreesNearTheBound()
     const int rounds = 3000;
     for (int round = 0; round < rounds; ++round) {
         const qsizetype M = 20 + qsizetype(rng.bounded(2000));
-        // A step size of a few digits, as typed; the count it gives lands within a few records
-        // of the bound, or a little further.
-        const auto typed = [&] {
-            const double digits = std::pow(10.0, int(rng.bounded(5)) - 3);
-            return std::max(digits, std::round(rng.generateDouble() * 1000) * digits / 100);
-        };
-        const double near = double(M) + (rng.generateDouble() - 0.5) * (round % 2 ? 8 : 80);
-        double a = 0, v = 0, e = 0, d = 0;
-        switch (round % 4) {
-        case 0: // the acceleration ramp
-            a = typed();
-            v = a * near;
-            e = v * (1 + rng.generateDouble());
-            d = a * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
-            break;
-        case 1: // the deceleration ramp
-            e = typed();
-            v = e * near;
-            a = v * (1 + rng.generateDouble());
-            d = e * near * near / 2 * (0.9 + 0.2 * rng.generateDouble());
-            break;
-        case 2: // the cruise
-            v = typed();
-            a = v * (1 + rng.generateDouble());
-            e = v * (1 + rng.generateDouble());
-            d = v * near;
-            break;
-        default: // all three phases share the records
-            a = typed();
-            e = typed();
-            v = std::max(a, e) * (1 + rng.bounded(qint32(M / 3)));
-            d = v * (near - v / a - v / e);
-            break;
-        }
+        const auto [a, v, e, d] = NearBound(rng, round, M);
         bool loopsReached = false;
         const MotionProfile loops = RunBothWays(a, v, e, d, M, &loopsReached);
         if (QTest::currentTestFailed())
@@ -703,6 +787,143 @@ void tst_MotionProfile::forecastAgreesNearTheBound()
     QVERIFY2(reachedCount > rounds / 5 && reachedCount < rounds * 4 / 5,
              qPrintable(QString::number(reachedCount)));
     QVERIFY2(decided > rounds * 2 / 3, qPrintable(QString::number(decided)));
+}
+
+// The curve's form of the calculation keeps no records; what it reports must still be what the
+// full form reports, for the profiles above, every failure and values that are not numbers.
+void tst_MotionProfile::pointsOnlyMatchesFull_data()
+{
+    QTest::addColumn<double>("acel");
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("decel");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<qsizetype>("bound");
+
+    const qsizetype M = kMaxProfileRecords;
+    const double max = std::numeric_limits<double>::max();
+    const double rows[][4] = {
+        // profiles
+        {6, 24, 6, 480},
+        {6, 24, 6, 470},
+        {6, 24, 6, 120},
+        {30, 24, 6, 480},
+        {6, 24, 30, 480},
+        {30, 24, 6, 60},
+        {24, 24, 24, 480},
+        {5, 12, 6, 480},
+        {30, 24, 30, 10},
+        {5, 24, 7, 300},
+        {0.1, 0.7, 0.3, 9.99},
+        {1e-3, 0.5, 2e-3, 1000},
+        // failures
+        {0, 24, 6, 480},
+        {6, 0, 0, 480},
+        {6, 24, -1, 480},
+        {6, 24, 6, 119},
+        {6, 24, 6, 59},
+        {30, 24, 30, -1},
+        {30, 24, 6, 0},
+        {30, 24, 30, 0},
+        {1e303, max, 1e303, 1e300},
+        // the step bound
+        {1e-8, 99999, 6, 1e12},
+        {6, 99999, 1e-8, 1e12},
+        {1e-8, 1e-8, 1e-8, 99999.99999999},
+        {1e-8, 99999, 6, 480},
+        {400, 400, 1e-8, 480},
+        {30, 1e-10, 30, 1e10},
+        {6, 24, 6, max},
+        {30, 1, 30, 999998},
+        {30, 1, 30, 999999},
+        {1, 1, 1, double(M - 2)},
+        {1, 1, 1, double(M - 1)},
+    };
+    for (const auto &r : rows) {
+        QTest::addRow("%s/%s/%s/%s", qPrintable(Num(r[0])), qPrintable(Num(r[1])),
+                      qPrintable(Num(r[2])), qPrintable(Num(r[3])))
+            << r[0] << r[1] << r[2] << r[3] << M;
+    }
+    QTest::newRow("6/24/6/480 bound 25") << 6.0 << 24.0 << 6.0 << 480.0 << qsizetype(25);
+    QTest::newRow("6/24/6/480 bound 24") << 6.0 << 24.0 << 6.0 << 480.0 << qsizetype(24);
+
+    // Each value that is not a number, in each place, and all four at once.
+    const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    const double base[] = {30, 24, 30, 480};
+    for (int place = 0; place < 4; ++place) {
+        for (const double x : special) {
+            double r[4] = {base[0], base[1], base[2], base[3]};
+            r[place] = x;
+            QTest::addRow("%s in place %d", qPrintable(Num(x)), place)
+                << r[0] << r[1] << r[2] << r[3] << M;
+        }
+    }
+    for (const double x : special)
+        QTest::addRow("all four %s", qPrintable(Num(x))) << x << x << x << x << M;
+}
+
+void tst_MotionProfile::pointsOnlyMatchesFull()
+{
+    QFETCH(double, acel);
+    QFETCH(double, velocity);
+    QFETCH(double, decel);
+    QFETCH(double, distance);
+    QFETCH(qsizetype, bound);
+    PointsOnlyMatchesFull(acel, velocity, decel, distance, bound);
+}
+
+// Small whole numbers make equal velocities on both sides of every joint of the profile: ramps
+// with no step, one, two or three, a cruise or none, a fractional step or none, a ramp that ends
+// at the cruise velocity or short of it.
+void tst_MotionProfile::pointsOnlyMatchesFullOnAGrid()
+{
+    const double steps[] = {1, 2, 3, 5, 6, 7, 12, 24, 30};
+    const double velocities[] = {1, 5, 6, 12, 24};
+    const double distances[] = {0, 1, 10, 24, 36, 59, 60, 100, 119, 120, 300, 470, 480};
+    int succeeded = 0;
+    int runs = 0;
+    for (const double a : steps) {
+        for (const double v : velocities) {
+            for (const double e : steps) {
+                for (const double d : distances) {
+                    bool ok = false;
+                    if (!PointsOnlyMatchesFull(a, v, e, d, kMaxProfileRecords, &ok))
+                        return;
+                    succeeded += ok;
+                    ++runs;
+                }
+            }
+        }
+    }
+    // Both outcomes came up often.
+    QVERIFY2(succeeded > runs / 4 && succeeded < runs * 3 / 4,
+             qPrintable(QString::number(succeeded)));
+}
+
+// Values whose records end near the bound, on both sides of it, in each phase: small bounds for
+// many values, and a few at the program's own bound.
+void tst_MotionProfile::pointsOnlyMatchesFullNearTheBound()
+{
+    QRandomGenerator rng(11);
+    int succeeded = 0;
+    const int rounds = 2000;
+    for (int round = 0; round < rounds; ++round) {
+        const qsizetype M = 20 + qsizetype(rng.bounded(2000));
+        const auto [a, v, e, d] = NearBound(rng, round, M);
+        bool ok = false;
+        if (!PointsOnlyMatchesFull(a, v, e, d, M, &ok))
+            return;
+        succeeded += ok;
+    }
+    QVERIFY2(succeeded > rounds / 10 && succeeded < rounds * 9 / 10,
+             qPrintable(QString::number(succeeded)));
+
+    for (int round = 0; round < 8; ++round) {
+        const auto [a, v, e, d] = NearBound(rng, round, kMaxProfileRecords);
+        if (!PointsOnlyMatchesFull(a, v, e, d, kMaxProfileRecords))
+            return;
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_MotionProfile)
