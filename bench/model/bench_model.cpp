@@ -1,4 +1,5 @@
 // Sampling, profile calculation and JSON text of one curve.
+#include "model/Collection.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 
@@ -139,6 +140,148 @@ void calculatePointArrayAtBound(benchmark::State &state)
     }
 }
 BENCHMARK(calculatePointArrayAtBound)->Unit(benchmark::kMillisecond);
+
+// Curves whose records come just under the bound, by the phase that takes them: a cruise, an
+// acceleration ramp, a deceleration ramp (each step of a ramp is a point: nearly a million of
+// them), and all three 1, where the records end within a few of the bound and the forecast
+// cannot settle it beforehand.
+struct NearBoundValues
+{
+    double acel, velocity, decel, distance;
+};
+NearBoundValues nearBound(qint64 shape)
+{
+    const double M = double(kMaxProfileRecords);
+    const double ramp = M - 10;
+    const double rampDistance = ramp * (ramp + 1) / 2 + 3 * ramp;
+    switch (shape) {
+    case 0:
+        return {30, 1, 30, M - 2};
+    case 1:
+        return {1, ramp, 2 * M, rampDistance};
+    case 2:
+        return {2 * M, ramp, 1, rampDistance};
+    default:
+        return {1, 1, 1, M - 2};
+    }
+}
+
+void pointArrayNearBound(benchmark::State &state)
+{
+    const NearBoundValues n = nearBound(state.range(0));
+    cCurve c;
+    c.autoAcel = n.acel;
+    c.autoVelocity = n.velocity;
+    c.autoDecel = n.decel;
+    c.autoDistance = n.distance;
+    c.ControlPoints = 0;
+    for (auto _ : state) {
+        c.CalculatePointArray();
+        benchmark::DoNotOptimize(c.pointArray.data());
+    }
+    if (c.pointArray.size() <= 2)
+        state.SkipWithError("the values do not make a profile");
+    state.counters["points"] = double(c.pointArray.size());
+}
+BENCHMARK(pointArrayNearBound)
+    ->Name("PointArrayNearBound/ours")
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+// The point array as it was made before: the whole profile's records, then the points.
+class RecordsCurve : public cCurve
+{
+public:
+    void CalculatePointArray() override
+    {
+        MotionProfile profile;
+        const std::optional<ProfileReport> report =
+            CalculateMotionProfile(profile, autoAcel, autoVelocity, autoDecel, autoDistance);
+        if (report)
+            pointArray = report->points;
+        else
+            pointArray = {Point(0, 0, -1), Point(1, 1, -1)};
+    }
+};
+
+void pointArrayNearBoundRecords(benchmark::State &state)
+{
+    const NearBoundValues n = nearBound(state.range(0));
+    RecordsCurve c;
+    c.autoAcel = n.acel;
+    c.autoVelocity = n.velocity;
+    c.autoDecel = n.decel;
+    c.autoDistance = n.distance;
+    c.ControlPoints = 0;
+    for (auto _ : state) {
+        c.CalculatePointArray();
+        benchmark::DoNotOptimize(c.pointArray.data());
+    }
+}
+BENCHMARK(pointArrayNearBoundRecords)
+    ->Name("PointArrayNearBound/records")
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+// A collection file of 50 such curves (about 10 KB of text), the text parsed beforehand: the
+// shapes in turn, each a little shorter than the one before. Read as the opener reads it.
+QJsonObject nearBoundCollection()
+{
+    Json::Array curves;
+    for (qint64 i = 0; i < 50; ++i) {
+        NearBoundValues n = nearBound(i % 4);
+        n.distance -= double(i);
+        cCurve c;
+        c.id = i + 1;
+        c.autoAcel = n.acel;
+        c.autoVelocity = n.velocity;
+        c.autoDecel = n.decel;
+        c.autoDistance = n.distance;
+        c.ControlPoints = 0;
+        curves.append(c.AsJSON());
+    }
+    Json::Object o;
+    o.insert(QStringLiteral("object"), QStringLiteral("FlexigraphCollection"));
+    o.insert(QStringLiteral("version"), 1.0);
+    o.insert(QStringLiteral("collection"), curves);
+    return QJsonDocument::fromJson(*Json::write(o)).object();
+}
+
+void readCollectionNearBound(benchmark::State &state)
+{
+    const QJsonObject object = nearBoundCollection();
+    for (auto _ : state) {
+        const CollectionRead read = ReadCollection(object);
+        if (read.curves.size() != 50)
+            state.SkipWithError("the collection did not read");
+        benchmark::DoNotOptimize(read.curves.data());
+    }
+}
+BENCHMARK(readCollectionNearBound)
+    ->Name("ReadCollectionNearBound/ours")
+    ->Unit(benchmark::kMillisecond);
+
+// The same entries read into curves that make their points as before.
+void readCollectionNearBoundRecords(benchmark::State &state)
+{
+    const QJsonObject object = nearBoundCollection();
+    const QJsonArray entries = object.value(QLatin1String("collection")).toArray();
+    for (auto _ : state) {
+        QList<std::shared_ptr<cCurve>> curves;
+        for (const QJsonValue entry : entries) {
+            auto c = std::make_shared<RecordsCurve>();
+            if (c->CreateFromJSON(entry))
+                curves.append(c);
+        }
+        benchmark::DoNotOptimize(curves.data());
+    }
+}
+BENCHMARK(readCollectionNearBoundRecords)
+    ->Name("ReadCollectionNearBound/records")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void jsonWriteRead(benchmark::State &state)
 {

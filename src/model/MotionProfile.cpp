@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -32,8 +33,8 @@ struct RecordCounter
     void rampRecord(double, double, double) { ++count; }
 };
 
-// Keeps only the records that become points (the curve's form of the calculation), going
-// through the same loops as RecordLists.
+// The points-only form's records: only those that become points are kept, through the same loops
+// as RecordLists.
 //
 // Whether a record is a corner depends on its own velocity and its two neighbours' in the finished
 // profile. That profile is the stream of record() calls followed by the ramp, the ramp read from
@@ -50,56 +51,62 @@ public:
         double velocity = 0;
         double distance = 0;
     };
-    struct Kept
-    {
-        qsizetype position; // in the stream
-        double time;
-        double distance;
-    };
 
     // The first `forced` records of the stream are points whatever their neighbours.
     explicit CornerStream(qsizetype forced) : forced(forced) { }
 
-    void push(double t, double v, double d)
+    // Once for each of up to a million records: inlined into the loops; the keeping, which a
+    // cruise never needs, is not.
+    Q_ALWAYS_INLINE void push(double t, double v, double d)
     {
-        if (pushed == 0)
-            first = {t, v, d};
-        if (pushed >= 2) {
-            const Record &r = tail[0];
+        if (pushed >= 2) [[likely]] {
             const qsizetype position = pushed - 2;
-            if (position < forced || (r.velocity != before && r.velocity != tail[1].velocity))
-                kept.append({position, r.time, r.distance});
-            before = r.velocity;
-            tail[0] = tail[1];
-            tail[1] = {t, v, d};
+            if (position < forced
+                || (previous.velocity != before && previous.velocity != last.velocity))
+                Keep(kept, previous.time, previous.distance, position);
+            before = previous.velocity;
+            previous = last;
+        } else if (pushed == 0) {
+            first = {t, v, d};
         } else {
-            tail[pushed] = {t, v, d};
+            previous = last;
         }
+        last = {t, v, d};
         ++pushed;
     }
 
     qsizetype size() const { return pushed; }
     qsizetype tailSize() const { return std::min<qsizetype>(pushed, 2); }
     // One of the last two records, by its position in the stream.
-    const Record &at(qsizetype position) const { return tail[position - (pushed - tailSize())]; }
+    const Record &at(qsizetype position) const { return position == pushed - 1 ? last : previous; }
     // The velocity of the record before the last two; there is one when more than two came.
     double beforeTail() const { return before; }
     const Record &front() const { return first; }
 
-    QList<Kept> kept; // decided corners, in stream order
+    // The decided corners in stream order, not yet scaled: X the time, Y the distance, id the
+    // position in the stream. They become the points themselves, since a long ramp makes a
+    // million of them.
+    QList<Point> kept;
 
 private:
+    Q_NEVER_INLINE static void Keep(QList<Point> &kept, double time, double distance,
+                                    qsizetype position)
+    {
+        kept.append(Point(time, distance, position));
+    }
+
     qsizetype forced;
     qsizetype pushed = 0;
     Record first;
-    Record tail[2];
+    Record previous; // the last two records, not decided yet
+    Record last;
     double before = 0;
 };
 
 struct CornerRecords
 {
-    CornerStream profile{1}; // the first record of the profile
-    CornerStream ramp{2};    // the end of the move and the record before it: the last two
+    CornerStream profile; // the first record of the profile is forced
+    CornerStream ramp;    // the end of the move and the record before it: the last two
 
     qsizetype size() const { return profile.size() + ramp.size(); }
     void record(double t, double v, double d) { profile.push(t, v, d); }
@@ -118,9 +125,12 @@ struct LoopResult
 // The three loops of the calculation: acceleration, deceleration (backwards from the end) and
 // cruise, with the checks between them and the bound on the records. Values from outside can ask
 // for billions of records; the bound makes that a failure.
+//
+// Never inlined: in a function of its own the compiler keeps the running sums in registers;
+// inlined into its caller it spilled them, and the points-only form ran at a third of the speed.
 template <typename Records>
-LoopResult RunLoops(Records &r, double acel, double velocity, double decel, double distance,
-                    qsizetype maxRecords)
+Q_NEVER_INLINE LoopResult RunLoops(Records &r, double acel, double velocity, double decel,
+                                   double distance, qsizetype maxRecords)
 {
     LoopResult result;
     const auto stop = [&](E code, bool atBound) {
@@ -456,7 +466,7 @@ std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, doub
     if (!Begin(profile, in, maxRecords, check, false))
         return std::nullopt;
 
-    CornerRecords records;
+    CornerRecords records{CornerStream(1), CornerStream(2)};
     const LoopResult loops =
         RunLoops(records, in.acel, in.velocity, in.decel, in.distance, maxRecords);
     if (!SettleLoops(profile, loops, in.velocity))
@@ -464,8 +474,8 @@ std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, doub
 
     // The same times as the full form's: of the ramp's K + 1 records, the one made by step K - j
     // lies at cruiseEnd + j and the one of step K is dropped.
-    const CornerStream &f = records.profile;
-    const CornerStream &g = records.ramp;
+    CornerStream &f = records.profile;
+    CornerStream &g = records.ramp;
     const double cruiseEnd = loops.cruiseEnd;
     const qsizetype steps = g.size() - 1;
     const double totalTime = cruiseEnd + double(steps);
@@ -482,8 +492,9 @@ std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, doub
         profile.endDecelV = last.velocity;
     }
 
-    // Where the streams meet: the profile's last two records and the last kept one of the ramp,
-    // in the order of the finished profile, with their indexes in it (n the last).
+    // Where the streams meet, still undecided: the profile's last two records and the ramp's
+    // last but one (its last is dropped), in the order of the finished profile, with their
+    // indexes in it (n the last).
     struct Meeting
     {
         qsizetype index;
@@ -501,13 +512,11 @@ std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, doub
         meet[m++] = {n - (steps - 1), rampTime(steps - 1), r.velocity, r.distance};
     }
 
-    const auto point = [&](double time, double d) {
-        return Point(time / totalTime, d / in.distance, -1);
-    };
-    QList<Point> points;
-    points.reserve(f.kept.size() + m + g.kept.size());
-    for (const CornerStream::Kept &k : f.kept)
-        points.append(point(k.time, k.distance));
+    // The points in profile order, unscaled: the profile's kept records and those where the
+    // streams meet, with their times (the head), then the ramp's kept records read backwards,
+    // which carry their position instead. The longer list of kept records becomes the points, so
+    // that a ramp of a million steps takes no more memory than its points need.
+    QList<Point> head = std::move(records.profile.kept);
     // A record here that is neither the first nor one of the last two has both neighbours: in
     // this list or just before it (the profile's) or just after it (the ramp's).
     for (int i = 0; i < m; ++i) {
@@ -515,9 +524,28 @@ std::optional<ProfileReport> CalculateProfilePoints(MotionProfile &profile, doub
         const double left = i > 0 ? meet[i - 1].velocity : f.beforeTail();
         const double right = i + 1 < m ? meet[i + 1].velocity : g.beforeTail();
         if (r.index == 0 || r.index >= n - 1 || (r.velocity != left && r.velocity != right))
-            points.append(point(r.time, r.distance));
+            head.append(Point(r.time, r.distance, -1));
     }
-    for (auto k = g.kept.crbegin(); k != g.kept.crend(); ++k)
-        points.append(point(rampTime(k->position), k->distance));
+    const qsizetype headSize = head.size();
+    QList<Point> ramp = std::move(records.ramp.kept);
+    QList<Point> points;
+    if (ramp.size() > headSize) {
+        points = std::move(ramp);
+        points.reserve(points.size() + headSize);
+        std::copy(head.crbegin(), head.crend(), std::back_inserter(points));
+        std::reverse(points.begin(), points.end());
+    } else {
+        points = std::move(head);
+        points.reserve(points.size() + ramp.size());
+        std::copy(ramp.crbegin(), ramp.crend(), std::back_inserter(points));
+    }
+
+    qsizetype i = 0;
+    for (Point &p : points) {
+        const double time = i++ < headSize ? p.X : rampTime(p.id);
+        p.X = time / totalTime;
+        p.Y = p.Y / in.distance;
+        p.id = -1;
+    }
     return Report(profile, std::move(points), totalTime);
 }

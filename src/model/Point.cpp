@@ -2,8 +2,6 @@
 
 #include <QJsonObject>
 
-Point::Point(double x, double y, qint64 id) : X(x), Y(y), id(id) { }
-
 Json::Object Point::asJSON() const
 {
     Json::Object o;

@@ -16,7 +16,7 @@ class Point
 {
 public:
     // id: the index 0 to 3 (A to D) of a Bezier control point, -1 for every other point.
-    Point(double x, double y, qint64 id);
+    Point(double x, double y, qint64 id) : X(x), Y(y), id(id) { }
 
     double X = 0;
     double Y = 0;
