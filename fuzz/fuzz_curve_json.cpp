@@ -5,7 +5,8 @@
 //   such pass a write and read changes nothing (label, id, kind, numbers);
 // - the sampling's points keep their invariants, and for a Bezier curve they are exactly the
 //   public evaluators' samples kept by the rule written out plainly here;
-// - the motion profile decides its step bound before the loops as the loops would.
+// - the motion profile decides its step bound before the loops as the loops would, and its
+//   points-only form (the curve's) reports to the bit what the full form reports.
 #include "model/BezierSamples.h"
 #include "model/JsonWriter.h"
 #include "model/MotionProfile.h"
@@ -185,6 +186,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                       && forecast.output.size() == loops.output.size()
                       && (!rf || rf->points == rl->points),
                   "the forecast agrees with the loops");
+
+            for (const StepBoundCheck how : {StepBoundCheck::Forecast, StepBoundCheck::InLoops}) {
+                MotionProfile full, lean;
+                const auto r = CalculateMotionProfile(full, c.autoAcel, c.autoVelocity, c.autoDecel,
+                                                      c.autoDistance, bound, how);
+                const auto p = CalculateProfilePoints(lean, c.autoAcel, c.autoVelocity, c.autoDecel,
+                                                      c.autoDistance, bound, how);
+                const auto bits = [](double a, double b) {
+                    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+                };
+                bool same = full.error == lean.error && r.has_value() == p.has_value()
+                    && lean.output.isEmpty() && bits(full.endAcelT, lean.endAcelT)
+                    && bits(full.endAcelV, lean.endAcelV) && bits(full.endTravelT, lean.endTravelT)
+                    && bits(full.endTravelV, lean.endTravelV)
+                    && bits(full.endDecelT, lean.endDecelT) && bits(full.endDecelV, lean.endDecelV);
+                if (same && r) {
+                    same = bits(r->totalTime, p->totalTime) && bits(r->acelEnd, p->acelEnd)
+                        && bits(r->travelEnd, p->travelEnd) && bits(r->decelEnd, p->decelEnd)
+                        && r->points.size() == p->points.size();
+                    for (qsizetype i = 0; same && i < r->points.size(); ++i) {
+                        same = bits(r->points[i].X, p->points[i].X)
+                            && bits(r->points[i].Y, p->points[i].Y)
+                            && r->points[i].id == p->points[i].id;
+                    }
+                }
+                check(same, "the points-only form agrees with the full form");
+            }
         }
     }
     return 0;

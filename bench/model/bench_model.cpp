@@ -225,14 +225,16 @@ BENCHMARK(pointArrayNearBoundRecords)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond);
 
-// A collection file of 50 such curves (about 10 KB of text), the text parsed beforehand: the
-// shapes in turn, each a little shorter than the one before. Read as the opener reads it.
-QJsonObject nearBoundCollection()
+// A collection file of 50 such curves (about 10 KB of text), the text parsed beforehand, read as
+// the opener reads it. Kind 0 takes turns between the shapes with few points (cruise, all three
+// 1), kind 1 between the two ramps: fifty million-point arrays, 1.2 GB of points to hold.
+QJsonObject nearBoundCollection(qint64 kind)
 {
     Json::Array curves;
     for (qint64 i = 0; i < 50; ++i) {
-        NearBoundValues n = nearBound(i % 4);
-        n.distance -= double(i);
+        const qint64 shape = kind == 0 ? (i % 2) * 3 : 1 + i % 2;
+        NearBoundValues n = nearBound(shape);
+        n.distance -= double(i); // each a little shorter than the one before
         cCurve c;
         c.id = i + 1;
         c.autoAcel = n.acel;
@@ -251,22 +253,25 @@ QJsonObject nearBoundCollection()
 
 void readCollectionNearBound(benchmark::State &state)
 {
-    const QJsonObject object = nearBoundCollection();
+    const QJsonObject object = nearBoundCollection(state.range(0));
     for (auto _ : state) {
         const CollectionRead read = ReadCollection(object);
-        if (read.curves.size() != 50)
+        if (read.curves.size() != 50 || read.curves.constFirst()->pointArray.size() <= 2)
             state.SkipWithError("the collection did not read");
         benchmark::DoNotOptimize(read.curves.data());
     }
 }
 BENCHMARK(readCollectionNearBound)
     ->Name("ReadCollectionNearBound/ours")
+    ->ArgName("kind")
+    ->DenseRange(0, 1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The same entries read into curves that make their points as before.
 void readCollectionNearBoundRecords(benchmark::State &state)
 {
-    const QJsonObject object = nearBoundCollection();
+    const QJsonObject object = nearBoundCollection(state.range(0));
     const QJsonArray entries = object.value(QLatin1String("collection")).toArray();
     for (auto _ : state) {
         QList<std::shared_ptr<cCurve>> curves;
@@ -280,6 +285,8 @@ void readCollectionNearBoundRecords(benchmark::State &state)
 }
 BENCHMARK(readCollectionNearBoundRecords)
     ->Name("ReadCollectionNearBound/records")
+    ->ArgName("kind")
+    ->DenseRange(0, 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
