@@ -141,10 +141,10 @@ void calculatePointArrayAtBound(benchmark::State &state)
 }
 BENCHMARK(calculatePointArrayAtBound)->Unit(benchmark::kMillisecond);
 
-// Curves whose records come just under the bound, by the phase that takes them: a cruise, an
-// acceleration ramp, a deceleration ramp (each step of a ramp is a point: nearly a million of
-// them), and all three 1, where the records end within a few of the bound and the forecast
-// cannot settle it beforehand.
+// Curves whose records come just under the bound, by the phase that takes them: a cruise (0), an
+// acceleration ramp (1), a deceleration ramp (2) (each step of a ramp is a point: nearly a
+// million of them), and all three 1 (3), where the records end within a few of the bound and the
+// forecast cannot settle it beforehand. scripts/bench.sh prints the ratio ours / records of each.
 struct NearBoundValues
 {
     double acel, velocity, decel, distance;
@@ -166,9 +166,9 @@ NearBoundValues nearBound(qint64 shape)
     }
 }
 
-void pointArrayNearBound(benchmark::State &state)
+void pointArrayNearBound(benchmark::State &state, qint64 shape)
 {
-    const NearBoundValues n = nearBound(state.range(0));
+    const NearBoundValues n = nearBound(shape);
     cCurve c;
     c.autoAcel = n.acel;
     c.autoVelocity = n.velocity;
@@ -183,11 +183,6 @@ void pointArrayNearBound(benchmark::State &state)
         state.SkipWithError("the values do not make a profile");
     state.counters["points"] = double(c.pointArray.size());
 }
-BENCHMARK(pointArrayNearBound)
-    ->Name("PointArrayNearBound/ours")
-    ->ArgName("shape")
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMillisecond);
 
 // The point array as it was made before: the whole profile's records, then the points.
 class RecordsCurve : public cCurve
@@ -205,9 +200,9 @@ public:
     }
 };
 
-void pointArrayNearBoundRecords(benchmark::State &state)
+void pointArrayNearBoundRecords(benchmark::State &state, qint64 shape)
 {
-    const NearBoundValues n = nearBound(state.range(0));
+    const NearBoundValues n = nearBound(shape);
     RecordsCurve c;
     c.autoAcel = n.acel;
     c.autoVelocity = n.velocity;
@@ -219,15 +214,27 @@ void pointArrayNearBoundRecords(benchmark::State &state)
         benchmark::DoNotOptimize(c.pointArray.data());
     }
 }
-BENCHMARK(pointArrayNearBoundRecords)
-    ->Name("PointArrayNearBound/records")
-    ->ArgName("shape")
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMillisecond);
+
+// Registered by shape, both sides alike: "PointArrayNearBound/ours/cruise" against
+// "PointArrayNearBound/records/cruise".
+const bool nearBoundRegistered = [] {
+    const char *const shapes[] = {"cruise", "acelRamp", "decelRamp", "allOne"};
+    for (qint64 shape = 0; shape < 4; ++shape) {
+        const QByteArray name = QByteArray("PointArrayNearBound/%1/") + shapes[shape];
+        benchmark::RegisterBenchmark(QByteArray(name).replace("%1", "ours").constData(),
+                                     pointArrayNearBound, shape)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(QByteArray(name).replace("%1", "records").constData(),
+                                     pointArrayNearBoundRecords, shape)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // A collection file of 50 such curves (about 10 KB of text), the text parsed beforehand, read as
 // the opener reads it. Kind 0 takes turns between the shapes with few points (cruise, all three
-// 1), kind 1 between the two ramps: fifty million-point arrays, 1.2 GB of points to hold.
+// 1), kind 1 between the two ramps: fifty million-point arrays, 1.2 GB of points to hold. The
+// side made from the whole profile takes several seconds a run, hence one iteration each.
 QJsonObject nearBoundCollection(qint64 kind)
 {
     Json::Array curves;
@@ -251,9 +258,9 @@ QJsonObject nearBoundCollection(qint64 kind)
     return QJsonDocument::fromJson(*Json::write(o)).object();
 }
 
-void readCollectionNearBound(benchmark::State &state)
+void readCollectionNearBound(benchmark::State &state, qint64 kind)
 {
-    const QJsonObject object = nearBoundCollection(state.range(0));
+    const QJsonObject object = nearBoundCollection(kind);
     for (auto _ : state) {
         const CollectionRead read = ReadCollection(object);
         if (read.curves.size() != 50 || read.curves.constFirst()->pointArray.size() <= 2)
@@ -261,17 +268,19 @@ void readCollectionNearBound(benchmark::State &state)
         benchmark::DoNotOptimize(read.curves.data());
     }
 }
-BENCHMARK(readCollectionNearBound)
-    ->Name("ReadCollectionNearBound/ours")
-    ->ArgName("kind")
-    ->DenseRange(0, 1)
+BENCHMARK_CAPTURE(readCollectionNearBound, fewPoints, 0)
+    ->Name("ReadCollectionNearBound/ours/fewPoints")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readCollectionNearBound, millionPoints, 1)
+    ->Name("ReadCollectionNearBound/ours/millionPoints")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The same entries read into curves that make their points as before.
-void readCollectionNearBoundRecords(benchmark::State &state)
+void readCollectionNearBoundRecords(benchmark::State &state, qint64 kind)
 {
-    const QJsonObject object = nearBoundCollection(state.range(0));
+    const QJsonObject object = nearBoundCollection(kind);
     const QJsonArray entries = object.value(QLatin1String("collection")).toArray();
     for (auto _ : state) {
         QList<std::shared_ptr<cCurve>> curves;
@@ -283,10 +292,12 @@ void readCollectionNearBoundRecords(benchmark::State &state)
         benchmark::DoNotOptimize(curves.data());
     }
 }
-BENCHMARK(readCollectionNearBoundRecords)
-    ->Name("ReadCollectionNearBound/records")
-    ->ArgName("kind")
-    ->DenseRange(0, 1)
+BENCHMARK_CAPTURE(readCollectionNearBoundRecords, fewPoints, 0)
+    ->Name("ReadCollectionNearBound/records/fewPoints")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readCollectionNearBoundRecords, millionPoints, 1)
+    ->Name("ReadCollectionNearBound/records/millionPoints")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
