@@ -321,36 +321,36 @@ constexpr int kInPlaceRuns = 95;
 class EdgeProfile
 {
 public:
-    EdgeProfile(double nx, double ny) : a_(std::abs(nx)), b_(std::abs(ny))
+    EdgeProfile(double nx, double ny) : m_a(std::abs(nx)), m_b(std::abs(ny))
     {
-        if (a_ < b_)
-            std::swap(a_, b_);
-        half_ = 0.5 * (a_ + b_);
-        invA_ = 1.0 / a_;
-        inv2AB_ = b_ > 0.0 ? 0.5 / (a_ * b_) : 0.0;
+        if (m_a < m_b)
+            std::swap(m_a, m_b);
+        m_half = 0.5 * (m_a + m_b);
+        m_invA = 1.0 / m_a;
+        m_inv2AB = m_b > 0.0 ? 0.5 / (m_a * m_b) : 0.0;
     }
 
     double operator()(double t) const
     {
-        const double u = t + half_;
+        const double u = t + m_half;
         if (u <= 0.0)
             return 0.0;
-        if (u >= a_ + b_)
+        if (u >= m_a + m_b)
             return 1.0;
-        if (u < b_)
-            return u * u * inv2AB_;
-        if (u <= a_)
-            return (u - 0.5 * b_) * invA_;
-        const double v = a_ + b_ - u;
-        return 1.0 - v * v * inv2AB_;
+        if (u < m_b)
+            return u * u * m_inv2AB;
+        if (u <= m_a)
+            return (u - 0.5 * m_b) * m_invA;
+        const double v = m_a + m_b - u;
+        return 1.0 - v * v * m_inv2AB;
     }
 
 private:
-    double a_; // the larger of |nx| and |ny|; at least 0.7
-    double b_;
-    double half_;
-    double invA_;
-    double inv2AB_;
+    double m_a; // the larger of |nx| and |ny|; at least 0.7
+    double m_b;
+    double m_half;
+    double m_invA;
+    double m_inv2AB;
 };
 
 // How far beyond a shape's edge a pixel centre can still be partly covered.
@@ -383,30 +383,30 @@ class StrokeMask
 public:
     void Prepare(int w, int h)
     {
-        if (w == w_ && h == h_)
+        if (w == m_w && h == m_h)
             return;
-        w_ = w;
-        h_ = h;
-        cover_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        left_.assign(static_cast<size_t>(h), std::numeric_limits<int>::max());
-        right_.assign(static_cast<size_t>(h), -1);
-        top_ = h;
-        bottom_ = -1;
+        m_w = w;
+        m_h = h;
+        m_cover.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        m_left.assign(static_cast<size_t>(h), std::numeric_limits<int>::max());
+        m_right.assign(static_cast<size_t>(h), -1);
+        m_top = h;
+        m_bottom = -1;
     }
 
-    int Height() const { return h_; }
+    int Height() const { return m_h; }
 
     // Raises pixels x0..x1 of row y to the share cover(x centre) gives.
     template <typename Cover>
     void Row(int y, int x0, int x1, Cover cover)
     {
-        if (y < 0 || y >= h_)
+        if (y < 0 || y >= m_h)
             return;
         x0 = std::max(x0, 0);
-        x1 = std::min(x1, w_ - 1);
+        x1 = std::min(x1, m_w - 1);
         if (x0 > x1)
             return;
-        quint8 *row = cover_.data() + static_cast<size_t>(y) * static_cast<size_t>(w_);
+        quint8 *row = m_cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m_w);
         bool any = false;
         for (int x = x0; x <= x1; ++x) {
             if (row[x] == 255) { // covered whole by an earlier piece
@@ -422,10 +422,10 @@ public:
             any = true;
         }
         if (any) {
-            left_[y] = std::min(left_[y], x0);
-            right_[y] = std::max(right_[y], x1);
-            top_ = std::min(top_, y);
-            bottom_ = std::max(bottom_, y);
+            m_left[y] = std::min(m_left[y], x0);
+            m_right[y] = std::max(m_right[y], x1);
+            m_top = std::min(m_top, y);
+            m_bottom = std::max(m_bottom, y);
         }
     }
 
@@ -433,21 +433,21 @@ public:
     void Composite(uchar *bits, qsizetype stride, quint32 src)
     {
         constexpr int ahead = 4; // rows: a stroke touches a few pixels of each, far apart
-        for (int y = top_; y <= bottom_; ++y) {
-            if (y + ahead <= bottom_ && left_[y + ahead] <= right_[y + ahead]) {
-                __builtin_prefetch(bits + (y + ahead) * stride + left_[y + ahead] * 4, 1);
-                __builtin_prefetch(cover_.data()
-                                       + static_cast<size_t>(y + ahead) * static_cast<size_t>(w_)
-                                       + left_[y + ahead],
+        for (int y = m_top; y <= m_bottom; ++y) {
+            if (y + ahead <= m_bottom && m_left[y + ahead] <= m_right[y + ahead]) {
+                __builtin_prefetch(bits + (y + ahead) * stride + m_left[y + ahead] * 4, 1);
+                __builtin_prefetch(m_cover.data()
+                                       + static_cast<size_t>(y + ahead) * static_cast<size_t>(m_w)
+                                       + m_left[y + ahead],
                                    1);
             }
-            const int l = left_[y];
-            const int r = right_[y];
-            left_[y] = std::numeric_limits<int>::max();
-            right_[y] = -1;
+            const int l = m_left[y];
+            const int r = m_right[y];
+            m_left[y] = std::numeric_limits<int>::max();
+            m_right[y] = -1;
             if (l > r)
                 continue;
-            quint8 *cov = cover_.data() + static_cast<size_t>(y) * static_cast<size_t>(w_);
+            quint8 *cov = m_cover.data() + static_cast<size_t>(y) * static_cast<size_t>(m_w);
             auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
             for (int x = l; x <= r; ++x) {
                 const quint32 c = cov[x];
@@ -458,18 +458,18 @@ public:
                 row[x] = s + ByteMul(row[x], 255 - qAlpha(s));
             }
         }
-        top_ = h_;
-        bottom_ = -1;
+        m_top = m_h;
+        m_bottom = -1;
     }
 
 private:
-    int w_ = -1;
-    int h_ = -1;
-    std::vector<quint8> cover_;
-    std::vector<int> left_;
-    std::vector<int> right_;
-    int top_ = 0;
-    int bottom_ = -1;
+    int m_w = -1;
+    int m_h = -1;
+    std::vector<quint8> m_cover;
+    std::vector<int> m_left;
+    std::vector<int> m_right;
+    int m_top = 0;
+    int m_bottom = -1;
 };
 
 // The stroke of a polyline with round caps and mitred joins (a mitre cut square at twice the pen
@@ -478,7 +478,7 @@ private:
 class PolylineStroker
 {
 public:
-    PolylineStroker(StrokeMask &mask, double radius) : mask_(mask), r_(radius) { }
+    PolylineStroker(StrokeMask &mask, double radius) : m_mask(mask), m_r(radius) { }
 
     void Stroke(const QPolygonF &pts)
     {
@@ -501,12 +501,12 @@ public:
 private:
     std::pair<int, int> Rows(double top, double bottom) const
     {
-        return {std::max(FloorToInt(top), 0), std::min(FloorToInt(bottom), mask_.Height() - 1)};
+        return {std::max(FloorToInt(top), 0), std::min(FloorToInt(bottom), m_mask.Height() - 1)};
     }
 
     void Disc(const QPointF &c)
     {
-        const double reach = r_ + kEdgeReach;
+        const double reach = m_r + kEdgeReach;
         const auto [y0, y1] = Rows(c.y() - reach, c.y() + reach);
         for (int y = y0; y <= y1; ++y) {
             const double dy = y + 0.5 - c.y();
@@ -514,12 +514,12 @@ private:
             if (h2 < 0.0)
                 continue;
             const double h = std::sqrt(h2);
-            mask_.Row(y, CeilToInt(c.x() - h - 0.5), FloorToInt(c.x() + h - 0.5), [&](double xc) {
+            m_mask.Row(y, CeilToInt(c.x() - h - 0.5), FloorToInt(c.x() + h - 0.5), [&](double xc) {
                 const double dx = xc - c.x();
                 const double d = std::sqrt(dx * dx + dy * dy);
                 const EdgeProfile edge =
                     d > 1e-9 ? EdgeProfile(dx / d, dy / d) : EdgeProfile(1.0, 0.0);
-                return edge(r_ - d) - edge(-r_ - d);
+                return edge(m_r - d) - edge(-m_r - d);
             });
         }
     }
@@ -534,8 +534,8 @@ private:
         const double ux = dx / len, uy = dy / len;
         const double nx = -uy, ny = ux;
         const EdgeProfile edge(nx, ny);
-        const double reach = r_ + kEdgeReach;
-        const double inner = r_ - kEdgeReach; // closer to the middle, a pixel is covered whole
+        const double reach = m_r + kEdgeReach;
+        const double inner = m_r - kEdgeReach; // closer to the middle, a pixel is covered whole
         // Per row, the pixel centres x with 0 <= (x - ax) ux + ry uy <= len (along the segment)
         // and |(x - ax) nx + ry ny| <= reach (across it).
         const bool alongAny = std::abs(ux) < 1e-12;
@@ -566,11 +566,11 @@ private:
             }
             if (xl > xr)
                 continue;
-            mask_.Row(y, CeilToInt(xl - 0.5), FloorToInt(xr - 0.5), [&](double xc) {
+            m_mask.Row(y, CeilToInt(xl - 0.5), FloorToInt(xr - 0.5), [&](double xc) {
                 const double s = std::abs((xc - a.x()) * nx + across);
                 if (s <= inner)
                     return 1.0;
-                return edge(r_ - s) - edge(-r_ - s);
+                return edge(m_r - s) - edge(-m_r - s);
             });
         }
     }
@@ -605,18 +605,18 @@ private:
             return;
         // The mitre's tip lies r / cosHalf from the joint; Qt cuts it square at twice the pen
         // width.
-        const double limit = 4.0 * r_;
-        const double tipDist = std::min(r_ / cosHalf, limit);
+        const double limit = 4.0 * m_r;
+        const double tipDist = std::min(m_r / cosHalf, limit);
         // Corners of the outline beyond the joint: on each band's edge, and where the edges meet
         // or the cut crosses them.
-        std::vector<QPointF> &corner = corners_;
-        corner.assign({p, p + QPointF(r_ * n1x, r_ * n1y), p + QPointF(r_ * n2x, r_ * n2y),
+        std::vector<QPointF> &corner = m_corners;
+        corner.assign({p, p + QPointF(m_r * n1x, m_r * n1y), p + QPointF(m_r * n2x, m_r * n2y),
                        p + QPointF(tipDist * mx, tipDist * my)});
         for (const auto &[nx, ny] : {std::pair{n1x, n1y}, std::pair{n2x, n2y}}) {
             const double det = mx * ny - my * nx;
             if (std::abs(det) > 1e-12)
                 corner.push_back(
-                    p + QPointF((tipDist * ny - my * r_) / det, (mx * r_ - nx * tipDist) / det));
+                    p + QPointF((tipDist * ny - my * m_r) / det, (mx * m_r - nx * tipDist) / det));
         }
         double x0 = corner[0].x(), x1 = x0, t0 = corner[0].y(), t1 = t0;
         for (const QPointF &c : corner) {
@@ -629,20 +629,20 @@ private:
         const auto [y0, y1] = Rows(t0 - 1.0, t1 + 1.0);
         for (int y = y0; y <= y1; ++y) {
             const double qy = y + 0.5 - p.y();
-            mask_.Row(y, FloorToInt(x0 - 1.0), FloorToInt(x1 + 1.0), [&](double xc) {
+            m_mask.Row(y, FloorToInt(x0 - 1.0), FloorToInt(x1 + 1.0), [&](double xc) {
                 const double qx = xc - p.x();
                 // Only the wedge beyond the end of the one band and before the start of the next.
                 if (qx * ux + qy * uy < 0.0 || qx * vx + qy * vy > 0.0)
                     return 0.0;
-                return std::min({e1(r_ - (qx * n1x + qy * n1y)), e2(r_ - (qx * n2x + qy * n2y)),
+                return std::min({e1(m_r - (qx * n1x + qy * n1y)), e2(m_r - (qx * n2x + qy * n2y)),
                                  em(limit - (qx * mx + qy * my))});
             });
         }
     }
 
-    std::vector<QPointF> corners_;
-    StrokeMask &mask_;
-    double r_;
+    std::vector<QPointF> m_corners;
+    StrokeMask &m_mask;
+    double m_r;
 };
 
 // Ovals far larger than the picture are filled row by row from the ellipse equation; QPainter
@@ -722,13 +722,14 @@ StrokeMask &ScratchMask()
 
 } // namespace
 
-LegacyPainterGraphics::LegacyPainterGraphics(QImage *image) : image_(image), canvas_(std::make_unique<Canvas>())
+LegacyPainterGraphics::LegacyPainterGraphics(QImage *image)
+    : m_image(image), m_canvas(std::make_unique<Canvas>())
 {
     LegacyClearUpperVectors(); // the caller has likely just filled the picture
     // Detach from any copy held elsewhere now, before anything is painted.
-    if (image_ && !image_->isNull() && DirectFormat(*image_)) {
-        canvas_->bits = image_->bits();
-        canvas_->stride = image_->bytesPerLine();
+    if (m_image && !m_image->isNull() && DirectFormat(*m_image)) {
+        m_canvas->bits = m_image->bits();
+        m_canvas->stride = m_image->bytesPerLine();
     }
 }
 
@@ -743,16 +744,16 @@ LegacyPainterGraphics::~LegacyPainterGraphics()
 
 bool LegacyPainterGraphics::Active() const
 {
-    return !ended_ && image_ && !image_->isNull();
+    return !m_ended && m_image && !m_image->isNull();
 }
 
 QPainter *LegacyPainterGraphics::Painter()
 {
-    QPainter &p = canvas_->painter;
+    QPainter &p = m_canvas->painter;
     if (!p.isActive()) {
-        if (!p.begin(image_))
+        if (!p.begin(m_image))
             return nullptr;
-        p.setRenderHint(QPainter::Antialiasing, antiAlias_);
+        p.setRenderHint(QPainter::Antialiasing, m_antiAlias);
         p.setRenderHint(QPainter::TextAntialiasing, true);
     }
     return &p;
@@ -761,41 +762,41 @@ QPainter *LegacyPainterGraphics::Painter()
 void LegacyPainterGraphics::End()
 {
     const ClearVectorsOnExit clearVectors;
-    if (ended_)
+    if (m_ended)
         return;
     Flush();
-    ended_ = true;
-    if (canvas_->painter.isActive())
-        canvas_->painter.end();
+    m_ended = true;
+    if (m_canvas->painter.isActive())
+        m_canvas->painter.end();
 }
 
 int LegacyPainterGraphics::Width() const
 {
-    return image_ ? image_->width() : 0;
+    return m_image ? m_image->width() : 0;
 }
 
 int LegacyPainterGraphics::Height() const
 {
-    return image_ ? image_->height() : 0;
+    return m_image ? m_image->height() : 0;
 }
 
 void LegacyPainterGraphics::SetTransparency(double percent)
 {
-    if (percent != transparency_)
+    if (percent != m_transparency)
         FlushChain();
     Graphics::SetTransparency(percent);
 }
 
 void LegacyPainterGraphics::SetForeColor(quint32 argb)
 {
-    if (argb != foreColor_)
+    if (argb != m_foreColor)
         FlushChain();
     Graphics::SetForeColor(argb);
 }
 
 void LegacyPainterGraphics::SetPenWidth(int width)
 {
-    if (width != penWidth_)
+    if (width != m_penWidth)
         FlushChain();
     Graphics::SetPenWidth(width);
 }
@@ -815,17 +816,17 @@ void LegacyPainterGraphics::SetBold(bool bold)
 
 void LegacyPainterGraphics::SetAntiAlias(bool on)
 {
-    if (on == antiAlias_)
+    if (on == m_antiAlias)
         return;
     FlushChain();
     Graphics::SetAntiAlias(on);
-    if (canvas_->painter.isActive())
-        canvas_->painter.setRenderHint(QPainter::Antialiasing, on);
+    if (m_canvas->painter.isActive())
+        m_canvas->painter.setRenderHint(QPainter::Antialiasing, on);
 }
 
 QColor LegacyPainterGraphics::PaintColor(quint32 argb) const
 {
-    double t = transparency_;
+    double t = m_transparency;
     if (!(t > 0.0)) // NaN counts as opaque
         t = 0.0;
     if (t > 100.0)
@@ -839,17 +840,17 @@ QColor LegacyPainterGraphics::PaintColor(quint32 argb) const
 
 QFont LegacyPainterGraphics::CurrentFont() const
 {
-    QFont f = textFont_.isEmpty() ? QFont() : QFont(textFont_);
-    const int px = SaturatingTrunc(textSize_);
+    QFont f = m_textFont.isEmpty() ? QFont() : QFont(m_textFont);
+    const int px = SaturatingTrunc(m_textSize);
     f.setPixelSize(px > 0 ? px : 12);
-    f.setBold(bold_);
+    f.setBold(m_bold);
     return f;
 }
 
 QPen LegacyPainterGraphics::CurrentPen(Qt::PenJoinStyle join) const
 {
-    QPen pen(PaintColor(foreColor_));
-    pen.setWidth(penWidth_ > 0 ? penWidth_ : 1);
+    QPen pen(PaintColor(m_foreColor));
+    pen.setWidth(m_penWidth > 0 ? m_penWidth : 1);
     pen.setJoinStyle(join);
     return pen;
 }
@@ -867,7 +868,7 @@ void LegacyPainterGraphics::FlushUnder(const QRectF &area)
 {
     FlushChain();
     const QRect pixels = area.toAlignedRect();
-    for (const Canvas::Fill &f : canvas_->fills) {
+    for (const Canvas::Fill &f : m_canvas->fills) {
         if (f.area.intersects(pixels)) {
             FlushFills();
             return;
@@ -878,18 +879,18 @@ void LegacyPainterGraphics::FlushUnder(const QRectF &area)
 void LegacyPainterGraphics::FlushChain()
 {
     const ClearVectorsOnExit clearVectors;
-    Canvas &cv = *canvas_;
+    Canvas &cv = *m_canvas;
     if (cv.points.isEmpty())
         return;
     QPolygonF points;
     points.swap(cv.points);
-    const int width = penWidth_ > 0 ? penWidth_ : 1;
+    const int width = m_penWidth > 0 ? m_penWidth : 1;
     // Thick strokes keep every point that matters to within a third of a pixel; one-pixel lines
     // keep their exact pixels.
     if (width > 1 && points.size() > 8)
         points = Simplify(points, 1.0 / 3.0);
-    const QColor colour = PaintColor(foreColor_);
-    if (width > 1 && antiAlias_ && cv.bits) {
+    const QColor colour = PaintColor(m_foreColor);
+    if (width > 1 && m_antiAlias && cv.bits) {
         if (colour.alpha() == 0)
             return;
         StrokeMask &mask = ScratchMask();
@@ -915,7 +916,7 @@ void LegacyPainterGraphics::FlushChain()
 
 void LegacyPainterGraphics::FlushFills()
 {
-    Canvas &cv = *canvas_;
+    Canvas &cv = *m_canvas;
     if (cv.fills.empty())
         return;
     auto &fills = cv.fills;
@@ -968,7 +969,7 @@ void LegacyPainterGraphics::BlendArea(const QRect &area, const QColor &colour)
     if (r.isEmpty() || colour.alpha() == 0)
         return;
     FlushChain();
-    Canvas &cv = *canvas_;
+    Canvas &cv = *m_canvas;
     if (!cv.bits) {
         if (QPainter *p = Painter()) {
             // In bands the raster engine blends in place.
@@ -1001,23 +1002,23 @@ void LegacyPainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
         return;
     QPointF a(x1 + 0.5, y1 + 0.5);
     QPointF b(x2 + 0.5, y2 + 0.5);
-    Canvas &cv = *canvas_;
+    Canvas &cv = *m_canvas;
     if (!WithinSafeBox(a.x(), a.y()) || !WithinSafeBox(b.x(), b.y())) {
         // Keep only what can reach the picture; the cut ends lie outside it, beyond the pen.
         Flush();
-        if (!ClipSegment(a, b, ClipBounds(Width(), Height(), penWidth_)))
+        if (!ClipSegment(a, b, ClipBounds(Width(), Height(), m_penWidth)))
             return;
         cv.points << a << b;
         FlushChain();
         return;
     }
     const bool joined = !cv.points.isEmpty() && cv.last == QPoint(x1, y1);
-    if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
+    if (!joined && m_penWidth <= 1 && (x1 == x2 || y1 == y2)) {
         // A one-pixel line along a pixel row or column covers exactly the pixels from its first
         // to its last point.
         const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)),
                          QPoint(std::max(x1, x2), std::max(y1, y2)));
-        BlendArea(area, PaintColor(foreColor_));
+        BlendArea(area, PaintColor(m_foreColor));
         return;
     }
     if (joined) {
@@ -1044,7 +1045,7 @@ void LegacyPainterGraphics::FillRect(int x, int y, int w, int h)
     const int top = std::max(y, 0);
     if (right <= left || bottom <= top)
         return;
-    BlendArea(QRect(left, top, int(right - left), int(bottom - top)), PaintColor(foreColor_));
+    BlendArea(QRect(left, top, int(right - left), int(bottom - top)), PaintColor(m_foreColor));
 }
 
 void LegacyPainterGraphics::DrawRect(int x, int y, int w, int h)
@@ -1052,7 +1053,7 @@ void LegacyPainterGraphics::DrawRect(int x, int y, int w, int h)
     const ClearVectorsOnExit clearVectors;
     if (!Active() || w <= 0 || h <= 0)
         return;
-    const int pw = penWidth_ > 0 ? penWidth_ : 1;
+    const int pw = m_penWidth > 0 ? m_penWidth : 1;
     if (w <= 2 * pw || h <= 2 * pw) {
         // The border fills the whole rectangle.
         FillRect(x, y, w, h);
@@ -1081,21 +1082,21 @@ void LegacyPainterGraphics::FillOval(int x, int y, int w, int h)
     const QRectF r(x, y, w, h);
     if (!r.intersects(QRectF(0, 0, Width(), Height())))
         return;
-    const QColor c = PaintColor(foreColor_);
+    const QColor c = PaintColor(m_foreColor);
     if (!WithinSafeBox(r)) {
         FillHugeOval(Width(), Height(), r, QRectF(),
                      [&](const QRect &span) { BlendArea(span, c); });
         Flush();
         return;
     }
-    if (w == h && antiAlias_ && canvas_->bits) {
+    if (w == h && m_antiAlias && m_canvas->bits) {
         // A handle: a disc, covered as the ends of a thick line are.
         if (c.alpha() == 0)
             return;
         StrokeMask &mask = ScratchMask();
         mask.Prepare(Width(), Height());
         PolylineStroker(mask, w / 2.0).Dot(r.center());
-        mask.Composite(canvas_->bits, canvas_->stride, qPremultiply(c.rgba()));
+        mask.Composite(m_canvas->bits, m_canvas->stride, qPremultiply(c.rgba()));
         return;
     }
     QPainter *p = Painter();
@@ -1123,7 +1124,7 @@ void LegacyPainterGraphics::DrawOval(int x, int y, int w, int h)
     const ClearVectorsOnExit clearVectors;
     if (!Active() || w <= 0 || h <= 0)
         return;
-    const int pw = penWidth_ > 0 ? penWidth_ : 1;
+    const int pw = m_penWidth > 0 ? m_penWidth : 1;
     const QRectF outer(x, y, w, h);
     if (!outer.intersects(QRectF(-pw, -pw, Width() + 2.0 * pw, Height() + 2.0 * pw)))
         return;
@@ -1133,7 +1134,7 @@ void LegacyPainterGraphics::DrawOval(int x, int y, int w, int h)
     }
     Flush();
     if (!WithinSafeBox(outer)) {
-        const QColor c = PaintColor(foreColor_);
+        const QColor c = PaintColor(m_foreColor);
         FillHugeOval(Width(), Height(), outer, outer.adjusted(pw, pw, -pw, -pw),
                      [&](const QRect &span) { BlendArea(span, c); });
         Flush();
@@ -1164,7 +1165,7 @@ void LegacyPainterGraphics::FillPolygon(const QList<QPoint> &points)
         return;
     if (QPainter *p = Painter()) {
         p->setPen(Qt::NoPen);
-        p->setBrush(PaintColor(foreColor_));
+        p->setBrush(PaintColor(m_foreColor));
         p->drawPolygon(poly, Qt::WindingFill);
     }
 }
@@ -1179,7 +1180,7 @@ void LegacyPainterGraphics::DrawPolygon(const QList<QPoint> &points)
     poly.reserve(points.size());
     for (const QPoint &pt : points)
         poly << QPointF(pt.x() + 0.5, pt.y() + 0.5);
-    const int pw = penWidth_ > 0 ? penWidth_ : 1;
+    const int pw = m_penWidth > 0 ? m_penWidth : 1;
     if (!WithinSafeBox(poly))
         poly = ClipPolygon(poly, ClipBounds(Width(), Height(), pw));
     if (poly.isEmpty())
@@ -1216,7 +1217,7 @@ void LegacyPainterGraphics::DrawText(const QString &text, int x, int y)
     FlushUnder(InkBounds(font, text).translated(x, y));
     if (QPainter *p = Painter()) {
         p->setFont(font);
-        p->setPen(PaintColor(foreColor_));
+        p->setPen(PaintColor(m_foreColor));
         p->drawText(QPointF(x, y), text);
     }
 }
@@ -1255,4 +1256,3 @@ void LegacyPainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
     p->drawText(QPointF(dx, 0.0), shape.text);
     p->restore();
 }
-

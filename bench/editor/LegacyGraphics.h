@@ -72,7 +72,7 @@ private:
     QPen CurrentPen(Qt::PenJoinStyle join) const;
     bool Active() const;
 
-    QImage *image_;
-    std::unique_ptr<Canvas> canvas_;
-    bool ended_ = false;
+    QImage *m_image;
+    std::unique_ptr<Canvas> m_canvas;
+    bool m_ended = false;
 };

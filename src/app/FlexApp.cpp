@@ -126,7 +126,7 @@ FlexApp::~FlexApp()
     delete sparkle;
     sparkle = nullptr;
     AppCore::Register(nullptr);
-    menuBar_.reset();
+    m_menuBar.reset();
     prefs.reset();
 }
 
@@ -134,9 +134,9 @@ MainMenuBar *FlexApp::MenuBar() const
 {
     // Made on the first request, which start-up makes before the object is registered; the same
     // bar for the whole run.
-    if (!menuBar_)
-        menuBar_ = std::make_unique<MainMenuBar>();
-    return menuBar_.get();
+    if (!m_menuBar)
+        m_menuBar = std::make_unique<MainMenuBar>();
+    return m_menuBar.get();
 }
 
 void FlexApp::_ApplicationAddMenuHandlers()
@@ -167,7 +167,7 @@ int FlexApp::Run()
 int FlexApp::Run(const QStringList &files)
 {
     QTimer::singleShot(0, this, [this, files] {
-        running_ = true;
+        m_running = true;
         StartUp(files);
     });
     return exec();
@@ -175,7 +175,7 @@ int FlexApp::Run(const QStringList &files)
 
 void FlexApp::StartUp(const QStringList &files)
 {
-    startingUp_ = true;
+    m_startingUp = true;
     setQuitOnLastWindowClosed(false);
     Event_Open();
     step("Documents");
@@ -185,7 +185,7 @@ void FlexApp::StartUp(const QStringList &files)
         for (const QString &f : files)
             Event_OpenDocument(f);
     }
-    startingUp_ = false;
+    m_startingUp = false;
     setQuitOnLastWindowClosed(true);
 
     // Nothing could be opened (every file was refused): with no window there is nothing left to
@@ -195,7 +195,7 @@ void FlexApp::StartUp(const QStringList &files)
         if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
             anyWindow = true;
     }
-    if (!anyWindow && running_)
+    if (!anyWindow && m_running)
         quit();
 }
 

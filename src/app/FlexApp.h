@@ -54,7 +54,7 @@ public:
     // window (Event_NewDocument). Quitting on the last window's close starts only after it; when
     // it leaves no window open, the program ends.
     void StartUp(const QStringList &files);
-    bool startingUp() const { return startingUp_; }
+    bool startingUp() const { return m_startingUp; }
 
     // --- Events ---------------------------------------------------------------------------------
     void Event_Open();
@@ -126,7 +126,7 @@ public:
 private:
     static void step(const char *name);
 
-    mutable std::unique_ptr<MainMenuBar> menuBar_;
-    bool startingUp_ = false;
-    bool running_ = false; // inside Run(): quitting has an event loop to end
+    mutable std::unique_ptr<MainMenuBar> m_menuBar;
+    bool m_startingUp = false;
+    bool m_running = false; // inside Run(): quitting has an event loop to end
 };

@@ -35,15 +35,15 @@ QUrl webPageUrl(const QString &text)
 
 Updater::Updater(QObject *parent)
     : QObject(parent), currentVersion(QLatin1String(FLEXIGRAPH_VERSION)),
-      network_(new QNetworkAccessManager(this))
+      m_network(new QNetworkAccessManager(this))
 { }
 
 Updater::~Updater()
 {
     // An aborted transfer reports that it finished; nobody may be told about it any more.
-    if (pending_) {
-        QObject::disconnect(pending_, nullptr, this, nullptr);
-        pending_->abort();
+    if (m_pending) {
+        QObject::disconnect(m_pending, nullptr, this, nullptr);
+        m_pending->abort();
     }
 }
 
@@ -59,12 +59,12 @@ void Updater::checkForUpdates()
 
 void Updater::start(bool byUser)
 {
-    if (pending_) {
-        pendingByUser_ = pendingByUser_ || byUser;
+    if (m_pending) {
+        m_pendingByUser = m_pendingByUser || byUser;
         return;
     }
-    pendingByUser_ = byUser;
-    tooLarge_ = false;
+    m_pendingByUser = byUser;
+    m_tooLarge = false;
 
     QNetworkRequest request{QUrl(feedURL)};
     request.setTransferTimeout(timeoutMs);
@@ -73,11 +73,11 @@ void Updater::start(bool byUser)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Flexigraph/") + currentVersion);
-    QNetworkReply *reply = network_->get(request);
-    pending_ = reply;
+    QNetworkReply *reply = m_network->get(request);
+    m_pending = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > MaxFeedBytes && !tooLarge_) {
-            tooLarge_ = true;
+        if (received > MaxFeedBytes && !m_tooLarge) {
+            m_tooLarge = true;
             reply->abort();
         }
     });
@@ -86,7 +86,7 @@ void Updater::start(bool byUser)
 
 void Updater::finished()
 {
-    QNetworkReply *reply = pending_;
+    QNetworkReply *reply = m_pending;
     if (!reply)
         return;
     reply->deleteLater();
@@ -94,12 +94,12 @@ void Updater::finished()
     std::optional<Release> release;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool httpOk = status == 0 || status == 200; // 0: a scheme without status (file:)
-    if (reply->error() == QNetworkReply::NoError && httpOk && !tooLarge_) {
+    if (reply->error() == QNetworkReply::NoError && httpOk && !m_tooLarge) {
         const QByteArray body = reply->read(MaxFeedBytes + 1);
         if (body.size() <= MaxFeedBytes)
             release = parseAppcast(body);
     }
-    pending_ = nullptr;
+    m_pending = nullptr;
 
     if (!release)
         report(Outcome::Failed, release);
@@ -111,8 +111,8 @@ void Updater::finished()
 
 void Updater::report(Outcome outcome, const std::optional<Release> &release)
 {
-    const bool byUser = pendingByUser_;
-    pendingByUser_ = false;
+    const bool byUser = m_pendingByUser;
+    m_pendingByUser = false;
 
     switch (outcome) {
     case Outcome::NewerAvailable: {

@@ -70,8 +70,8 @@ private:
     void finished();
     void report(Outcome outcome, const std::optional<Release> &release);
 
-    QNetworkAccessManager *network_ = nullptr;
-    QPointer<QNetworkReply> pending_;
-    bool pendingByUser_ = false;
-    bool tooLarge_ = false;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_pending;
+    bool m_pendingByUser = false;
+    bool m_tooLarge = false;
 };

@@ -33,12 +33,12 @@ ctlCurveEditor::~ctlCurveEditor() = default;
 
 double ctlCurveEditor::BackingScale() const
 {
-    return backingScaleOverride_ > 0.0 ? backingScaleOverride_ : devicePixelRatioF();
+    return m_backingScaleOverride > 0.0 ? m_backingScaleOverride : devicePixelRatioF();
 }
 
 void ctlCurveEditor::setBackingScaleForTesting(double scale)
 {
-    backingScaleOverride_ = scale;
+    m_backingScaleOverride = scale;
 }
 
 double ctlCurveEditor::ScaleFactor()
@@ -51,8 +51,8 @@ void ctlCurveEditor::Event_Open() { }
 void ctlCurveEditor::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
+    if (!m_opened) {
+        m_opened = true;
         Event_Open();
     }
 }
@@ -79,9 +79,9 @@ void ctlCurveEditor::reportPaintFailure(const QString &what)
     // Reported once for each kind of failure: a fault that recurs does so at every paint, many
     // times a second during a drag. The kinds are few; the bound only guards the set.
     constexpr qsizetype kMaxKinds = 64;
-    if (paintFailuresReported_.contains(what) || paintFailuresReported_.size() >= kMaxKinds)
+    if (m_paintFailuresReported.contains(what) || m_paintFailuresReported.size() >= kMaxKinds)
         return;
-    paintFailuresReported_.insert(what);
+    m_paintFailuresReported.insert(what);
     if (what.isEmpty())
         qWarning("Painting the curve editor failed");
     else
@@ -115,12 +115,12 @@ void ctlCurveEditor::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPointF p = event->position();
-    mouseClaimed_ = Event_MouseDown(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
+    m_mouseClaimed = Event_MouseDown(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
 }
 
 void ctlCurveEditor::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!mouseClaimed_) {
+    if (!m_mouseClaimed) {
         event->ignore();
         return;
     }
@@ -130,11 +130,11 @@ void ctlCurveEditor::mouseMoveEvent(QMouseEvent *event)
 
 void ctlCurveEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !mouseClaimed_) {
+    if (event->button() != Qt::LeftButton || !m_mouseClaimed) {
         event->ignore();
         return;
     }
-    mouseClaimed_ = false;
+    m_mouseClaimed = false;
     const QPointF p = event->position();
     Event_MouseUp(mouseCoordinate(p.x()), mouseCoordinate(p.y()));
 }

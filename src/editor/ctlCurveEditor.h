@@ -183,17 +183,17 @@ private:
 
     bool restore(std::vector<UndoStep> &from, std::vector<UndoStep> &to);
 
-    QImage below_;
-    std::optional<BelowKey> belowKey_; // empty while below_ holds no finished drawing
-    QImage picture_;
-    PainterGraphics *pictureGraphics_ = nullptr; // the context of picture_ while it is drawn
-    // Where the last picture differs from below_: the areas drawn over it. Empty while that is
-    // not known (no picture yet, a failed one, below_ drawn again since).
-    std::optional<std::vector<QRect>> pictureOverBelow_;
-    std::optional<size_t> belowCopiedAt_; // Touched() of pictureGraphics_ when below_ was copied
-    QSet<QString> paintFailuresReported_;
+    QImage m_below;
+    std::optional<BelowKey> m_belowKey; // empty while m_below holds no finished drawing
+    QImage m_picture;
+    PainterGraphics *m_pictureGraphics = nullptr; // the context of m_picture while it is drawn
+    // Where the last picture differs from m_below: the areas drawn over it. Empty while that is
+    // not known (no picture yet, a failed one, m_below drawn again since).
+    std::optional<std::vector<QRect>> m_pictureOverBelow;
+    std::optional<size_t> m_belowCopiedAt; // Touched() of m_pictureGraphics when m_below was copied
+    QSet<QString> m_paintFailuresReported;
 
-    double backingScaleOverride_ = 0.0;
-    bool mouseClaimed_ = false;
-    bool opened_ = false;
+    double m_backingScaleOverride = 0.0;
+    bool m_mouseClaimed = false;
+    bool m_opened = false;
 };

@@ -124,7 +124,7 @@ void ctlCurveEditor::DrawCurve(Graphics &g)
 {
     const Colours c = ReadColours();
     const PlotFrame f = LayOutFrame(g.Width(), g.Height());
-    if (&g != pictureGraphics_) {
+    if (&g != m_pictureGraphics) {
         DrawLayersBelowCurve(g, f, c);
         DrawCurveLayers(g, f, c);
         return;
@@ -132,12 +132,12 @@ void ctlCurveEditor::DrawCurve(Graphics &g)
     // The paint's own picture takes the layers below the curve from their cache, and where it
     // already holds them from the last paint, only the areas that paint drew over.
     const QImage &below = LayersBelowCurve(g.Width(), g.Height(), f, c);
-    if (!pictureOverBelow_)
-        pictureGraphics_->CopyImage(below);
-    else if (!pictureOverBelow_->empty())
-        pictureGraphics_->CopyImage(below, *pictureOverBelow_);
-    pictureOverBelow_.reset();
-    belowCopiedAt_ = pictureGraphics_->Touched().size();
+    if (!m_pictureOverBelow)
+        m_pictureGraphics->CopyImage(below);
+    else if (!m_pictureOverBelow->empty())
+        m_pictureGraphics->CopyImage(below, *m_pictureOverBelow);
+    m_pictureOverBelow.reset();
+    m_belowCopiedAt = m_pictureGraphics->Touched().size();
     DrawCurveLayers(g, f, c);
 }
 
@@ -165,46 +165,47 @@ const QImage &ctlCurveEditor::LayersBelowCurve(int width, int height, const Plot
         key.guideShape = ShapeOf(*guideCurve);
     }
     key.applicationFont = QFont();
-    if (belowKey_ != key) {
-        belowKey_.reset(); // until the drawing below has finished
-        pictureOverBelow_.reset();
-        below_ = QImage(width, height, PictureFormat(c.background));
-        below_.fill(Qt::transparent);
-        PainterGraphics g(&below_);
+    if (m_belowKey != key) {
+        m_belowKey.reset(); // until the drawing below has finished
+        m_pictureOverBelow.reset();
+        m_below = QImage(width, height, PictureFormat(c.background));
+        m_below.fill(Qt::transparent);
+        PainterGraphics g(&m_below);
         DrawLayersBelowCurve(g, f, c);
         g.End();
-        belowKey_ = std::move(key);
+        m_belowKey = std::move(key);
     }
-    return below_;
+    return m_below;
 }
 
 const QImage &ctlCurveEditor::PaintPicture(int width, int height)
 {
     const QImage::Format format = PictureFormat(EditorColour("ColorBG"));
-    if (picture_.size() != QSize(width, height) || picture_.format() != format) {
-        picture_ = QImage(width, height, format);
-        picture_.fill(Qt::transparent);
-        pictureOverBelow_.reset();
+    if (m_picture.size() != QSize(width, height) || m_picture.format() != format) {
+        m_picture = QImage(width, height, format);
+        m_picture.fill(Qt::transparent);
+        m_pictureOverBelow.reset();
     }
-    PainterGraphics g(&picture_);
-    pictureGraphics_ = &g;
-    belowCopiedAt_.reset();
+    PainterGraphics g(&m_picture);
+    m_pictureGraphics = &g;
+    m_belowCopiedAt.reset();
     try {
         DrawCurve(g);
-        pictureGraphics_ = nullptr;
+        m_pictureGraphics = nullptr;
         // What the next paint must restore: everything drawn over the copied layers.
-        if (belowCopiedAt_) {
+        if (m_belowCopiedAt) {
             const std::vector<QRect> &touched = g.Touched();
-            pictureOverBelow_.emplace(touched.begin() + qsizetype(*belowCopiedAt_), touched.end());
+            m_pictureOverBelow.emplace(touched.begin() + qsizetype(*m_belowCopiedAt),
+                                       touched.end());
         } else {
-            pictureOverBelow_.reset();
+            m_pictureOverBelow.reset();
         }
         g.End();
     } catch (...) {
         // The picture holds an unknown part of a drawing: the next paint copies it all.
-        pictureGraphics_ = nullptr;
-        pictureOverBelow_.reset();
+        m_pictureGraphics = nullptr;
+        m_pictureOverBelow.reset();
         throw;
     }
-    return picture_;
+    return m_picture;
 }

@@ -100,31 +100,31 @@ Graphics::~Graphics() = default;
 
 void Graphics::SetTransparency(double percent)
 {
-    transparency_ = percent;
+    m_transparency = percent;
 }
 void Graphics::SetForeColor(quint32 argb)
 {
-    foreColor_ = argb;
+    m_foreColor = argb;
 }
 void Graphics::SetPenWidth(int width)
 {
-    penWidth_ = width;
+    m_penWidth = width;
 }
 void Graphics::SetTextFont(const QString &family)
 {
-    textFont_ = family;
+    m_textFont = family;
 }
 void Graphics::SetTextSize(float pixels)
 {
-    textSize_ = pixels;
+    m_textSize = pixels;
 }
 void Graphics::SetBold(bool bold)
 {
-    bold_ = bold;
+    m_bold = bold;
 }
 void Graphics::SetAntiAlias(bool on)
 {
-    antiAlias_ = on;
+    m_antiAlias = on;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +248,7 @@ struct PainterGraphics::Chain
     QColor painted;
 };
 
-PainterGraphics::PainterGraphics(QImage *image) : image_(image), chain_(std::make_unique<Chain>())
+PainterGraphics::PainterGraphics(QImage *image) : m_image(image), m_chain(std::make_unique<Chain>())
 { }
 
 PainterGraphics::~PainterGraphics()
@@ -262,22 +262,22 @@ PainterGraphics::~PainterGraphics()
 
 bool PainterGraphics::Active() const
 {
-    return !ended_ && image_ && !image_->isNull();
+    return !m_ended && m_image && !m_image->isNull();
 }
 
 int PainterGraphics::Width() const
 {
-    return image_ ? image_->width() : 0;
+    return m_image ? m_image->width() : 0;
 }
 
 int PainterGraphics::Height() const
 {
-    return image_ ? image_->height() : 0;
+    return m_image ? m_image->height() : 0;
 }
 
 QColor PainterGraphics::PaintColor(quint32 argb) const
 {
-    double t = transparency_;
+    double t = m_transparency;
     if (!(t > 0.0)) // NaN counts as opaque
         t = 0.0;
     t = std::min(t, 100.0);
@@ -288,27 +288,27 @@ QColor PainterGraphics::PaintColor(quint32 argb) const
 
 QPen PainterGraphics::CurrentPen() const
 {
-    QPen pen(PaintColor(foreColor_));
-    pen.setWidth(std::max(penWidth_, 1));
+    QPen pen(PaintColor(m_foreColor));
+    pen.setWidth(std::max(m_penWidth, 1));
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
 
 QFont PainterGraphics::CurrentFont() const
 {
-    return GraphicsFont(textFont_, textSize_, bold_);
+    return GraphicsFont(m_textFont, m_textSize, m_bold);
 }
 
 void PainterGraphics::Queue(Paint paint, const QRect &touches)
 {
     CloseChain();
-    queue_.emplace_back(antiAlias_, std::move(paint));
-    touched_.push_back(touches);
+    m_queue.emplace_back(m_antiAlias, std::move(paint));
+    m_touched.push_back(touches);
 }
 
 void PainterGraphics::CloseChain()
 {
-    Chain &c = *chain_;
+    Chain &c = *m_chain;
     if (c.points.isEmpty())
         return;
     QPolygonF points;
@@ -330,10 +330,10 @@ void PainterGraphics::CloseChain()
     const int reach = 2 * std::max(c.penWidth, 1) + 2;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QPointF a = points[i], b = points[std::max<qsizetype>(i - 1, 0)];
-        touched_.push_back(
+        m_touched.push_back(
             QRectF(a, b).normalized().toAlignedRect().adjusted(-reach, -reach, reach, reach));
     }
-    queue_.emplace_back(c.antiAlias, [pen, points, single](QPainter &p) {
+    m_queue.emplace_back(c.antiAlias, [pen, points, single](QPainter &p) {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         if (points.size() == 1)
@@ -349,17 +349,17 @@ void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     if (!Active())
         return;
-    Chain &c = *chain_;
-    if (!c.paintedKnown || c.paintedFrom != foreColor_ || !(c.paintedAt == transparency_)) {
+    Chain &c = *m_chain;
+    if (!c.paintedKnown || c.paintedFrom != m_foreColor || !(c.paintedAt == m_transparency)) {
         c.paintedKnown = true;
-        c.painted = PaintColor(foreColor_);
-        c.paintedFrom = foreColor_;
-        c.paintedAt = transparency_;
+        c.painted = PaintColor(m_foreColor);
+        c.paintedFrom = m_foreColor;
+        c.paintedAt = m_transparency;
     }
     const QColor colour = c.painted;
     const bool joined = !c.points.isEmpty() && c.end == QPoint(x1, y1) && c.colour == colour
-        && c.penWidth == penWidth_ && c.antiAlias == antiAlias_;
-    if (!joined && penWidth_ <= 1 && (x1 == x2 || y1 == y2)) {
+        && c.penWidth == m_penWidth && c.antiAlias == m_antiAlias;
+    if (!joined && m_penWidth <= 1 && (x1 == x2 || y1 == y2)) {
         // A grid line: the rectangle of its pixels.
         const QRect pixels(QPoint(std::min(x1, x2), std::min(y1, y2)),
                            QPoint(std::max(x1, x2), std::max(y1, y2)));
@@ -378,8 +378,8 @@ void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
         if (x1 != x2 || y1 != y2)
             c.points << b;
         c.colour = colour;
-        c.penWidth = penWidth_;
-        c.antiAlias = antiAlias_;
+        c.penWidth = m_penWidth;
+        c.antiAlias = m_antiAlias;
     }
     c.end = QPoint(x2, y2);
 }
@@ -396,14 +396,14 @@ void PainterGraphics::FillRect(int x, int y, int w, int h)
     if (right <= left || bottom <= top)
         return;
     const QRect r(left, top, int(right - left), int(bottom - top));
-    Queue([r, colour = PaintColor(foreColor_)](QPainter &p) { p.fillRect(r, colour); }, r);
+    Queue([r, colour = PaintColor(m_foreColor)](QPainter &p) { p.fillRect(r, colour); }, r);
 }
 
 void PainterGraphics::DrawRect(int x, int y, int w, int h)
 {
     if (!Active() || w <= 0 || h <= 0)
         return;
-    const int pw = std::max(penWidth_, 1);
+    const int pw = std::max(m_penWidth, 1);
     if (w <= 2 * pw || h <= 2 * pw) {
         FillRect(x, y, w, h); // the border covers the whole rectangle
         return;
@@ -427,7 +427,7 @@ void PainterGraphics::FillOval(int x, int y, int w, int h)
     if (!r.intersects(QRectF(0, 0, Width(), Height())))
         return;
     Queue(
-        [r, colour = PaintColor(foreColor_)](QPainter &p) {
+        [r, colour = PaintColor(m_foreColor)](QPainter &p) {
             p.setPen(Qt::NoPen);
             p.setBrush(colour);
             p.drawEllipse(r);
@@ -439,7 +439,7 @@ void PainterGraphics::DrawOval(int x, int y, int w, int h)
 {
     if (!Active() || w <= 0 || h <= 0)
         return;
-    const int pw = std::max(penWidth_, 1);
+    const int pw = std::max(m_penWidth, 1);
     if (w <= 2 * pw || h <= 2 * pw) {
         FillOval(x, y, w, h);
         return;
@@ -460,7 +460,7 @@ void PainterGraphics::FillPolygon(const QList<QPoint> &points)
         return;
     const QPolygon poly(points);
     Queue(
-        [poly, colour = PaintColor(foreColor_)](QPainter &p) {
+        [poly, colour = PaintColor(m_foreColor)](QPainter &p) {
             p.setPen(Qt::NoPen);
             p.setBrush(colour);
             p.drawPolygon(poly, Qt::WindingFill);
@@ -472,7 +472,7 @@ void PainterGraphics::DrawPolygon(const QList<QPoint> &points)
 {
     if (!Active() || points.isEmpty())
         return;
-    const int reach = 2 * std::max(penWidth_, 1) + 2;
+    const int reach = 2 * std::max(m_penWidth, 1) + 2;
     const QPolygon poly(points);
     Queue(
         [poly = QPolygonF(poly).translated(0.5, 0.5), pen = CurrentPen()](QPainter &p) {
@@ -504,7 +504,7 @@ void PainterGraphics::DrawText(const QString &text, int x, int y)
     // Text may reach anywhere its glyphs do; the whole picture is counted.
     Queue(
         [text, at = QPointF(x, y), font = CurrentFont(),
-         colour = PaintColor(foreColor_)](QPainter &p) {
+         colour = PaintColor(m_foreColor)](QPainter &p) {
             p.setFont(font);
             p.setPen(colour);
             p.drawText(at, text);
@@ -544,16 +544,16 @@ void PainterGraphics::DrawTextShape(const TextShape &shape, int x, int y)
 
 void PainterGraphics::CopyImage(const QImage &image, const std::vector<QRect> &areas)
 {
-    if (!Active() || image.size() != image_->size() || image.format() != image_->format())
+    if (!Active() || image.size() != m_image->size() || image.format() != m_image->format())
         return;
     CloseChain();
     const QRect all(0, 0, Width(), Height());
-    if (queue_.empty()) {
+    if (m_queue.empty()) {
         // Nothing is waiting to be painted below it: copied now, without Qt. The areas overlap
         // (those of a curve's neighbouring points do, by far), so they are gathered into tiles
         // first, and each row of tiles is copied in runs.
         const qsizetype bpl = image.bytesPerLine();
-        uchar *to = image_->bits();
+        uchar *to = m_image->bits();
         const uchar *from = image.constBits();
         if (areas.empty()) {
             std::memcpy(to, from, size_t(bpl) * size_t(image.height()));
@@ -591,7 +591,7 @@ void PainterGraphics::CopyImage(const QImage &image, const std::vector<QRect> &a
         }
     } else {
         // In its turn, and not counted in Touched().
-        queue_.emplace_back(antiAlias_, [image](QPainter &p) {
+        m_queue.emplace_back(m_antiAlias, [image](QPainter &p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(0, 0, image);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -601,19 +601,19 @@ void PainterGraphics::CopyImage(const QImage &image, const std::vector<QRect> &a
 
 void PainterGraphics::End()
 {
-    if (ended_)
+    if (m_ended)
         return;
     CloseChain();
-    ended_ = true;
-    if (queue_.empty() || !image_ || image_->isNull())
+    m_ended = true;
+    if (m_queue.empty() || !m_image || m_image->isNull())
         return;
     // Detached here, on the calling thread, from any copy of the picture held elsewhere.
-    image_->bits();
+    m_image->bits();
     std::vector<std::pair<bool, Paint>> queue;
-    queue.swap(queue_);
+    queue.swap(m_queue);
     RunPainting([&] {
         QPainter p;
-        if (!p.begin(image_))
+        if (!p.begin(m_image))
             return;
         p.setRenderHint(QPainter::TextAntialiasing, true);
         bool antiAlias = !queue.front().first;

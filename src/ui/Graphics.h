@@ -83,19 +83,19 @@ public:
     // Drawing settings. A new context starts opaque, black, pen width 1, the default font at
     // 12 pixels, not bold, antialiased.
     virtual void SetTransparency(double percent);
-    double Transparency() const { return transparency_; }
+    double Transparency() const { return m_transparency; }
     virtual void SetForeColor(quint32 argb);
-    quint32 ForeColor() const { return foreColor_; }
+    quint32 ForeColor() const { return m_foreColor; }
     virtual void SetPenWidth(int width);
-    int PenWidth() const { return penWidth_; }
+    int PenWidth() const { return m_penWidth; }
     virtual void SetTextFont(const QString &family);
-    const QString &TextFont() const { return textFont_; }
+    const QString &TextFont() const { return m_textFont; }
     virtual void SetTextSize(float pixels);
-    float TextSize() const { return textSize_; }
+    float TextSize() const { return m_textSize; }
     virtual void SetBold(bool bold);
-    bool Bold() const { return bold_; }
+    bool Bold() const { return m_bold; }
     virtual void SetAntiAlias(bool on);
-    bool AntiAlias() const { return antiAlias_; }
+    bool AntiAlias() const { return m_antiAlias; }
 
     // A line between two pixels in the pen width, both end pixels included.
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
@@ -118,13 +118,13 @@ public:
     virtual void DrawTextShape(const TextShape &shape, int x, int y) = 0;
 
 protected:
-    double transparency_ = 0.0;
-    quint32 foreColor_ = 0x000000;
-    int penWidth_ = 1;
-    QString textFont_;
-    float textSize_ = 12.0f;
-    bool bold_ = false;
-    bool antiAlias_ = true;
+    double m_transparency = 0.0;
+    quint32 m_foreColor = 0x000000;
+    int m_penWidth = 1;
+    QString m_textFont;
+    float m_textSize = 12.0f;
+    bool m_bold = false;
+    bool m_antiAlias = true;
 };
 
 // Paints onto a QImage with QPainter, antialiased. The drawing calls are queued and painted
@@ -166,7 +166,7 @@ public:
     void CopyImage(const QImage &image, const std::vector<QRect> &areas = {});
     // Rectangles that hold every pixel the drawing calls other than CopyImage may change (more,
     // never fewer).
-    const std::vector<QRect> &Touched() const { return touched_; }
+    const std::vector<QRect> &Touched() const { return m_touched; }
 
     // Paints what is queued and ends; later calls draw nothing. Also done by the destructor.
     void End();
@@ -182,11 +182,11 @@ private:
     QFont CurrentFont() const;
     bool Active() const;
 
-    QImage *image_;
-    std::vector<std::pair<bool, Paint>> queue_; // antialiased or not, and the painting
-    std::unique_ptr<Chain> chain_;
-    std::vector<QRect> touched_;
-    bool ended_ = false;
+    QImage *m_image;
+    std::vector<std::pair<bool, Paint>> m_queue; // antialiased or not, and the painting
+    std::unique_ptr<Chain> m_chain;
+    std::vector<QRect> m_touched;
+    bool m_ended = false;
 };
 
 // One recorded call with the settings in force when it was made.
@@ -236,8 +236,8 @@ class RecordingGraphics : public Graphics
 public:
     RecordingGraphics(int width, int height);
 
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
 
     void SetTransparency(double percent) override;
     void SetForeColor(quint32 argb) override;
@@ -259,14 +259,14 @@ public:
     void DrawText(const QString &text, int x, int y) override;
     void DrawTextShape(const TextShape &shape, int x, int y) override;
 
-    const QList<GraphicsCall> &Calls() const { return calls_; }
+    const QList<GraphicsCall> &Calls() const { return m_calls; }
     QList<GraphicsCall> CallsOf(GraphicsCall::Op op) const;
-    void Clear() { calls_.clear(); }
+    void Clear() { m_calls.clear(); }
 
 private:
     GraphicsCall Make(GraphicsCall::Op op) const;
 
-    int width_;
-    int height_;
-    QList<GraphicsCall> calls_;
+    int m_width;
+    int m_height;
+    QList<GraphicsCall> m_calls;
 };

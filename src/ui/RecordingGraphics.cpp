@@ -2,25 +2,25 @@
 
 #include "ui/Graphics.h"
 
-RecordingGraphics::RecordingGraphics(int width, int height) : width_(width), height_(height) { }
+RecordingGraphics::RecordingGraphics(int width, int height) : m_width(width), m_height(height) { }
 
 GraphicsCall RecordingGraphics::Make(GraphicsCall::Op op) const
 {
     GraphicsCall c;
     c.op = op;
-    c.color = foreColor_;
-    c.transparency = transparency_;
-    c.penWidth = penWidth_;
-    c.font = textFont_;
-    c.textSize = textSize_;
-    c.bold = bold_;
+    c.color = m_foreColor;
+    c.transparency = m_transparency;
+    c.penWidth = m_penWidth;
+    c.font = m_textFont;
+    c.textSize = m_textSize;
+    c.bold = m_bold;
     return c;
 }
 
 QList<GraphicsCall> RecordingGraphics::CallsOf(GraphicsCall::Op op) const
 {
     QList<GraphicsCall> out;
-    for (const GraphicsCall &c : calls_)
+    for (const GraphicsCall &c : m_calls)
         if (c.op == op)
             out << c;
     return out;
@@ -31,7 +31,7 @@ void RecordingGraphics::SetTransparency(double percent)
     Graphics::SetTransparency(percent);
     GraphicsCall c = Make(GraphicsCall::Op::SetTransparency);
     c.value = percent;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetForeColor(quint32 argb)
@@ -39,7 +39,7 @@ void RecordingGraphics::SetForeColor(quint32 argb)
     Graphics::SetForeColor(argb);
     GraphicsCall c = Make(GraphicsCall::Op::SetForeColor);
     c.value = argb;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetPenWidth(int width)
@@ -47,7 +47,7 @@ void RecordingGraphics::SetPenWidth(int width)
     Graphics::SetPenWidth(width);
     GraphicsCall c = Make(GraphicsCall::Op::SetPenWidth);
     c.value = width;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetTextFont(const QString &family)
@@ -55,7 +55,7 @@ void RecordingGraphics::SetTextFont(const QString &family)
     Graphics::SetTextFont(family);
     GraphicsCall c = Make(GraphicsCall::Op::SetTextFont);
     c.text = family;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetTextSize(float pixels)
@@ -63,7 +63,7 @@ void RecordingGraphics::SetTextSize(float pixels)
     Graphics::SetTextSize(pixels);
     GraphicsCall c = Make(GraphicsCall::Op::SetTextSize);
     c.value = pixels;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetBold(bool bold)
@@ -71,7 +71,7 @@ void RecordingGraphics::SetBold(bool bold)
     Graphics::SetBold(bold);
     GraphicsCall c = Make(GraphicsCall::Op::SetBold);
     c.value = bold ? 1 : 0;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::SetAntiAlias(bool on)
@@ -79,7 +79,7 @@ void RecordingGraphics::SetAntiAlias(bool on)
     Graphics::SetAntiAlias(on);
     GraphicsCall c = Make(GraphicsCall::Op::SetAntiAlias);
     c.value = on ? 1 : 0;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
@@ -89,7 +89,7 @@ void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
     c.y1 = y1;
     c.x2 = x2;
     c.y2 = y2;
-    calls_ << c;
+    m_calls << c;
 }
 
 #define FLEX_RECORD_BOX(OP)                                                                        \
@@ -98,7 +98,7 @@ void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
     c.y1 = y;                                                                                      \
     c.x2 = w;                                                                                      \
     c.y2 = h;                                                                                      \
-    calls_ << c;
+    m_calls << c;
 
 void RecordingGraphics::FillRect(int x, int y, int w, int h)
 {
@@ -123,24 +123,24 @@ void RecordingGraphics::FillPolygon(const QList<QPoint> &points)
 {
     GraphicsCall c = Make(GraphicsCall::Op::FillPolygon);
     c.points = points;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::DrawPolygon(const QList<QPoint> &points)
 {
     GraphicsCall c = Make(GraphicsCall::Op::DrawPolygon);
     c.points = points;
-    calls_ << c;
+    m_calls << c;
 }
 
 double RecordingGraphics::TextWidth(const QString &text)
 {
-    return text.size() * static_cast<double>(textSize_) * (bold_ ? 0.55 : 0.5);
+    return text.size() * static_cast<double>(m_textSize) * (m_bold ? 0.55 : 0.5);
 }
 
 int RecordingGraphics::TextHeight(const QString &, int)
 {
-    return SaturatingTrunc(1.25 * static_cast<double>(textSize_));
+    return SaturatingTrunc(1.25 * static_cast<double>(m_textSize));
 }
 
 void RecordingGraphics::DrawText(const QString &text, int x, int y)
@@ -149,7 +149,7 @@ void RecordingGraphics::DrawText(const QString &text, int x, int y)
     c.text = text;
     c.x1 = x;
     c.y1 = y;
-    calls_ << c;
+    m_calls << c;
 }
 
 void RecordingGraphics::DrawTextShape(const TextShape &shape, int x, int y)
@@ -159,5 +159,5 @@ void RecordingGraphics::DrawTextShape(const TextShape &shape, int x, int y)
     c.shape = shape;
     c.x1 = x;
     c.y1 = y;
-    calls_ << c;
+    m_calls << c;
 }

@@ -32,7 +32,7 @@ class LinkArea final : public QWidget
 {
 public:
     LinkArea(QWidget *parent, const QRect &geometry, const char *name, std::function<void()> open)
-        : QWidget(parent), open_(std::move(open))
+        : QWidget(parent), m_open(std::move(open))
     {
         setObjectName(QLatin1String(name));
         setGeometry(geometry);
@@ -44,13 +44,13 @@ protected:
     {
         event->accept();
         if (event->button() == Qt::LeftButton)
-            open_();
+            m_open();
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
-    std::function<void()> open_;
+    std::function<void()> m_open;
 };
 
 } // namespace
@@ -59,7 +59,7 @@ ModeTimer::ModeTimer(QObject *parent) : QTimer(parent) { }
 
 void ModeTimer::setMode(int mode)
 {
-    mode_ = mode;
+    m_mode = mode;
     if (mode == 0) {
         stop();
         return;
@@ -81,14 +81,14 @@ QImage AboutBox()
     return picture;
 }
 
-QPointer<winAbout> winAbout::open_;
+QPointer<winAbout> winAbout::m_open;
 
 winAbout *winAbout::instance()
 {
-    if (open_ && !open_->closed_)
-        return open_;
-    open_ = new winAbout;
-    return open_;
+    if (m_open && !m_open->m_closed)
+        return m_open;
+    m_open = new winAbout;
+    return m_open;
 }
 
 winAbout::winAbout() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
@@ -103,37 +103,37 @@ winAbout::winAbout() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     setPalette(pal);
 
     // The picture fills the window; a missing picture leaves the grey face and everything else.
-    bg_ = new QLabel(this);
-    bg_->setObjectName(QStringLiteral("bg"));
-    bg_->setGeometry(0, 0, BoxWidth, BoxHeight);
+    m_bg = new QLabel(this);
+    m_bg->setObjectName(QStringLiteral("bg"));
+    m_bg->setGeometry(0, 0, BoxWidth, BoxHeight);
     const QImage picture = AboutBox();
     if (!picture.isNull())
-        bg_->setPixmap(QPixmap::fromImage(picture));
+        m_bg->setPixmap(QPixmap::fromImage(picture));
 
-    lblVersion_ = new QLabel(bg_);
-    lblVersion_->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion_->setGeometry(291, 51, 292, 20);
-    lblVersion_->setTextFormat(Qt::PlainText);
-    lblVersion_->setAlignment(Qt::AlignCenter);
+    m_lblVersion = new QLabel(m_bg);
+    m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    m_lblVersion->setGeometry(291, 51, 292, 20);
+    m_lblVersion->setTextFormat(Qt::PlainText);
+    m_lblVersion->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(18);
     font.setBold(true);
     font.setItalic(true);
-    lblVersion_->setFont(font);
-    QPalette text = lblVersion_->palette();
+    m_lblVersion->setFont(font);
+    QPalette text = m_lblVersion->palette();
     text.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
-    lblVersion_->setPalette(text);
-    lblVersion_->setText(VersionText());
+    m_lblVersion->setPalette(text);
+    m_lblVersion->setText(VersionText());
 
-    hyperlinkCorlenVusk_ = new LinkArea(bg_, QRect(356, 150, 179, 23), "hyperlinkCorlenVusk",
-                                        [this] { hyperlinkCorlenVusk_MouseDown(); });
-    hyperlinkPelko_ = new LinkArea(bg_, QRect(294, 268, 157, 19), "hyperlinkPelko",
-                                   [this] { hyperlinkPelko_MouseDown(); });
+    m_hyperlinkCorlenVusk = new LinkArea(m_bg, QRect(356, 150, 179, 23), "hyperlinkCorlenVusk",
+                                         [this] { hyperlinkCorlenVusk_MouseDown(); });
+    m_hyperlinkPelko = new LinkArea(m_bg, QRect(294, 268, 157, 19), "hyperlinkPelko",
+                                    [this] { hyperlinkPelko_MouseDown(); });
 
-    windowCloseTimer_ = new ModeTimer(this);
-    windowCloseTimer_->setObjectName(QStringLiteral("windowCloseTimer"));
-    windowCloseTimer_->setInterval(3000);
-    connect(windowCloseTimer_, &QTimer::timeout, this, &winAbout::windowCloseTimer_Action);
+    m_windowCloseTimer = new ModeTimer(this);
+    m_windowCloseTimer->setObjectName(QStringLiteral("windowCloseTimer"));
+    m_windowCloseTimer->setInterval(3000);
+    connect(m_windowCloseTimer, &QTimer::timeout, this, &winAbout::windowCloseTimer_Action);
 }
 
 winAbout::~winAbout() = default;
@@ -162,14 +162,14 @@ void winAbout::hyperlinkPelko_MouseDown()
 void winAbout::windowCloseTimer_Action()
 {
     // A countdown that outlived its window's close must not reach it.
-    if (!closed_)
+    if (!m_closed)
         close();
 }
 
 void winAbout::done(int result)
 {
-    closed_ = true;
-    windowCloseTimer_->setMode(0);
+    m_closed = true;
+    m_windowCloseTimer->setMode(0);
     QDialog::done(result);
 }
 
@@ -178,8 +178,8 @@ void winAbout::closeEvent(QCloseEvent *event)
     // A window closed before it was ever shown never passes through done().
     QDialog::closeEvent(event);
     if (event->isAccepted()) {
-        closed_ = true;
-        windowCloseTimer_->setMode(0);
+        m_closed = true;
+        m_windowCloseTimer->setMode(0);
     }
 }
 
@@ -189,8 +189,8 @@ void winAbout::changeEvent(QEvent *event)
     if (event->type() != QEvent::ActivationChange)
         return;
     if (isActiveWindow())
-        wasActive_ = true;
-    else if (wasActive_ && isVisible() && !closed_)
+        m_wasActive = true;
+    else if (m_wasActive && isVisible() && !m_closed)
         close();
 }
 

@@ -31,11 +31,11 @@ class ModeTimer : public QTimer
 public:
     explicit ModeTimer(QObject *parent = nullptr);
 
-    int Mode() const { return mode_; }
+    int Mode() const { return m_mode; }
     void setMode(int mode);
 
 private:
-    int mode_ = 0;
+    int m_mode = 0;
 };
 
 class winAbout : public QDialog
@@ -53,16 +53,16 @@ public:
 
     // The window's controls: the picture covering the window, the version label and the two
     // link areas on it, and the close timer (3000 ms, mode 0 in a new window).
-    QLabel *bg() const { return bg_; }
-    QLabel *lblVersion() const { return lblVersion_; }
-    QWidget *hyperlinkCorlenVusk() const { return hyperlinkCorlenVusk_; }
-    QWidget *hyperlinkPelko() const { return hyperlinkPelko_; }
-    ModeTimer *windowCloseTimer() const { return windowCloseTimer_; }
+    QLabel *bg() const { return m_bg; }
+    QLabel *lblVersion() const { return m_lblVersion; }
+    QWidget *hyperlinkCorlenVusk() const { return m_hyperlinkCorlenVusk; }
+    QWidget *hyperlinkPelko() const { return m_hyperlinkPelko; }
+    ModeTimer *windowCloseTimer() const { return m_windowCloseTimer; }
 
     void windowCloseTimer_Action();
 
     // True once the window has closed; instance() then makes a new one.
-    bool isClosed() const { return closed_; }
+    bool isClosed() const { return m_closed; }
 
     // "Version <major>.<minor>.<bug>" of the running program, from the build's project version.
     static QString VersionText();
@@ -83,17 +83,17 @@ private:
     void hyperlinkCorlenVusk_MouseDown();
     void hyperlinkPelko_MouseDown();
 
-    QLabel *bg_ = nullptr;
-    QLabel *lblVersion_ = nullptr;
-    QWidget *hyperlinkCorlenVusk_ = nullptr;
-    QWidget *hyperlinkPelko_ = nullptr;
-    ModeTimer *windowCloseTimer_ = nullptr;
-    bool closed_ = false;
+    QLabel *m_bg = nullptr;
+    QLabel *m_lblVersion = nullptr;
+    QWidget *m_hyperlinkCorlenVusk = nullptr;
+    QWidget *m_hyperlinkPelko = nullptr;
+    ModeTimer *m_windowCloseTimer = nullptr;
+    bool m_closed = false;
     // Only a window that has been active can lose activation; without this a window that the
     // system never activated would close the moment it shows.
-    bool wasActive_ = false;
+    bool m_wasActive = false;
 
-    static QPointer<winAbout> open_;
+    static QPointer<winAbout> m_open;
 };
 
 // The about picture, loaded from the program's resources on first use and kept for every later

@@ -12,14 +12,14 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-QPointer<winDocumentation> winDocumentation::open_;
+QPointer<winDocumentation> winDocumentation::m_open;
 
 winDocumentation *winDocumentation::instance()
 {
-    if (open_ && !open_->closed_)
-        return open_;
-    open_ = new winDocumentation;
-    return open_;
+    if (m_open && !m_open->m_closed)
+        return m_open;
+    m_open = new winDocumentation;
+    return m_open;
 }
 
 winDocumentation::winDocumentation() : QMainWindow(nullptr)
@@ -38,22 +38,22 @@ winDocumentation::winDocumentation() : QMainWindow(nullptr)
             setMenuBar(bar->createMenuBar(this));
     }
 
-    viewer_ = new QTextBrowser(this);
-    viewer_->setObjectName(QStringLiteral("HTMLViewer1"));
-    viewer_->setFrameShape(QFrame::NoFrame);
+    m_viewer = new QTextBrowser(this);
+    m_viewer->setObjectName(QStringLiteral("HTMLViewer1"));
+    m_viewer->setFrameShape(QFrame::NoFrame);
     // Every link comes to HTMLViewer1_AnchorClicked, which decides where it opens.
-    viewer_->setOpenLinks(false);
-    viewer_->setOpenExternalLinks(false);
+    m_viewer->setOpenLinks(false);
+    m_viewer->setOpenExternalLinks(false);
     // The central widget follows every size the window takes.
-    setCentralWidget(viewer_);
+    setCentralWidget(m_viewer);
 
     bindEditMenu();
-    connect(viewer_, &QTextBrowser::sourceChanged, this,
-            [this] { HTMLViewer1_TitleChanged(viewer_, viewer_->documentTitle()); });
-    connect(viewer_, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl &link) { HTMLViewer1_AnchorClicked(viewer_, link); });
+    connect(m_viewer, &QTextBrowser::sourceChanged, this,
+            [this] { HTMLViewer1_TitleChanged(m_viewer, m_viewer->documentTitle()); });
+    connect(m_viewer, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &link) { HTMLViewer1_AnchorClicked(m_viewer, link); });
 
-    HTMLViewer1_Open(viewer_);
+    HTMLViewer1_Open(m_viewer);
 }
 
 winDocumentation::~winDocumentation() = default;
@@ -72,7 +72,7 @@ void winDocumentation::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
-        closed_ = true;
+        m_closed = true;
 }
 
 void winDocumentation::HTMLViewer1_Open(QTextBrowser *viewer)
@@ -129,7 +129,7 @@ void winDocumentation::bindEditMenu()
         return;
     // The page is read-only: Copy and Select All act on it; Cut, Paste and Delete have no
     // handler here and so show disabled while the page has the keyboard.
-    QTextBrowser *viewer = viewer_;
+    QTextBrowser *viewer = m_viewer;
     MenuHandlerTarget &target = bar->handlersOf(viewer);
     target.addMenuHandler(QStringLiteral("EditCopy"), [viewer] {
         if (!viewer->textCursor().hasSelection())

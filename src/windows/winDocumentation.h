@@ -31,14 +31,14 @@ public:
     ~winDocumentation() override;
 
     // The window's one control, the page viewer, filling the window.
-    QTextBrowser *HTMLViewer1() const { return viewer_; }
+    QTextBrowser *HTMLViewer1() const { return m_viewer; }
 
     // The start page found from the program's executable file; empty when the executable's
     // path is empty.
     static QString StartPage(const QString &executableFile);
 
     // True once the window has closed; instance() then makes a new one.
-    bool isClosed() const { return closed_; }
+    bool isClosed() const { return m_closed; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -56,8 +56,8 @@ private:
     void showNotFound(QTextBrowser *viewer, const QString &path);
     void bindEditMenu();
 
-    QTextBrowser *viewer_ = nullptr;
-    bool closed_ = false;
+    QTextBrowser *m_viewer = nullptr;
+    bool m_closed = false;
 
-    static QPointer<winDocumentation> open_;
+    static QPointer<winDocumentation> m_open;
 };

@@ -32,14 +32,14 @@ void TickBox::nextCheckState()
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-QPointer<winOpenMultiple> winOpenMultiple::open_;
+QPointer<winOpenMultiple> winOpenMultiple::m_open;
 
 winOpenMultiple *winOpenMultiple::instance()
 {
-    if (open_ && !open_->closed_)
-        return open_;
-    open_ = new winOpenMultiple;
-    return open_;
+    if (m_open && !m_open->m_closed)
+        return m_open;
+    m_open = new winOpenMultiple;
+    return m_open;
 }
 
 winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
@@ -58,72 +58,72 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
     pal.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
     setPalette(pal);
 
-    label1_ = new QLabel(this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setFont(arial12());
-    label1_->setTextFormat(Qt::PlainText);
-    label1_->setWordWrap(true);
-    label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label1_->setText(
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setFont(arial12());
+    m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setWordWrap(true);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label1->setText(
         QStringLiteral("The file you are opening has multiple curves in it.\nSelect the ones you "
                        "want to open.  Curves will open in separate windows."));
-    QPalette black = label1_->palette();
+    QPalette black = m_label1->palette();
     black.setColor(QPalette::WindowText, Qt::black);
-    label1_->setPalette(black);
+    m_label1->setPalette(black);
 
-    list_ = new QTreeWidget(this);
-    list_->setObjectName(QStringLiteral("list"));
-    list_->setFont(arial12());
-    list_->setColumnCount(2);
-    list_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Label")});
-    list_->setColumnWidth(0, 60);
-    list_->header()->setStretchLastSection(true);
-    list_->header()->setSectionsMovable(false);
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setDragEnabled(false);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("list"));
+    m_list->setFont(arial12());
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Label")});
+    m_list->setColumnWidth(0, 60);
+    m_list->header()->setStretchLastSection(true);
+    m_list->header()->setSectionsMovable(false);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragEnabled(false);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The current row is the selection: a Ctrl+click that clears the highlight leaves it, so
     // the list keeps a chosen row once it has one.
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { list_Change(); });
-    connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *, int column) {
-        if (column == 0 && !filling_)
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { list_Change(); });
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *, int column) {
+        if (column == 0 && !m_filling)
             list_CellAction();
     });
 
-    btnOpen_ = new QPushButton(QStringLiteral("Open 0 Curves"), this);
-    btnOpen_->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen_->setFont(arial12());
-    btnOpen_->setAutoDefault(false);
-    btnOpen_->setDefault(true);
-    btnOpen_->setEnabled(false);
-    connect(btnOpen_, &QPushButton::clicked, this, &winOpenMultiple::btnOpen_Action);
+    m_btnOpen = new QPushButton(QStringLiteral("Open 0 Curves"), this);
+    m_btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    m_btnOpen->setFont(arial12());
+    m_btnOpen->setAutoDefault(false);
+    m_btnOpen->setDefault(true);
+    m_btnOpen->setEnabled(false);
+    connect(m_btnOpen, &QPushButton::clicked, this, &winOpenMultiple::btnOpen_Action);
 
-    viewer_ = new ctlCurveEditor(this);
-    viewer_->setObjectName(QStringLiteral("viewer"));
-    viewer_->DrawHDGrid = true;
-    viewer_->DrawSDGrid = true;
-    viewer_->DrawBezier = true;
-    viewer_->DrawEOSCurve = true;
-    viewer_->Draw8BCurve = false;
-    viewer_->DrawHandles = false;
-    viewer_->DrawHandlePaths = false;
-    viewer_->DrawAcelDecel = false;
-    viewer_->DrawGuideCurve = true;
-    viewer_->edgeBufferTop = 20;
-    viewer_->edgeBufferLeft = 20;
-    viewer_->EdgeBufferRight = 20;
-    viewer_->EdgeBufferBottom = 20;
-    viewer_->gridSzX = 0;
-    viewer_->gridSzY = 0;
+    m_viewer = new ctlCurveEditor(this);
+    m_viewer->setObjectName(QStringLiteral("viewer"));
+    m_viewer->DrawHDGrid = true;
+    m_viewer->DrawSDGrid = true;
+    m_viewer->DrawBezier = true;
+    m_viewer->DrawEOSCurve = true;
+    m_viewer->Draw8BCurve = false;
+    m_viewer->DrawHandles = false;
+    m_viewer->DrawHandlePaths = false;
+    m_viewer->DrawAcelDecel = false;
+    m_viewer->DrawGuideCurve = true;
+    m_viewer->edgeBufferTop = 20;
+    m_viewer->edgeBufferLeft = 20;
+    m_viewer->EdgeBufferRight = 20;
+    m_viewer->EdgeBufferBottom = 20;
+    m_viewer->gridSzX = 0;
+    m_viewer->gridSzY = 0;
     // The preview answers Undo and Redo of its own moves; the window has no menu bar of its own,
     // so the two items join the window for their shortcuts.
     if (AppCore *app = App()) {
         if (MainMenuBar *bar = app->MenuBar()) {
-            viewer_->BindMenuHandlers(*bar);
+            m_viewer->BindMenuHandlers(*bar);
             for (const char *name : {"EditUndo", "EditRedo"}) {
                 if (QAction *a = bar->item(QLatin1String(name)))
                     addAction(a);
@@ -131,35 +131,35 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
         }
     }
 
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setFont(arial12());
-    btnCancel_->setAutoDefault(false);
-    connect(btnCancel_, &QPushButton::clicked, this, &winOpenMultiple::btnCancel_Action);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setFont(arial12());
+    m_btnCancel->setAutoDefault(false);
+    connect(m_btnCancel, &QPushButton::clicked, this, &winOpenMultiple::btnCancel_Action);
 
-    selectAll_ = new TickBox(QStringLiteral("Select All"), this);
-    selectAll_->setObjectName(QStringLiteral("selectAll"));
-    selectAll_->setFont(arial12());
-    selectAll_->setCheckState(Qt::Unchecked);
+    m_selectAll = new TickBox(QStringLiteral("Select All"), this);
+    m_selectAll->setObjectName(QStringLiteral("selectAll"));
+    m_selectAll->setFont(arial12());
+    m_selectAll->setCheckState(Qt::Unchecked);
     // Only the user's click copies the box into the rows; the recount sets the box by code.
-    connect(selectAll_, &QCheckBox::clicked, this, &winOpenMultiple::selectAll_Action);
+    connect(m_selectAll, &QCheckBox::clicked, this, &winOpenMultiple::selectAll_Action);
 
-    setTabOrder(list_, btnOpen_);
-    setTabOrder(btnOpen_, btnCancel_);
-    setTabOrder(btnCancel_, selectAll_);
+    setTabOrder(m_list, m_btnOpen);
+    setTabOrder(m_btnOpen, m_btnCancel);
+    setTabOrder(m_btnCancel, m_selectAll);
 
     // Design geometry and locked edges. "Select All" keeps 3 points under the list, whose bottom
     // follows the window's, so it is held to the bottom edge as well.
-    placements_ = {
-        {label1_, QRect(20, 7, 502, 42), true, true, true, false},
-        {list_, QRect(20, 50, 243, 202), true, true, false, true},
-        {btnOpen_, QRect(402, 264, 120, 20), false, false, true, true},
-        {viewer_, QRect(264, 50, 258, 202), true, true, true, true},
-        {btnCancel_, QRect(318, 264, 72, 20), false, false, true, true},
-        {selectAll_, QRect(20, 255, 79, 20), true, false, false, true},
+    m_placements = {
+        {m_label1, QRect(20, 7, 502, 42), true, true, true, false},
+        {m_list, QRect(20, 50, 243, 202), true, true, false, true},
+        {m_btnOpen, QRect(402, 264, 120, 20), false, false, true, true},
+        {m_viewer, QRect(264, 50, 258, 202), true, true, true, true},
+        {m_btnCancel, QRect(318, 264, 72, 20), false, false, true, true},
+        {m_selectAll, QRect(20, 255, 79, 20), true, false, false, true},
     };
     resize(designSize);
-    for (const Placement &p : placements_)
+    for (const Placement &p : m_placements)
         place(p, designSize);
 
     Event_Open();
@@ -190,38 +190,38 @@ void winOpenMultiple::place(const Placement &p, const QSize &size)
 void winOpenMultiple::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    for (const Placement &p : placements_)
+    for (const Placement &p : m_placements)
         place(p, event->size());
 }
 
 void winOpenMultiple::Event_Open()
 {
-    viewer_->DrawBezier = true;
-    viewer_->DrawEOSCurve = false;
-    viewer_->Draw8BCurve = false;
-    viewer_->DrawHandles = false;
-    viewer_->DrawHandlePaths = false;
+    m_viewer->DrawBezier = true;
+    m_viewer->DrawEOSCurve = false;
+    m_viewer->Draw8BCurve = false;
+    m_viewer->DrawHandles = false;
+    m_viewer->DrawHandlePaths = false;
 }
 
 void winOpenMultiple::UpdateList()
 {
-    filling_ = true;
-    list_->clear();
+    m_filling = true;
+    m_list->clear();
     for (const std::shared_ptr<cCurve> &c : std::as_const(curves)) {
         if (!c)
             continue;
-        auto *row = new QTreeWidgetItem(list_);
+        auto *row = new QTreeWidgetItem(m_list);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setText(0, QString::number(c->id));
         row->setText(1, c->label);
         row->setCheckState(0, Qt::Unchecked);
         row->setData(0, RowTagRole, Json::text(c->AsJSON()).value_or(QString()));
     }
-    filling_ = false;
+    m_filling = false;
     // The caption and the box describe the rows there are now, not those of an earlier fill.
     list_CellAction();
-    if (list_->topLevelItemCount() > 0) {
-        list_->setCurrentItem(list_->topLevelItem(0));
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setCurrentItem(m_list->topLevelItem(0));
         // Selecting the row that was already current raises no change; the preview must still
         // show this fill's first curve.
         list_Change();
@@ -230,52 +230,52 @@ void winOpenMultiple::UpdateList()
 
 void winOpenMultiple::list_Change()
 {
-    QTreeWidgetItem *row = list_->currentItem();
+    QTreeWidgetItem *row = m_list->currentItem();
     if (!row)
         return; // no rows: the preview keeps what it showed
     const QJsonDocument doc = QJsonDocument::fromJson(row->data(0, RowTagRole).toString().toUtf8());
     if (doc.isObject())
-        viewer_->curve->setAsJSON(QJsonValue(doc.object()));
-    viewer_->update();
+        m_viewer->curve->setAsJSON(QJsonValue(doc.object()));
+    m_viewer->update();
 }
 
 void winOpenMultiple::list_CellAction()
 {
     int ticked = 0;
     int others = 0;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        if (list_->topLevelItem(i)->checkState(0) == Qt::Checked)
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        if (m_list->topLevelItem(i)->checkState(0) == Qt::Checked)
             ++ticked;
         else
             ++others;
     }
     if (ticked > 0 && others > 0)
-        selectAll_->setCheckState(Qt::PartiallyChecked);
+        m_selectAll->setCheckState(Qt::PartiallyChecked);
     else if (ticked > 0)
-        selectAll_->setCheckState(Qt::Checked);
+        m_selectAll->setCheckState(Qt::Checked);
     else
-        selectAll_->setCheckState(Qt::Unchecked);
-    btnOpen_->setText(QStringLiteral("Open %1 Curves").arg(ticked));
-    btnOpen_->setEnabled(ticked > 0);
+        m_selectAll->setCheckState(Qt::Unchecked);
+    m_btnOpen->setText(QStringLiteral("Open %1 Curves").arg(ticked));
+    m_btnOpen->setEnabled(ticked > 0);
 }
 
 void winOpenMultiple::selectAll_Action()
 {
     // Every row takes the box's state first; one recount after the last row, so a count between
     // two rows never turns the box mixed and hands that to the rows after it.
-    filling_ = true;
-    const Qt::CheckState state = selectAll_->checkState();
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-        list_->topLevelItem(i)->setCheckState(0, state);
-    filling_ = false;
+    m_filling = true;
+    const Qt::CheckState state = m_selectAll->checkState();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        m_list->topLevelItem(i)->setCheckState(0, state);
+    m_filling = false;
     list_CellAction();
 }
 
 void winOpenMultiple::btnOpen_Action()
 {
     QStringList texts;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list_->topLevelItem(i);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_list->topLevelItem(i);
         if (row->checkState(0) == Qt::Checked)
             texts << row->data(0, RowTagRole).toString();
     }
@@ -298,6 +298,6 @@ void winOpenMultiple::reject()
 
 void winOpenMultiple::done(int result)
 {
-    closed_ = true;
+    m_closed = true;
     QDialog::done(result);
 }

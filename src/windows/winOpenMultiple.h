@@ -62,12 +62,12 @@ public:
     // The role under which each row keeps its curve's JSON text (the row tag), on column 0.
     static constexpr int RowTagRole = Qt::UserRole;
 
-    QLabel *Label1() const { return label1_; }
-    QTreeWidget *list() const { return list_; }
-    QPushButton *btnOpen() const { return btnOpen_; }
-    ctlCurveEditor *viewer() const { return viewer_; }
-    QPushButton *btnCancel() const { return btnCancel_; }
-    TickBox *selectAll() const { return selectAll_; }
+    QLabel *Label1() const { return m_label1; }
+    QTreeWidget *list() const { return m_list; }
+    QPushButton *btnOpen() const { return m_btnOpen; }
+    ctlCurveEditor *viewer() const { return m_viewer; }
+    QPushButton *btnCancel() const { return m_btnCancel; }
+    TickBox *selectAll() const { return m_selectAll; }
 
     // Rows anew from `curves`, every row clear, the first selected (and previewed); the Open
     // button and the Select All box are recounted from the new rows.
@@ -83,7 +83,7 @@ public:
     void Event_Open();
 
     // True once the window has closed; instance() then makes a new one.
-    bool isClosed() const { return closed_; }
+    bool isClosed() const { return m_closed; }
 
 public slots:
     void done(int result) override;
@@ -104,16 +104,16 @@ private:
     };
     void place(const Placement &p, const QSize &size);
 
-    QLabel *label1_ = nullptr;
-    QTreeWidget *list_ = nullptr;
-    QPushButton *btnOpen_ = nullptr;
-    ctlCurveEditor *viewer_ = nullptr;
-    QPushButton *btnCancel_ = nullptr;
-    TickBox *selectAll_ = nullptr;
-    std::vector<Placement> placements_;
+    QLabel *m_label1 = nullptr;
+    QTreeWidget *m_list = nullptr;
+    QPushButton *m_btnOpen = nullptr;
+    ctlCurveEditor *m_viewer = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    TickBox *m_selectAll = nullptr;
+    std::vector<Placement> m_placements;
 
-    bool filling_ = false; // rows or ticks are being set by code: no recount per row
-    bool closed_ = false;
+    bool m_filling = false; // rows or ticks are being set by code: no recount per row
+    bool m_closed = false;
 
-    static QPointer<winOpenMultiple> open_;
+    static QPointer<winOpenMultiple> m_open;
 };

@@ -130,42 +130,42 @@ void SetPoints(cCurve &c, const QList<QPointF> &pts)
 class PlainPainterGraphics : public Graphics
 {
 public:
-    explicit PlainPainterGraphics(QImage *image) : image_(image), p_(image)
+    explicit PlainPainterGraphics(QImage *image) : m_image(image), m_p(image)
     {
-        p_.setRenderHint(QPainter::Antialiasing);
+        m_p.setRenderHint(QPainter::Antialiasing);
     }
     ~PlainPainterGraphics() override { CloseChain(); }
 
-    int Width() const override { return image_->width(); }
-    int Height() const override { return image_->height(); }
+    int Width() const override { return m_image->width(); }
+    int Height() const override { return m_image->height(); }
 
     void DrawLine(int x1, int y1, int x2, int y2) override
     {
-        const QColor colour = Colour(foreColor_);
-        if (chain_.isEmpty() || chainEnd_ != QPoint(x1, y1) || chainColour_ != colour
-            || chainWidth_ != penWidth_) {
+        const QColor colour = Colour(m_foreColor);
+        if (m_chain.isEmpty() || m_chainEnd != QPoint(x1, y1) || m_chainColour != colour
+            || m_chainWidth != m_penWidth) {
             CloseChain();
-            chain_ << QPointF(x1 + 0.5, y1 + 0.5);
-            chainColour_ = colour;
-            chainWidth_ = penWidth_;
+            m_chain << QPointF(x1 + 0.5, y1 + 0.5);
+            m_chainColour = colour;
+            m_chainWidth = m_penWidth;
         }
-        chain_ << QPointF(x2 + 0.5, y2 + 0.5);
-        chainEnd_ = QPoint(x2, y2);
+        m_chain << QPointF(x2 + 0.5, y2 + 0.5);
+        m_chainEnd = QPoint(x2, y2);
     }
     void FillRect(int x, int y, int w, int h) override
     {
         CloseChain();
         if (w > 0 && h > 0)
-            p_.fillRect(QRect(x, y, w, h), Colour(foreColor_));
+            m_p.fillRect(QRect(x, y, w, h), Colour(m_foreColor));
     }
     void FillOval(int x, int y, int w, int h) override
     {
         CloseChain();
         if (w <= 0 || h <= 0)
             return;
-        p_.setPen(Qt::NoPen);
-        p_.setBrush(Colour(foreColor_));
-        p_.drawEllipse(QRectF(x, y, w, h));
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(Colour(m_foreColor));
+        m_p.drawEllipse(QRectF(x, y, w, h));
     }
     void DrawRect(int, int, int, int) override { QFAIL("not drawn by the editor"); }
     void DrawOval(int, int, int, int) override { QFAIL("not drawn by the editor"); }
@@ -184,9 +184,9 @@ public:
     void DrawText(const QString &text, int x, int y) override
     {
         CloseChain();
-        p_.setFont(Font());
-        p_.setPen(Colour(foreColor_));
-        p_.drawText(QPointF(x, y), text);
+        m_p.setFont(Font());
+        m_p.setPen(Colour(m_foreColor));
+        m_p.drawText(QPointF(x, y), text);
     }
     void DrawTextShape(const TextShape &shape, int x, int y) override
     {
@@ -195,51 +195,51 @@ public:
         f.setPixelSize(int(shape.size));
         f.setBold(shape.bold);
         const double w = QFontMetricsF(f).horizontalAdvance(shape.text);
-        p_.save();
-        p_.translate(shape.x + x, shape.y + y);
-        p_.rotate(shape.rotation * 180.0 / std::numbers::pi);
-        p_.setFont(f);
-        p_.setPen(Colour(shape.fillColor));
-        p_.drawText(
+        m_p.save();
+        m_p.translate(shape.x + x, shape.y + y);
+        m_p.rotate(shape.rotation * 180.0 / std::numbers::pi);
+        m_p.setFont(f);
+        m_p.setPen(Colour(shape.fillColor));
+        m_p.drawText(
             QPointF(shape.horizontalAlignment == TextShape::AlignCenter ? -0.5 * w : 0.0, 0.0),
             shape.text);
-        p_.restore();
+        m_p.restore();
     }
 
 private:
     QColor Colour(quint32 argb) const
     {
         QColor c(QRgb(argb & 0xFFFFFF));
-        c.setAlphaF(float((255 - (argb >> 24)) / 255.0 * (1.0 - transparency_ / 100.0)));
+        c.setAlphaF(float((255 - (argb >> 24)) / 255.0 * (1.0 - m_transparency / 100.0)));
         return c;
     }
     QFont Font() const
     {
-        QFont f(DrawnFamily(textFont_));
-        f.setPixelSize(int(textSize_));
-        f.setBold(bold_);
+        QFont f(DrawnFamily(m_textFont));
+        f.setPixelSize(int(m_textSize));
+        f.setBold(m_bold);
         return f;
     }
     void CloseChain()
     {
-        if (chain_.isEmpty())
+        if (m_chain.isEmpty())
             return;
-        QPen pen(chainColour_);
-        pen.setWidth(chainWidth_);
+        QPen pen(m_chainColour);
+        pen.setWidth(m_chainWidth);
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
-        p_.setPen(pen);
-        p_.setBrush(Qt::NoBrush);
-        p_.drawPolyline(chain_);
-        chain_.clear();
+        m_p.setPen(pen);
+        m_p.setBrush(Qt::NoBrush);
+        m_p.drawPolyline(m_chain);
+        m_chain.clear();
     }
 
-    QImage *image_;
-    QPainter p_;
-    QPolygonF chain_;
-    QPoint chainEnd_;
-    QColor chainColour_;
-    int chainWidth_ = 1;
+    QImage *m_image;
+    QPainter m_p;
+    QPolygonF m_chain;
+    QPoint m_chainEnd;
+    QColor m_chainColour;
+    int m_chainWidth = 1;
 };
 
 // The largest difference of a colour channel between two pictures of one size, after each pixel
@@ -336,16 +336,16 @@ QString FamilyUnlike(const QStringList &others)
 class ApplicationFont
 {
 public:
-    explicit ApplicationFont(const QFont &font) : before_(QGuiApplication::font())
+    explicit ApplicationFont(const QFont &font) : m_before(QGuiApplication::font())
     {
         QGuiApplication::setFont(font);
     }
-    ~ApplicationFont() { QGuiApplication::setFont(before_); }
+    ~ApplicationFont() { QGuiApplication::setFont(m_before); }
     ApplicationFont(const ApplicationFont &) = delete;
     ApplicationFont &operator=(const ApplicationFont &) = delete;
 
 private:
-    QFont before_;
+    QFont m_before;
 };
 
 int ThreadCount()
@@ -425,37 +425,37 @@ private slots:
     void paintFailuresAreLoggedOncePerKind();
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<AppCore> app_;
-    std::unique_ptr<ctlCurveEditor> ed_;
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppCore> m_app;
+    std::unique_ptr<ctlCurveEditor> m_ed;
 };
 
 void tst_Rendering::initTestCase()
 {
-    QVERIFY(dir_.isValid());
-    app_ = std::make_unique<AppCore>();
-    app_->SetUpPreferences(
-        std::make_shared<UserDefaults>(dir_.filePath(QStringLiteral("prefs.ini"))));
-    app_->setEditorColorBG(kBG);
-    app_->setEditorColorHDGrid(kHD);
-    app_->setEditorColorSDGrid(kSD);
-    app_->setEditorColorGuideCurve(kGuide);
-    app_->setEditorColorBezier(kBezier);
-    app_->setEditorColorEOSCurve(kEOS);
-    app_->setEditorColor8BitCurve(k8Bit);
-    AppCore::Register(app_.get());
+    QVERIFY(m_dir.isValid());
+    m_app = std::make_unique<AppCore>();
+    m_app->SetUpPreferences(
+        std::make_shared<UserDefaults>(m_dir.filePath(QStringLiteral("prefs.ini"))));
+    m_app->setEditorColorBG(kBG);
+    m_app->setEditorColorHDGrid(kHD);
+    m_app->setEditorColorSDGrid(kSD);
+    m_app->setEditorColorGuideCurve(kGuide);
+    m_app->setEditorColorBezier(kBezier);
+    m_app->setEditorColorEOSCurve(kEOS);
+    m_app->setEditorColor8BitCurve(k8Bit);
+    AppCore::Register(m_app.get());
 }
 
 void tst_Rendering::cleanupTestCase()
 {
-    ed_.reset();
+    m_ed.reset();
     AppCore::Register(nullptr);
-    app_.reset();
+    m_app.reset();
 }
 
 void tst_Rendering::init()
 {
-    ed_ = std::make_unique<ctlCurveEditor>();
+    m_ed = std::make_unique<ctlCurveEditor>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,7 +499,7 @@ void tst_Rendering::frameLayout()
     QFETCH(qint64, bottom);
     QFETCH(qint64, gx);
     QFETCH(qint64, gy);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     const auto g = Render(ed, canvas);
     QCOMPARE(ed.EdgeBufferRight, right);
@@ -533,8 +533,8 @@ void tst_Rendering::backgroundAndPlotRectangle()
 {
     QFETCH(Canvas, canvas);
     QFETCH(QRect, plot);
-    AllFlags(*ed_, false);
-    const auto g = Render(*ed_, canvas);
+    AllFlags(*m_ed, false);
+    const auto g = Render(*m_ed, canvas);
     const QList<GraphicsCall> &c = g->Calls();
     QVERIFY(c.size() >= 7);
     QCOMPARE(c[0].op, Op::SetTransparency);
@@ -577,7 +577,7 @@ void tst_Rendering::hdGrid()
     QFETCH(QLine, lastVertical);
     QFETCH(QLine, firstHorizontal);
     QFETCH(QLine, lastHorizontal);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     const auto on = Render(ed, canvas);
     const QList<QLine> lines = LinesIn(on->Calls(), kHD);
@@ -652,9 +652,9 @@ void tst_Rendering::sdGridLinesAndLabels()
     QFETCH(QList<QLine>, someLines);
     QFETCH(QStringList, texts);
     QFETCH(QList<QPoint>, positions);
-    AllFlags(*ed_, false);
-    ed_->DrawSDGrid = true;
-    const auto g = Render(*ed_, canvas);
+    AllFlags(*m_ed, false);
+    m_ed->DrawSDGrid = true;
+    const auto g = Render(*m_ed, canvas);
     const QList<QLine> lines = LinesIn(g->Calls(), kSD);
     QCOMPARE(lines.size(), 22);
     QCOMPARE(lines[0], someLines[0]);
@@ -705,9 +705,9 @@ void tst_Rendering::axisTitles()
     QFETCH(QPoint, inputAt);
     QFETCH(QPointF, anchor);
     QFETCH(double, size);
-    AllFlags(*ed_, false);
-    ed_->DrawSDGrid = sdGrid;
-    const auto g = Render(*ed_, canvas);
+    AllFlags(*m_ed, false);
+    m_ed->DrawSDGrid = sdGrid;
+    const auto g = Render(*m_ed, canvas);
     const QList<GraphicsCall> texts = g->CallsOf(Op::Text);
     QVERIFY(!texts.isEmpty());
     const GraphicsCall &input = texts.last();
@@ -773,12 +773,12 @@ void tst_Rendering::acelDecelZones()
     QFETCH(double, timeAcel);
     QFETCH(double, timeTravel);
     QFETCH(QList<QRect>, zones);
-    AllFlags(*ed_, false);
-    ed_->DrawAcelDecel = true;
-    ed_->curve->ControlPoints = 0;
-    ed_->curve->timeAcel = timeAcel;
-    ed_->curve->timeTravel = timeTravel;
-    const auto g = Render(*ed_, canvas);
+    AllFlags(*m_ed, false);
+    m_ed->DrawAcelDecel = true;
+    m_ed->curve->ControlPoints = 0;
+    m_ed->curve->timeAcel = timeAcel;
+    m_ed->curve->timeTravel = timeTravel;
+    const auto g = Render(*m_ed, canvas);
     const QList<GraphicsCall> fills = g->CallsOf(Op::FillRect);
     QCOMPARE(fills.size(), 5); // background, plot, three zones
     const quint32 colours[3] = {0x006600, 0x666600, 0x660000};
@@ -798,17 +798,17 @@ void tst_Rendering::acelDecelZones()
 
 void tst_Rendering::acelDecelOnlyForAutomation()
 {
-    AllFlags(*ed_, false);
-    ed_->DrawAcelDecel = true;
-    ed_->curve->timeAcel = 0.25;
-    ed_->curve->timeTravel = 0.75;
+    AllFlags(*m_ed, false);
+    m_ed->DrawAcelDecel = true;
+    m_ed->curve->timeAcel = 0.25;
+    m_ed->curve->timeTravel = 0.75;
     for (qint64 n = 1; n <= 4; ++n) {
-        ed_->curve->ControlPoints = n;
-        QCOMPARE(Render(*ed_, Canvas{550, 440, 1.0})->CallsOf(Op::FillRect).size(), 2);
+        m_ed->curve->ControlPoints = n;
+        QCOMPARE(Render(*m_ed, Canvas{550, 440, 1.0})->CallsOf(Op::FillRect).size(), 2);
     }
-    ed_->curve->ControlPoints = 0;
-    ed_->DrawAcelDecel = false;
-    QCOMPARE(Render(*ed_, Canvas{550, 440, 1.0})->CallsOf(Op::FillRect).size(), 2);
+    m_ed->curve->ControlPoints = 0;
+    m_ed->DrawAcelDecel = false;
+    QCOMPARE(Render(*m_ed, Canvas{550, 440, 1.0})->CallsOf(Op::FillRect).size(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -840,11 +840,11 @@ void tst_Rendering::traceBezier()
     QFETCH(QPoint, start);
     QFETCH(QPoint, end);
     QFETCH(int, penWidth);
-    AllFlags(*ed_, false);
-    ed_->DrawBezier = true;
-    SetPoints(*ed_->curve,
+    AllFlags(*m_ed, false);
+    m_ed->DrawBezier = true;
+    SetPoints(*m_ed->curve,
               QList<QPointF>{{0.1, 0.9}, {0.3, 0.2}, {0.6, 0.95}, {0.9, 0.1}}.mid(0, points));
-    const auto g = Render(*ed_, canvas);
+    const auto g = Render(*m_ed, canvas);
     const QList<QLine> lines = LinesIn(g->Calls(), kBezier);
     QCOMPARE(lines.size(), segments);
     QCOMPARE(lines.first().p1(), start);
@@ -859,8 +859,8 @@ void tst_Rendering::traceBezier()
     // The chain follows the curve: at t = 1/2 a quadratic through (x, y) is at
     // (1/4 S + 1/2 C + 1/4 E).
     if (points == 1) {
-        const double L = ed_->edgeBufferLeft, N = 100.0 * ed_->gridSzX;
-        const double T = ed_->edgeBufferTop, M = 100.0 * ed_->gridSzY;
+        const double L = m_ed->edgeBufferLeft, N = 100.0 * m_ed->gridSzX;
+        const double T = m_ed->edgeBufferTop, M = 100.0 * m_ed->gridSzY;
         const double mx = 0.25 * L + 0.5 * (L + 0.1 * N) + 0.25 * (L + N);
         const double my = 0.25 * (T + M) + 0.5 * (T + M - 0.9 * M) + 0.25 * T;
         const QLine mid = lines[segments / 2];
@@ -871,7 +871,7 @@ void tst_Rendering::traceBezier()
 
 void tst_Rendering::traceGates()
 {
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     ed.DrawGuideCurve = true; // no guide: nothing, no setting changed
     auto g = Render(ed, Canvas{550, 440, 1.0});
@@ -908,7 +908,7 @@ void tst_Rendering::traceGates()
 
 void tst_Rendering::traceAutomationAndGuideKinds()
 {
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     ed.DrawBezier = true;
     ed.DrawGuideCurve = true;
@@ -946,7 +946,7 @@ void tst_Rendering::traceAutomationAndGuideKinds()
 
 void tst_Rendering::traceDegenerateWidths()
 {
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     ed.DrawBezier = true;
     // Plot width 0: one step at t = 0/0, nothing drawn.
@@ -964,7 +964,7 @@ void tst_Rendering::traceAboveThePicture()
 {
     // A control point far above the plot takes the curve above the picture: segments that
     // start above it are not drawn; the one that goes there is drawn to its truncated end.
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     ed.DrawBezier = true;
     SetPoints(*ed.curve, {{0.5, 3.0}});
@@ -1060,7 +1060,7 @@ void tst_Rendering::sampledCurvesOfTheEditor()
     QFETCH(int, penWidth);
     QFETCH(QPoint, start);
     QFETCH(QPoint, end);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     SetPoints(*ed.curve, {{0.5, 0.5}}); // a straight diagonal
 
@@ -1102,10 +1102,10 @@ void tst_Rendering::sampledCurvesOfTheEditor()
 
 void tst_Rendering::sampledCurveEndsAtFirstTopLevel()
 {
-    AllFlags(*ed_, false);
-    ed_->DrawEOSCurve = true;
-    SetPoints(*ed_->curve, {{0.3, 1.0}, {0.6, 1.0}});
-    const QList<QLine> eos = LinesIn(Render(*ed_, Canvas{550, 440, 1.0})->Calls(), kEOS);
+    AllFlags(*m_ed, false);
+    m_ed->DrawEOSCurve = true;
+    SetPoints(*m_ed->curve, {{0.3, 1.0}, {0.6, 1.0}});
+    const QList<QLine> eos = LinesIn(Render(*m_ed, Canvas{550, 440, 1.0})->Calls(), kEOS);
     QVERIFY(!eos.isEmpty());
     QCOMPARE(eos.last().p2(), QPoint(40 + 5 * 80, 7)); // level (80, 100)
 }
@@ -1152,12 +1152,12 @@ void tst_Rendering::handlesAndPaths()
     QFETCH(bool, paths);
     QFETCH(QList<QLine>, lines);
     QFETCH(QList<quint32>, discs);
-    AllFlags(*ed_, false);
-    ed_->DrawHandles = handles;
-    ed_->DrawHandlePaths = paths;
-    SetPoints(*ed_->curve, {{0.1, 0.2}, {0.3, 0.8}, {0.6, 0.4}, {0.9, 0.7}});
-    ed_->curve->ControlPoints = points;
-    const auto g = Render(*ed_, Canvas{550, 440, 1.0});
+    AllFlags(*m_ed, false);
+    m_ed->DrawHandles = handles;
+    m_ed->DrawHandlePaths = paths;
+    SetPoints(*m_ed->curve, {{0.1, 0.2}, {0.3, 0.8}, {0.6, 0.4}, {0.9, 0.7}});
+    m_ed->curve->ControlPoints = points;
+    const auto g = Render(*m_ed, Canvas{550, 440, 1.0});
     QList<QLine> drawn;
     for (const GraphicsCall &c : g->CallsOf(Op::Line)) {
         drawn << QLine(c.x1, c.y1, c.x2, c.y2);
@@ -1205,9 +1205,9 @@ void tst_Rendering::handleGeometry()
     QFETCH(QRect, disc);
     QFETCH(int, penWidth);
     QFETCH(QPoint, centre);
-    AllFlags(*ed_, false);
-    ed_->DrawHandles = ed_->DrawHandlePaths = true;
-    const auto g = Render(*ed_, canvas); // the default curve: A at (0.2, 0.5)
+    AllFlags(*m_ed, false);
+    m_ed->DrawHandles = m_ed->DrawHandlePaths = true;
+    const auto g = Render(*m_ed, canvas); // the default curve: A at (0.2, 0.5)
     const QList<QRect> ovals = Boxes(g->Calls(), Op::FillOval);
     QCOMPARE(ovals, (QList<QRect>{ring, disc}));
     for (const GraphicsCall &c : g->CallsOf(Op::Line))
@@ -1251,7 +1251,7 @@ void tst_Rendering::handlesOutsideThePlot()
 
 void tst_Rendering::layerOrder()
 {
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     ed.guideCurve = std::make_shared<cCurve>();
     SetPoints(*ed.guideCurve, {{0.8, 0.2}});
@@ -1302,9 +1302,9 @@ void tst_Rendering::layerOrder()
 void tst_Rendering::defaultColoursWithoutPreferences()
 {
     AppCore::Register(nullptr);
-    AllFlags(*ed_, true);
-    const auto g = Render(*ed_, Canvas{550, 440, 1.0});
-    AppCore::Register(app_.get());
+    AllFlags(*m_ed, true);
+    const auto g = Render(*m_ed, Canvas{550, 440, 1.0});
+    AppCore::Register(m_app.get());
     QCOMPARE(g->Calls()[2].op, Op::FillRect);
     QCOMPARE(g->Calls()[2].color, 0x00ECECECu);
     QCOMPARE(LinesIn(g->Calls(), 0xBBBBBBBB).size(), 202);
@@ -1333,7 +1333,7 @@ void tst_Rendering::nonFiniteAndHugeCoordinates()
 {
     QFETCH(double, x);
     QFETCH(double, y);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     for (qint64 n = 1; n <= 4; ++n) {
         SetPoints(*ed.curve, {{0.2, 0.3}, {0.4, 0.6}, {0.6, 0.3}, {0.8, 0.6}});
@@ -1376,7 +1376,7 @@ void tst_Rendering::paintHandsNothingToThePool()
         QSKIP("needs /proc/self/task");
     if (QThreadPool::globalInstance()->maxThreadCount() < 3)
         QSKIP("a pool this small cannot tell one task from a hand-off");
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     Quintic(*ed.curve);
     ed.guideCurve = std::make_shared<cCurve>();
@@ -1416,7 +1416,7 @@ void tst_Rendering::pictureMatchesPlainQPainter()
     QFETCH(QString, scene);
     QFETCH(double, scale);
     QFETCH(bool, defaultColours);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     if (scene != QLatin1String("defaults"))
         AllFlags(ed, true);
     if (scene == QLatin1String("full")) {
@@ -1441,7 +1441,7 @@ void tst_Rendering::pictureMatchesPlainQPainter()
     }
     if (defaultColours)
         for (const EditorColorLayer &layer : AppCore::EditorColorLayers())
-            app_->SetEditorColor(QLatin1String(layer.keyPrefix), layer.defaultColor);
+            m_app->SetEditorColor(QLatin1String(layer.keyPrefix), layer.defaultColor);
 
     ed.setBackingScaleForTesting(scale);
     const int w = int(550 * scale), h = int(440 * scale);
@@ -1499,7 +1499,7 @@ void tst_Rendering::textIsDrawnInTheFamilyItNames()
     QCOMPARE(FamilyOf(GraphicsFont(QString(), 10.0 * scale, true)), distinct);
     QCOMPARE(FamilyOf(GraphicsFont(QStringLiteral("Arial"), 9.0 * scale, false)), arial);
 
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, false);
     ed.DrawSDGrid = sdGrid;
     ed.setBackingScaleForTesting(scale);
@@ -1558,7 +1558,7 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
     // editor without that history draws, pixel for pixel.
     QFETCH(QString, change);
     QFETCH(double, scale);
-    ctlCurveEditor &ed = *ed_;
+    ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     Quintic(*ed.curve);
     ed.guideCurve = std::make_shared<cCurve>();
@@ -1583,17 +1583,17 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
     } else if (is("handles off")) {
         ed.DrawHandles = false;
     } else if (is("background colour")) {
-        app_->setEditorColorBG(0x00203040);
+        m_app->setEditorColorBG(0x00203040);
     } else if (is("background see-through")) {
-        app_->setEditorColorBG(0x80203040);
+        m_app->setEditorColorBG(0x80203040);
     } else if (is("HD grid colour")) {
-        app_->setEditorColorHDGrid(0x00FF0000);
+        m_app->setEditorColorHDGrid(0x00FF0000);
     } else if (is("SD grid colour")) {
-        app_->setEditorColorSDGrid(0x000000FF);
+        m_app->setEditorColorSDGrid(0x000000FF);
     } else if (is("guide colour")) {
-        app_->setEditorColorGuideCurve(0x0000FF00);
+        m_app->setEditorColorGuideCurve(0x0000FF00);
     } else if (is("EOS colour")) {
-        app_->setEditorColorEOSCurve(0x00000000);
+        m_app->setEditorColorEOSCurve(0x00000000);
     } else if (is("HD grid off")) {
         ed.DrawHDGrid = false;
     } else if (is("SD grid off")) {
