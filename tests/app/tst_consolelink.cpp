@@ -19,6 +19,7 @@
 
 #include "AppFixture.h"
 #include "TestConsole.h"
+#include "WorkedExport.h"
 
 #include "app/AppMenu.h"
 #include "app/FlexApp.h"
@@ -52,50 +53,6 @@ constexpr quint16 kConsolePort = 3032;
 const QKeySequence kExportViaOSC(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E);
 const QKeySequence kConnectToConsole(Qt::CTRL | Qt::Key_K);
 const QKeySequence kDisconnect(Qt::CTRL | Qt::Key_BracketRight);
-
-// The worked export: user 1, curve 5, levels (0, 0), (50, 75), (100, 100), label " Slow Start ".
-// Each packet is padded with NULs to a multiple of 4 bytes; none holds a byte that SLIP escapes.
-const char workedLengthPrefixed[] = "\0\0\0\x0c"
-                                    "/eos/user/1\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/Blind/Curve/5/Enter\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/Clear_Points/Enter\0\0"
-                                    "\0\0\0\x1c"
-                                    "/eos/newcmd/00/At/00/Enter\0\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/050/At/075/Enter\0\0\0\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/0100/At/0100/Enter\0\0"
-                                    "\0\0\0\x28"
-                                    "/eos/set/curve/5/label\0\0"
-                                    ",s\0\0"
-                                    "Slow Start\0\0";
-
-const char workedSlip[] = "\xc0"
-                          "/eos/user/1\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/Blind/Curve/5/Enter\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/Clear_Points/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/00/At/00/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/050/At/075/Enter\0\0\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/0100/At/0100/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/set/curve/5/label\0\0"
-                          ",s\0\0"
-                          "Slow Start\0\0"
-                          "\xc0";
-
-// A string literal's bytes without the NUL the compiler adds.
-template <size_t N>
-QByteArray bytesOf(const char (&literal)[N])
-{
-    return QByteArray(literal, qsizetype(N - 1));
-}
 
 QString portTakenMessage()
 {
@@ -359,8 +316,8 @@ void tst_ConsoleLink::workedExport_data()
 {
     QTest::addColumn<bool>("slip");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("OSC 1.0: length prefix") << false << bytesOf(workedLengthPrefixed);
-    QTest::newRow("OSC 1.1: SLIP") << true << bytesOf(workedSlip);
+    QTest::newRow("OSC 1.0: length prefix") << false << WorkedExport::LengthPrefixed();
+    QTest::newRow("OSC 1.1: SLIP") << true << WorkedExport::Slip();
 }
 
 void tst_ConsoleLink::workedExport()

@@ -4,6 +4,7 @@
 // user and link checks, its closing, and bad peers.
 #include "ConsoleTestApp.h"
 #include "TestConsole.h"
+#include "WorkedExport.h"
 #include "console/ConsoleConnection.h"
 #include "console/winCurveExportEOS.h"
 #include "model/cCurve.h"
@@ -19,48 +20,6 @@
 #include <memory>
 
 namespace {
-
-// The worked export: user 1, curve 5, levels (0, 0), (50, 75), (100, 100), label " Slow Start ".
-// Every packet is padded with NULs to a multiple of 4; none of them holds a byte SLIP escapes.
-const char workedLengthPrefixed[] = "\0\0\0\x0c"
-                                    "/eos/user/1\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/Blind/Curve/5/Enter\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/Clear_Points/Enter\0\0"
-                                    "\0\0\0\x1c"
-                                    "/eos/newcmd/00/At/00/Enter\0\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/050/At/075/Enter\0\0\0\0"
-                                    "\0\0\0\x20"
-                                    "/eos/newcmd/0100/At/0100/Enter\0\0"
-                                    "\0\0\0\x28"
-                                    "/eos/set/curve/5/label\0\0"
-                                    ",s\0\0"
-                                    "Slow Start\0\0";
-
-const char workedSlip[] = "\xc0"
-                          "/eos/user/1\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/Blind/Curve/5/Enter\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/Clear_Points/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/00/At/00/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/050/At/075/Enter\0\0\0\0"
-                          "\xc0\xc0"
-                          "/eos/newcmd/0100/At/0100/Enter\0\0"
-                          "\xc0\xc0"
-                          "/eos/set/curve/5/label\0\0"
-                          ",s\0\0"
-                          "Slow Start\0\0"
-                          "\xc0";
-
-QByteArray bytes(const char *data, size_t sizeWithNul)
-{
-    return QByteArray(data, qsizetype(sizeWithNul - 1));
-}
 
 QList<Point> workedLevels()
 {
@@ -300,9 +259,8 @@ void TestExportSheet::workedExport_data()
 {
     QTest::addColumn<bool>("slip");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("OSC 1.0, length prefix")
-        << false << bytes(workedLengthPrefixed, sizeof workedLengthPrefixed);
-    QTest::newRow("OSC 1.1, SLIP") << true << bytes(workedSlip, sizeof workedSlip);
+    QTest::newRow("OSC 1.0, length prefix") << false << WorkedExport::LengthPrefixed();
+    QTest::newRow("OSC 1.1, SLIP") << true << WorkedExport::Slip();
 }
 
 void TestExportSheet::workedExport()

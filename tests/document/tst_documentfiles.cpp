@@ -1,7 +1,7 @@
 // The document window's file commands: the Eos ASCII and JSON exports byte for byte, Save Curve
 // Into over every kind of target file, and the guide import with each of its outcomes.
 
-#include "DocumentTestApp.h"
+#include "FileCaseTest.h"
 #include "UnprivilegedFiles.h"
 
 #include "document/EosAscii.h"
@@ -87,7 +87,7 @@ struct SaveIntoRow
 
 Q_DECLARE_METATYPE(SaveIntoRow)
 
-class TestDocumentFiles : public QObject
+class TestDocumentFiles : public FileCaseTest
 {
     Q_OBJECT
 
@@ -126,43 +126,21 @@ private:
     // A shown window with the curve (number 42, label "Mine", one point at (0.25, 0.75)) whose
     // label the user typed, so it has one undo step and no file.
     winCurveEditor *typedWindow();
-    QString path(const QString &name) const { return work.filePath(name); }
-
-    QTemporaryDir dir;
-    QDir work;
-    DocumentTestApp app;
-    ScriptedDialogs *dialogs = nullptr;
 };
 
 void TestDocumentFiles::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    app.setUp(dir);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Reachable by "nobody" for the tests that drop root's powers.
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    setUpFolders();
 }
 
 void TestDocumentFiles::init()
 {
-    static int n = 0;
-    const QString name = QStringLiteral("case%1").arg(++n);
-    QVERIFY(QDir(dir.path()).mkdir(name));
-    work = QDir(dir.filePath(name));
-    dialogs = new ScriptedDialogs;
+    startCase();
 }
 
 void TestDocumentFiles::cleanup()
 {
-    const bool unexpected = dialogs->anyUnexpected();
-    delete dialogs;
-    dialogs = nullptr;
-    QFile::setPermissions(work.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    app.closeAll();
-    QVERIFY2(!unexpected, "a dialog came up that the test did not expect");
+    endCase();
 }
 
 winCurveEditor *TestDocumentFiles::typedWindow()

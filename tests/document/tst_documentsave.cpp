@@ -2,7 +2,7 @@
 // changes, every way a save can fail with the file on disk untouched, Save As, and the
 // save-changes prompt with each of its answers.
 
-#include "DocumentTestApp.h"
+#include "FileCaseTest.h"
 #include "UnprivilegedFiles.h"
 
 #include "editor/ccControlPoint.h"
@@ -83,7 +83,7 @@ enum class Setup {
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Dialogs::Answer)
 
-class TestDocumentSave : public QObject
+class TestDocumentSave : public FileCaseTest
 {
     Q_OBJECT
 
@@ -113,42 +113,21 @@ private slots:
 private:
     // A shown window whose label the user has just typed ("Fade Up"): one undo step.
     winCurveEditor *typedWindow();
-    QString path(const QString &name) const { return work.filePath(name); }
-
-    QTemporaryDir dir;
-    QDir work;
-    DocumentTestApp app;
-    ScriptedDialogs *dialogs = nullptr;
 };
 
 void TestDocumentSave::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    app.setUp(dir);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Reachable by "nobody" for the rows that drop root's powers.
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    setUpFolders();
 }
 
 void TestDocumentSave::init()
 {
-    static int n = 0;
-    const QString name = QStringLiteral("case%1").arg(++n);
-    QVERIFY(QDir(dir.path()).mkdir(name));
-    work = QDir(dir.filePath(name));
-    dialogs = new ScriptedDialogs;
+    startCase();
 }
 
 void TestDocumentSave::cleanup()
 {
-    QVERIFY2(!dialogs->anyUnexpected(), "a dialog came up that the test did not expect");
-    delete dialogs;
-    dialogs = nullptr;
-    QFile::setPermissions(work.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    app.closeAll();
+    endCase();
 }
 
 winCurveEditor *TestDocumentSave::typedWindow()

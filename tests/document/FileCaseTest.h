@@ -1,0 +1,61 @@
+#pragma once
+// The fixture of the tests that write files from document windows: one temporary folder with a
+// folder of its own for each test case, the application object of the document tests, and the
+// scripted dialogs of the case.
+
+#include "DocumentTestApp.h"
+#include "ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+class FileCaseTest : public QObject
+{
+protected:
+    // From initTestCase.
+    void setUpFolders()
+    {
+        QVERIFY(dir.isValid());
+        app.setUp(dir);
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Reachable by "nobody" for the cases that drop root's powers.
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
+    }
+
+    // From init: the case's own folder and dialogs.
+    void startCase()
+    {
+        static int n = 0;
+        const QString name = QStringLiteral("case%1").arg(++n);
+        QVERIFY(QDir(dir.path()).mkdir(name));
+        work = QDir(dir.filePath(name));
+        dialogs = new ScriptedDialogs;
+    }
+
+    // From cleanup: closes the case's windows whatever happened, then fails the case if a dialog
+    // came up that it did not script.
+    void endCase()
+    {
+        const bool unexpected = dialogs->anyUnexpected();
+        delete dialogs;
+        dialogs = nullptr;
+        QFile::setPermissions(
+            work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        app.closeAll();
+        QVERIFY2(!unexpected, "a dialog came up that the test did not expect");
+    }
+
+    QString path(const QString &name) const { return work.filePath(name); }
+
+    QTemporaryDir dir;
+    QDir work;
+    DocumentTestApp app;
+    ScriptedDialogs *dialogs = nullptr;
+};
