@@ -77,6 +77,42 @@ std::optional<QString> writeAllOrNothing(const QString &path, const QByteArray &
     return std::nullopt;
 }
 
+// What Save Into and the guide import read of a chosen file: its top object and the kind that
+// object names, or the message that refuses the file (it cannot be read, holds no JSON object
+// naming a kind, or is a single curve of no version or a newer one).
+struct CurveFileTop
+{
+    QJsonObject root;
+    QString kind;
+    QString refusal;
+};
+
+CurveFileTop readCurveFileTop(const QString &path)
+{
+    CurveFileTop top;
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes) {
+        top.refusal = QStringLiteral("File read error.");
+        return top;
+    }
+    const std::optional<QJsonObject> root = parseObject(*bytes);
+    const QJsonValue object = root ? root->value(QLatin1String("object")) : QJsonValue();
+    if (!object.isString()) {
+        top.refusal = QLatin1String(kNotRecognized);
+        return top;
+    }
+    top.root = *root;
+    top.kind = object.toString();
+    if (top.kind == QLatin1String("FlexigraphCurve")) {
+        const QJsonValue version = top.root.value(QLatin1String("version"));
+        if (!version.isDouble())
+            top.refusal = QLatin1String(kNotRecognized);
+        else if (version.toDouble() > 1.0)
+            top.refusal = QLatin1String(kNewerCurve);
+    }
+    return top;
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -164,33 +200,23 @@ bool winCurveEditor::_FileSaveInto_Action()
         return false;
     };
 
-    const std::optional<QByteArray> bytes = readWholeFile(file);
-    if (!bytes)
-        return refuse(QStringLiteral("File read error."));
-    const std::optional<QJsonObject> root = parseObject(*bytes);
-    if (!root)
-        return refuse(QLatin1String(kNotRecognized));
-    const QJsonValue object = root->value(QLatin1String("object"));
-    if (!object.isString())
-        return refuse(QLatin1String(kNotRecognized));
+    const CurveFileTop top = readCurveFileTop(file);
+    if (!top.refusal.isEmpty())
+        return refuse(top.refusal);
+    const QJsonObject &root = top.root;
 
     // The file's entries in order; those that are no readable curve are written back as they
     // stand.
     QList<CollectionContent::Entry> entries;
-    if (object.toString() == QLatin1String("FlexigraphCurve")) {
-        const QJsonValue version = root->value(QLatin1String("version"));
-        if (!version.isDouble())
-            return refuse(QLatin1String(kNotRecognized));
-        if (version.toDouble() > 1.0)
-            return refuse(QLatin1String(kNewerCurve));
+    if (top.kind == QLatin1String("FlexigraphCurve")) {
         auto curve = std::make_shared<cCurve>();
         // Written back, a curve that read only in part would lose what was not read.
-        if (!curve->CreateFromJSON(QJsonValue(*root)))
+        if (!curve->CreateFromJSON(QJsonValue(root)))
             return refuse(QStringLiteral("The curve in this file could not be read completely, so "
                                          "nothing was saved into it."));
-        entries.append({std::move(curve), QJsonValue(*root)});
-    } else if (object.toString() == QLatin1String("FlexigraphCollection")) {
-        CollectionContent content = ReadCollectionContent(*root);
+        entries.append({std::move(curve), QJsonValue(root)});
+    } else if (top.kind == QLatin1String("FlexigraphCollection")) {
+        CollectionContent content = ReadCollectionContent(root);
         switch (content.status) {
         case CollectionRead::Status::Ok:
             entries = std::move(content.entries);
@@ -290,24 +316,14 @@ bool winCurveEditor::_FileImport_Action()
         return true;
     };
 
-    const std::optional<QByteArray> bytes = readWholeFile(chosen);
-    if (!bytes)
-        return refuse(QStringLiteral("File read error."));
-    const std::optional<QJsonObject> root = parseObject(*bytes);
-    if (!root)
-        return refuse(QLatin1String(kNotRecognized));
-    const QJsonValue object = root->value(QLatin1String("object"));
-    if (!object.isString())
-        return refuse(QLatin1String(kNotRecognized));
+    const CurveFileTop top = readCurveFileTop(chosen);
+    if (!top.refusal.isEmpty())
+        return refuse(top.refusal);
+    const QJsonObject &root = top.root;
 
-    if (object.toString() == QLatin1String("FlexigraphCurve")) {
-        const QJsonValue version = root->value(QLatin1String("version"));
-        if (!version.isDouble())
-            return refuse(QLatin1String(kNotRecognized));
-        if (version.toDouble() > 1.0)
-            return refuse(QLatin1String(kNewerCurve));
+    if (top.kind == QLatin1String("FlexigraphCurve")) {
         auto guide = std::make_shared<cCurve>();
-        if (!guide->CreateFromJSON(QJsonValue(*root))) {
+        if (!guide->CreateFromJSON(QJsonValue(root))) {
             Dialogs::message(this,
                              QStringLiteral("The guide curve could not be opened.  Try "
                                             "opening the file directly."));
@@ -316,8 +332,8 @@ bool winCurveEditor::_FileImport_Action()
         return take(std::move(guide));
     }
 
-    if (object.toString() == QLatin1String("FlexigraphCollection")) {
-        CollectionRead read = ReadCollection(*root);
+    if (top.kind == QLatin1String("FlexigraphCollection")) {
+        CollectionRead read = ReadCollection(root);
         switch (read.status) {
         case CollectionRead::Status::Ok:
             break;
