@@ -5,6 +5,7 @@
 #include "core/FileTypes.h"
 #include "document/CollectionContent.h"
 #include "document/DocumentControls.h"
+#include "document/EmbeddedPanel.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "editor/ctlCurveEditor.h"
@@ -378,7 +379,8 @@ void winCurveEditor::_CreateControls0()
     m_Rectangle1->MouseDown = [this](int x, int y) { return Rectangle1_MouseDown(x, y); };
 
     const auto makePanel = [this](const char *name, int top) {
-        auto *panel = new ccControlPoint(m_Rectangle1);
+        auto *panel = new EmbeddedPanel<ccControlPoint>(m_Rectangle1);
+        panel->_SetWindow(this);
         panel->setObjectName(QLatin1String(name));
         panel->DoNotDelegate = false;
         panel->id = -1;
@@ -402,7 +404,9 @@ void winCurveEditor::_CreateControls0()
     connect(m_ControlPointA, &ccControlPoint::PointChanged, this,
             [this](const Point &p) { ControlPointA_PointChanged(m_ControlPointA, p); });
 
-    m_viewOpts = new ccViewOptions(m_Rectangle1);
+    auto *viewOpts = new EmbeddedPanel<ccViewOptions>(m_Rectangle1);
+    viewOpts->_SetWindow(this);
+    m_viewOpts = viewOpts;
     m_viewOpts->setObjectName(QStringLiteral("viewOpts"));
     // Every option starts off; the open steps switch them on one by one, which is how the
     // editor's flags learn them.
@@ -437,7 +441,9 @@ void winCurveEditor::_CreateControls0()
     m_cPelkoLogo->setBackdrop(PelkoLogo());
     placeAt(m_cPelkoLogo, 560, 500, 130, 35, L | B);
 
-    m_AutomationTrack = new ccAutomationTrack(m_Rectangle1);
+    auto *automationTrack = new EmbeddedPanel<ccAutomationTrack>(m_Rectangle1);
+    automationTrack->_SetWindow(this);
+    m_AutomationTrack = automationTrack;
     m_AutomationTrack->setObjectName(QStringLiteral("AutomationTrack"));
     m_AutomationTrack->disableCalculation = false;
     m_AutomationTrack->id = -1;

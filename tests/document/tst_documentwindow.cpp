@@ -6,6 +6,7 @@
 
 #include "automation/ccAutomationTrack.h"
 #include "document/DocumentControls.h"
+#include "document/EmbeddedPanel.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "model/JsonWriter.h"
@@ -113,6 +114,7 @@ private slots:
     void controls_data();
     void controls();
     void controlsInCreationOrder();
+    void panelsKnowTheirWindowWeakly();
     void framesAndColours();
     void newWindowState();
     void tabGoesFromLabelToNumber();
@@ -279,6 +281,41 @@ void TestDocumentWindow::controlsInCreationOrder()
          {static_cast<QWidget *>(w->editor()), static_cast<QWidget *>(w->mEditorMode()),
           static_cast<QWidget *>(w->lblMode()), static_cast<QWidget *>(w->contentRect())})
         QCOMPARE(c->parentWidget(), w->content());
+}
+
+void TestDocumentWindow::panelsKnowTheirWindowWeakly()
+{
+    winCurveEditor *w = app.openWindow();
+    const auto check = [w](auto *panel, const char *name) {
+        QVERIFY2(panel, name);
+        QCOMPARE(panel->objectName(), QLatin1String(name));
+        QCOMPARE(panel->Window(), static_cast<QWidget *>(w));
+        QCOMPARE(panel->_Index(), 0);
+    };
+    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointB()), "ControlPointB");
+    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointC()), "ControlPointC");
+    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointD()), "ControlPointD");
+    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointA()), "ControlPointA");
+    check(dynamic_cast<EmbeddedPanel<ccViewOptions> *>(w->viewOpts()), "viewOpts");
+    auto *track = dynamic_cast<EmbeddedPanel<ccAutomationTrack> *>(w->AutomationTrack());
+    QVERIFY(track);
+    check(track, "AutomationTrack");
+    // Still the panel's own construction: the fallback list is seeded.
+    QCOMPARE(track->LamePoints.size(), 2);
+
+    // A panel outlives a window it was given without keeping it, and takes the last one given.
+    EmbeddedPanel<ccControlPoint> loose;
+    QCOMPARE(loose.Window(), nullptr);
+    auto first = std::make_unique<QWidget>();
+    auto second = std::make_unique<QWidget>();
+    loose._SetWindow(first.get());
+    loose._SetWindow(second.get());
+    QCOMPARE(loose.Window(), second.get());
+    second.reset();
+    QCOMPARE(loose.Window(), nullptr);
+    loose._SetIndex(-7);
+    QCOMPARE(loose.Index, -7);
+    QCOMPARE(loose._Index(), -7);
 }
 
 void TestDocumentWindow::framesAndColours()
