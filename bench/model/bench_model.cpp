@@ -166,10 +166,13 @@ NearBoundValues nearBound(qint64 shape)
     }
 }
 
-void pointArrayNearBound(benchmark::State &state, qint64 shape)
+// Makes the point array of an automation curve with the values of the shape, over and over;
+// the number of points it made.
+template <typename Curve>
+qsizetype runNearBound(benchmark::State &state, qint64 shape)
 {
     const NearBoundValues n = nearBound(shape);
-    cCurve c;
+    Curve c;
     c.autoAcel = n.acel;
     c.autoVelocity = n.velocity;
     c.autoDecel = n.decel;
@@ -179,9 +182,15 @@ void pointArrayNearBound(benchmark::State &state, qint64 shape)
         c.CalculatePointArray();
         benchmark::DoNotOptimize(c.pointArray.data());
     }
-    if (c.pointArray.size() <= 2)
+    return c.pointArray.size();
+}
+
+void pointArrayNearBound(benchmark::State &state, qint64 shape)
+{
+    const qsizetype points = runNearBound<cCurve>(state, shape);
+    if (points <= 2)
         state.SkipWithError("the values do not make a profile");
-    state.counters["points"] = double(c.pointArray.size());
+    state.counters["points"] = double(points);
 }
 
 // The point array as it was made before: the whole profile's records, then the points.
@@ -202,17 +211,7 @@ public:
 
 void pointArrayNearBoundRecords(benchmark::State &state, qint64 shape)
 {
-    const NearBoundValues n = nearBound(shape);
-    RecordsCurve c;
-    c.autoAcel = n.acel;
-    c.autoVelocity = n.velocity;
-    c.autoDecel = n.decel;
-    c.autoDistance = n.distance;
-    c.ControlPoints = 0;
-    for (auto _ : state) {
-        c.CalculatePointArray();
-        benchmark::DoNotOptimize(c.pointArray.data());
-    }
+    runNearBound<RecordsCurve>(state, shape);
 }
 
 // Registered by shape, both sides alike: "PointArrayNearBound/ours/cruise" against

@@ -41,11 +41,9 @@ QString Num(double v)
     return QString::number(v, 'g', 17);
 }
 
-// Runs one calculation twice, once with the bound forecast and once with the loops alone, on
-// profiles that hold the same earlier results, and checks that both leave everything alike.
-// Returns the loops' profile; *reachedBound tells whether the loops stopped at the bound.
-MotionProfile RunBothWays(double a, double v, double e, double d, qsizetype bound,
-                          bool *reachedBound)
+// A profile holding the results of an earlier run, which a calculation must replace or leave
+// alike in both ways of running it.
+MotionProfile EarlierResults()
 {
     MotionProfile earlier;
     earlier.endAcelT = 101;
@@ -55,6 +53,16 @@ MotionProfile RunBothWays(double a, double v, double e, double d, qsizetype boun
     earlier.endDecelT = 105;
     earlier.endDecelV = 106;
     earlier.output.append(AutomationInterval(1, 2, 3));
+    return earlier;
+}
+
+// Runs one calculation twice, once with the bound forecast and once with the loops alone, on
+// profiles that hold the same earlier results, and checks that both leave everything alike.
+// Returns the loops' profile; *reachedBound tells whether the loops stopped at the bound.
+MotionProfile RunBothWays(double a, double v, double e, double d, qsizetype bound,
+                          bool *reachedBound)
+{
+    const MotionProfile earlier = EarlierResults();
 
     MotionProfile forecast = earlier;
     MotionProfile loops = earlier;
@@ -150,14 +158,7 @@ bool PointsOnlyMatchesFull(double a, double v, double e, double d, qsizetype bou
     const QString what =
         QStringLiteral("%1/%2/%3/%4 bound %5").arg(Num(a), Num(v), Num(e), Num(d)).arg(bound);
     for (const StepBoundCheck check : {StepBoundCheck::Forecast, StepBoundCheck::InLoops}) {
-        MotionProfile earlier;
-        earlier.endAcelT = 101;
-        earlier.endAcelV = 102;
-        earlier.endTravelT = 103;
-        earlier.endTravelV = 104;
-        earlier.endDecelT = 105;
-        earlier.endDecelV = 106;
-        earlier.output.append(AutomationInterval(1, 2, 3));
+        const MotionProfile earlier = EarlierResults();
         MotionProfile full = earlier;
         MotionProfile lean = earlier;
         const auto rf = CalculateMotionProfile(full, a, v, e, d, bound, check);
