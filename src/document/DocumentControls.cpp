@@ -1,18 +1,11 @@
 #include "document/DocumentControls.h"
 
+#include "ui/PanelStyle.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-
-namespace {
-
-QColor opaque(quint32 rgb)
-{
-    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -26,15 +19,15 @@ void FrameRect::paintEvent(QPaintEvent *)
     QPainter p(this);
     const int w = width();
     const int h = height();
-    p.fillRect(rect(), opaque(FillColor));
+    p.fillRect(rect(), ToQColor(FillColor));
     const int b = std::min({BorderWidth, w, h});
     if (b <= 0)
         return;
     // Bottom and right first, so the top-left colour owns the two corners it shares with them.
-    p.fillRect(QRect(0, h - b, w, b), opaque(BottomRightColor));
-    p.fillRect(QRect(w - b, 0, b, h), opaque(BottomRightColor));
-    p.fillRect(QRect(0, 0, w, b), opaque(TopLeftColor));
-    p.fillRect(QRect(0, 0, b, h), opaque(TopLeftColor));
+    p.fillRect(QRect(0, h - b, w, b), ToQColor(BottomRightColor));
+    p.fillRect(QRect(w - b, 0, b, h), ToQColor(BottomRightColor));
+    p.fillRect(QRect(0, 0, w, b), ToQColor(TopLeftColor));
+    p.fillRect(QRect(0, 0, b, h), ToQColor(TopLeftColor));
 }
 
 void FrameRect::mousePressEvent(QMouseEvent *event)

@@ -12,7 +12,8 @@
 #include <functional>
 
 // A filled rectangle with a border whose top and left edges take one colour and whose bottom and
-// right edges take another. Colours are 0xRRGGBB, opaque.
+// right edges take another. Colours are the program's 0xAARRGGBB (alpha as transparency, so
+// 0xRRGGBB is opaque).
 class FrameRect : public QWidget
 {
     Q_OBJECT

@@ -56,11 +56,6 @@ const char *const kKindUndoLabels[] = {"Change to Quadratic Curve", "Change to C
                                        "Change to Quartic Curve", "Change to Quintic Curve",
                                        "Change to Acel/Decel Mode"};
 
-QColor rgb(quint32 c)
-{
-    return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
-}
-
 QFont textFont(int pixelSize, bool bold = false, bool italic = false)
 {
     QFont f = PanelFont(pixelSize, bold);
@@ -71,7 +66,7 @@ QFont textFont(int pixelSize, bool bold = false, bool italic = false)
 void setRoleColor(QWidget *w, QPalette::ColorRole role, quint32 color)
 {
     QPalette pal = w->palette();
-    pal.setColor(role, rgb(color));
+    pal.setColor(role, ToQColor(color));
     w->setPalette(pal);
 }
 
@@ -125,8 +120,8 @@ QLineEdit *newTitleField(QWidget *parent, const char *name, const QString &text,
     f->setAlignment(align | Qt::AlignVCenter);
     f->setFrame(false);
     QPalette pal = f->palette();
-    pal.setColor(QPalette::Base, rgb(0x909090));
-    pal.setColor(QPalette::Text, rgb(0x000000));
+    pal.setColor(QPalette::Base, ToQColor(0x909090));
+    pal.setColor(QPalette::Text, ToQColor(0x000000));
     f->setPalette(pal);
     return f;
 }
@@ -217,7 +212,7 @@ void winCurveEditor::Layout()
             setMenuBar(bar->createMenuBar(this));
     }
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, rgb(0x909090));
+    pal.setColor(QPalette::Window, ToQColor(0x909090));
     setPalette(pal);
     setAutoFillBackground(true);
     setTitle(QStringLiteral("untitled"));
@@ -314,8 +309,8 @@ void winCurveEditor::_CreateControls0()
         QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_consoleUser));
     {
         QPalette pal = m_consoleUser->palette();
-        pal.setColor(QPalette::Base, rgb(0xFFFFFF));
-        pal.setColor(QPalette::Text, rgb(0x000000));
+        pal.setColor(QPalette::Base, ToQColor(0xFFFFFF));
+        pal.setColor(QPalette::Text, ToQColor(0x000000));
         m_consoleUser->setPalette(pal);
     }
     placeAt(m_consoleUser, 366, 510, 53, 22, T | R);
