@@ -109,27 +109,25 @@ void watch()
         watcher = new Watcher(qGuiApp);
 }
 
-namespace {
-
-// What the paste commands take: an accepted text whose curve reads in full.
-bool pasteable()
+std::optional<QJsonObject> pasteable()
 {
     const Reading r = fromClipboard();
     if (r.outcome != Outcome::Accepted)
-        return false;
+        return std::nullopt;
+    // Read in full before anything takes it: a curve that stops half way would be pasted half.
     cCurve scratch;
-    return scratch.CreateFromJSON(QJsonValue(r.object));
+    if (!scratch.CreateFromJSON(QJsonValue(r.object)))
+        return std::nullopt;
+    return r.object;
 }
-
-} // namespace
 
 bool holdsCurve()
 {
     watch();
     if (!watcher)
-        return pasteable();
+        return pasteable().has_value();
     if (!watcher->known) {
-        watcher->holds = pasteable();
+        watcher->holds = pasteable().has_value();
         watcher->known = true;
     }
     return watcher->holds;

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace ClipboardCurve {
 
 // Texts longer than this (in UTF-8 bytes) are not curves; no curve comes near it.
@@ -34,8 +36,10 @@ struct Reading
 Reading fromText(const QString &text);
 // The test on what the clipboard holds now.
 Reading fromClipboard();
-// Whether the clipboard holds an accepted curve that reads in full, so a paste would take it
-// (see above for when it is read again).
+// What a paste takes: the clipboard's accepted curve object when its curve reads in full, read
+// from the clipboard now; nothing otherwise.
+std::optional<QJsonObject> pasteable();
+// Whether pasteable() holds something (see above for when it is read again).
 bool holdsCurve();
 // Starts watching the clipboard: a change refreshes the menus. Idempotent; the document window
 // calls it when it opens.

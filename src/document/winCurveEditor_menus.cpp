@@ -322,28 +322,22 @@ bool winCurveEditor::_EditCopy_Action()
 
 bool winCurveEditor::_EditPaste_Action()
 {
-    const ClipboardCurve::Reading r = ClipboardCurve::fromClipboard();
-    if (r.outcome != ClipboardCurve::Outcome::Accepted)
-        return false;
-    // Read in full before anything changes: a curve that stops half way would leave the
-    // window's curve half pasted.
-    cCurve scratch;
-    if (!scratch.CreateFromJSON(QJsonValue(r.object)))
+    const std::optional<QJsonObject> pasted = ClipboardCurve::pasteable();
+    if (!pasted)
         return false;
     m_editor->SaveUndoState(QStringLiteral("Paste Curve"), true);
-    m_editor->curve->setAsJSON(QJsonValue(r.object));
+    m_editor->curve->setAsJSON(QJsonValue(*pasted));
     UpdateUIFromCurve();
     return true;
 }
 
 bool winCurveEditor::_EditPasteCurveasGuide_Action()
 {
-    const ClipboardCurve::Reading r = ClipboardCurve::fromClipboard();
-    if (r.outcome != ClipboardCurve::Outcome::Accepted)
+    const std::optional<QJsonObject> pasted = ClipboardCurve::pasteable();
+    if (!pasted)
         return false;
     auto guide = std::make_shared<cCurve>();
-    if (!guide->CreateFromJSON(QJsonValue(r.object)))
-        return false;
+    guide->setAsJSON(QJsonValue(*pasted));
     m_editor->guideCurve = std::move(guide);
     UpdateUIFromCurve();
     return true;
