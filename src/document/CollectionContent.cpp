@@ -27,9 +27,29 @@ CollectionContent ReadCollectionContent(const QJsonObject &root)
     return content;
 }
 
-Json::Object CollectionOfEntries(const Json::Array &entries)
+std::optional<Json::Object>
+CollectionContent::withCurve(const cCurve &mine,
+                             const std::function<bool(const cCurve &old)> &replace) const
 {
+    const Json::Object myJson = mine.AsJSON();
+    Json::Array merged;
+    bool replaced = false;
+    for (const Entry &e : entries) {
+        if (!e.curve) {
+            merged.append(Json::Value::fromQt(e.raw));
+        } else if (e.curve->id != mine.id) {
+            merged.append(e.curve->AsJSON());
+        } else {
+            if (replace && !replace(*e.curve))
+                return std::nullopt;
+            merged.append(myJson);
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        merged.append(myJson);
+
     Json::Object o = CreateFileStructure(QList<const cCurve *>{});
-    o.insert(QStringLiteral("collection"), entries);
+    o.insert(QStringLiteral("collection"), merged);
     return o;
 }

@@ -10,7 +10,9 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class cCurve;
 
@@ -28,10 +30,14 @@ struct CollectionContent
 
     // The entries that read as curves.
     qsizetype curveCount() const;
+
+    // The collection object, laid out as the collection builder lays out every collection, with
+    // `mine` in place of every entry that is a curve of its number, or appended when none is;
+    // the other curves as they write, the entries that are no curve as they stood. `replace`,
+    // when given, is asked about each curve of that number in file order; nothing once it says no.
+    std::optional<Json::Object>
+    withCurve(const cCurve &mine,
+              const std::function<bool(const cCurve &old)> &replace = nullptr) const;
 };
 
 CollectionContent ReadCollectionContent(const QJsonObject &root);
-
-// The collection object of the given entries, in order, laid out as the collection builder lays
-// out every collection.
-Json::Object CollectionOfEntries(const Json::Array &entries);

@@ -207,19 +207,18 @@ bool winCurveEditor::_FileSaveInto_Action()
 
     // The file's entries in order; those that are no readable curve are written back as they
     // stand.
-    QList<CollectionContent::Entry> entries;
+    CollectionContent content;
     if (top.kind == QLatin1String("FlexigraphCurve")) {
         auto curve = std::make_shared<cCurve>();
         // Written back, a curve that read only in part would lose what was not read.
         if (!curve->CreateFromJSON(QJsonValue(root)))
             return refuse(QStringLiteral("The curve in this file could not be read completely, so "
                                          "nothing was saved into it."));
-        entries.append({std::move(curve), QJsonValue(root)});
+        content.entries.append({std::move(curve), QJsonValue(root)});
     } else if (top.kind == QLatin1String("FlexigraphCollection")) {
-        CollectionContent content = ReadCollectionContent(root);
+        content = ReadCollectionContent(root);
         switch (content.status) {
         case CollectionRead::Status::Ok:
-            entries = std::move(content.entries);
             break;
         case CollectionRead::Status::NewerVersion:
         case CollectionRead::Status::Damaged:
@@ -230,45 +229,28 @@ bool winCurveEditor::_FileSaveInto_Action()
             return refuse(QLatin1String(kNotRecognized));
         }
     }
-    const bool anyCurve = std::any_of(entries.cbegin(), entries.cend(),
-                                      [](const CollectionContent::Entry &e) { return e.curve; });
-    if (!anyCurve)
+    if (content.curveCount() == 0)
         return refuse(QStringLiteral("No curves were loaded or saved."));
 
     const cCurve &mine = *m_editor->curve;
-    const Json::Object myJson = mine.AsJSON();
-    Json::Array collection;
-    bool replaced = false;
-    for (const CollectionContent::Entry &e : entries) {
-        if (!e.curve) {
-            collection.append(Json::Value::fromQt(e.raw));
-            continue;
-        }
-        if (e.curve->id != mine.id) {
-            collection.append(e.curve->AsJSON());
-            continue;
-        }
+    const std::optional<Json::Object> merged = content.withCurve(mine, [this](const cCurve &old) {
         Dialogs::Alert alert;
         alert.icon = Dialogs::Icon::Caution;
         alert.message = QStringLiteral("There is already a curve with the number %1 named \"%2\" "
                                        "do you wish to replace it with this curve?")
-                            .arg(QString::number(e.curve->id), e.curve->label);
+                            .arg(QString::number(old.id), old.label);
         alert.explanation =
             QStringLiteral("If you cancel, you can choose a different curve number and try again.");
         alert.actionCaption = QStringLiteral("Overwrite");
         alert.alternateCaption.clear();
         alert.cancelVisible = true;
-        if (Dialogs::alert(this, alert) != Dialogs::Answer::Action)
-            return false;
-        collection.append(myJson);
-        replaced = true;
-    }
-    if (!replaced)
-        collection.append(myJson);
+        return Dialogs::alert(this, alert) == Dialogs::Answer::Action;
+    });
+    if (!merged)
+        return false;
 
-    const std::optional<QByteArray> text =
-        Json::write(CollectionOfEntries(collection), Json::Format::Compact);
-    const std::optional<QString> saved = Json::text(myJson);
+    const std::optional<QByteArray> text = Json::write(*merged, Json::Format::Compact);
+    const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
     if (writeAllOrNothing(file, *text))

@@ -970,22 +970,7 @@ bool winCurveEditor::SaveCurve()
             return fail(QStringLiteral(
                 "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
         }
-        const Json::Object mine = c.AsJSON();
-        bool matched = false;
-        Json::Array entries;
-        for (const CollectionContent::Entry &e : read.entries) {
-            if (e.curve && e.curve->id == c.id) {
-                entries.append(mine);
-                matched = true;
-            } else if (e.curve) {
-                entries.append(e.curve->AsJSON());
-            } else {
-                entries.append(Json::Value::fromQt(e.raw));
-            }
-        }
-        if (!matched)
-            entries.append(mine);
-        document = CollectionOfEntries(entries);
+        document = *read.withCurve(c);
     } else {
         return false;
     }
