@@ -1,6 +1,6 @@
-// The document window's file commands: the Eos ASCII and JSON exports, Save Curve Into and the
-// guide import. Every file they write is written all or nothing (QSaveFile): a write that fails
-// says so and leaves an existing file as it was.
+// The document window's file commands: Save and Save As, the Eos ASCII and JSON exports, Save
+// Curve Into and the guide import. Every file they write is written all or nothing (QSaveFile):
+// a write that fails says so and leaves an existing file as it was.
 
 #include "document/winCurveEditor.h"
 
@@ -9,6 +9,7 @@
 #include "document/CollectionContent.h"
 #include "document/EosAscii.h"
 #include "editor/ctlCurveEditor.h"
+#include "model/Collection.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
@@ -36,16 +37,18 @@ FileType curveFileDialogType()
     return t;
 }
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<QByteArray> readWholeFile(const QString &path)
+// The whole file, or nothing when it cannot be opened or read; then reason, when given, says why.
+std::optional<QByteArray> readWholeFile(const QString &path, QString *reason = nullptr)
 {
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    if (in.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = in.readAll();
+        if (in.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    if (reason)
+        *reason = in.errorString();
+    return std::nullopt;
 }
 
 // The JSON object the text holds; blank text is an empty object. Nothing for text that is not
@@ -126,6 +129,17 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+QString saveFailedText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The curve could not be saved to \"%1\".\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool sameTag(const QString &tag, const char *name)
+{
+    return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -175,6 +189,120 @@ bool winCurveEditor::_FileExportCurveJSON_Action()
     return exportToFile(QStringLiteral("JSON Curve Export"), QStringLiteral("CurveExport.json"),
                         json ? FileTypes::filter(*json) : QString(),
                         json ? json->Extensions : QString(), *text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+bool winCurveEditor::SaveCurve()
+{
+    if (File.isEmpty())
+        return false;
+    const cCurve &c = *m_editor->curve;
+    const auto fail = [this](const QString &reason) {
+        Dialogs::message(this, saveFailedText(File, reason));
+        return false;
+    };
+
+    Json::Object document;
+    if (sameTag(FileFormat, "flxgph")) {
+        document = CreateFileStructure(QList<const cCurve *>{&c});
+    } else if (sameTag(FileFormat, "json")) {
+        document = c.AsJSON();
+    } else if (sameTag(FileFormat, "group")) {
+        // The collection is read back whole and the curve merged in by its number. Whatever
+        // keeps the file from being read completely stops the save: writing would lose the
+        // file's other curves.
+        QString reason;
+        const std::optional<QByteArray> bytes = readWholeFile(File, &reason);
+        if (!bytes)
+            return fail(QStringLiteral("It could not be read: %1.").arg(reason));
+        QJsonObject object;
+        if (!bytes->trimmed().isEmpty()) {
+            QJsonParseError error{};
+            const QJsonDocument parsed = QJsonDocument::fromJson(*bytes, &error);
+            if (error.error != QJsonParseError::NoError)
+                return fail(
+                    QStringLiteral("It does not hold JSON text (%1).").arg(error.errorString()));
+            object = parsed.object();
+            if (!parsed.isObject())
+                return fail(QStringLiteral("It is not a Flexigraph collection file, so the curve "
+                                           "cannot be saved into it."));
+        }
+        // Entries that do not read as curves go back as they stood: no curve of the file is lost.
+        const CollectionContent read = ReadCollectionContent(object);
+        switch (read.status) {
+        case CollectionRead::Status::Ok:
+            break;
+        case CollectionRead::Status::NewerVersion:
+        case CollectionRead::Status::Damaged:
+            return fail(CollectionMessage(read.status));
+        case CollectionRead::Status::NotCollection:
+        case CollectionRead::Status::Malformed:
+            return fail(QStringLiteral(
+                "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
+        }
+        document = *read.withCurve(c);
+    } else {
+        return false;
+    }
+
+    const std::optional<QByteArray> bytes = Json::write(document);
+    const std::optional<QString> saved = Json::text(c.AsJSON());
+    if (!bytes || !saved)
+        return fail(QStringLiteral("The curve holds a number that cannot be written."));
+
+    if (const std::optional<QString> reason = writeAllOrNothing(File, *bytes))
+        return fail(*reason);
+
+    LastSaveData = *saved;
+    setTitle(QFileInfo(File).fileName());
+    setContentsChanged(false);
+    m_editor->ClearUndoRedo();
+    refreshMenus();
+    return true;
+}
+
+bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
+{
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Save Curve As...");
+    request.prompt = QStringLiteral("Please choose a location and name for your curve file.");
+    request.actionCaption = QStringLiteral("Save");
+    request.suggestedName = m_editor->curve->label;
+    request.directory = initialFolder;
+    if (const FileType *curv = FileTypes::curv()) {
+        request.filter = FileTypes::filter(*curv);
+        request.defaultSuffix = curv->Extensions;
+    }
+    const QString chosen = Dialogs::saveFile(this, request);
+    if (chosen.isEmpty())
+        return false;
+
+    const QString previousFile = File;
+    const QString previousFormat = FileFormat;
+    File = QFileInfo(chosen).absoluteFilePath();
+    FileFormat = QStringLiteral("flxgph");
+    if (SaveCurve())
+        return true;
+    // A save that did not happen leaves the document where it was.
+    File = previousFile;
+    FileFormat = previousFormat;
+    return false;
+}
+
+bool winCurveEditor::_FileSave_Action()
+{
+    CommitPendingEdits();
+    if (!File.isEmpty())
+        return SaveCurve();
+    return SaveCurveAs();
+}
+
+bool winCurveEditor::_FileSaveAs_Action()
+{
+    CommitPendingEdits();
+    return SaveCurveAs();
 }
 
 // ---------------------------------------------------------------------------------------------

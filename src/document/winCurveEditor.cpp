@@ -2,15 +2,12 @@
 
 #include "automation/ccAutomationTrack.h"
 #include "core/AppCore.h"
-#include "core/FileTypes.h"
-#include "document/CollectionContent.h"
 #include "document/DocumentControls.h"
 #include "document/EmbeddedPanel.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
-#include "model/Collection.h"
 #include "model/JsonWriter.h"
 #include "model/Numbers.h"
 #include "model/cCurve.h"
@@ -20,17 +17,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QStackedWidget>
 
 #include <charconv>
@@ -165,17 +158,6 @@ bool textIsNotFinite(const QString &text)
     if (!ok) // an exponent beyond any integer: its sign decides
         return !exponentText.startsWith('-');
     return double(integerDigits - first - 1) + double(exponent) > 0;
-}
-
-QString saveFailedText(const QString &path, const QString &reason)
-{
-    return QStringLiteral("The curve could not be saved to \"%1\".\n%2")
-        .arg(QDir::toNativeSeparators(path), reason);
-}
-
-bool sameTag(const QString &tag, const char *name)
-{
-    return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -905,7 +887,7 @@ void winCurveEditor::UpdateUnits()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Saving
+// Modified state
 
 void winCurveEditor::UpdateContentIndicator()
 {
@@ -917,129 +899,6 @@ void winCurveEditor::UpdateContentIndicator()
         setContentsChanged(!text || *text != LastSaveData);
     }
     refreshMenus();
-}
-
-bool winCurveEditor::SaveCurve()
-{
-    if (File.isEmpty())
-        return false;
-    const cCurve &c = *m_editor->curve;
-    const auto fail = [this](const QString &reason) {
-        Dialogs::message(this, saveFailedText(File, reason));
-        return false;
-    };
-
-    Json::Object document;
-    if (sameTag(FileFormat, "flxgph")) {
-        document = CreateFileStructure(QList<const cCurve *>{&c});
-    } else if (sameTag(FileFormat, "json")) {
-        document = c.AsJSON();
-    } else if (sameTag(FileFormat, "group")) {
-        // The collection is read back whole and the curve merged in by its number. Whatever
-        // keeps the file from being read completely stops the save: writing would lose the
-        // file's other curves.
-        QFile in(File);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("It could not be read: %1.").arg(in.errorString()));
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            return fail(QStringLiteral("It could not be read: %1.").arg(in.errorString()));
-        in.close();
-        QJsonObject object;
-        if (!bytes.trimmed().isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
-            if (error.error != QJsonParseError::NoError)
-                return fail(
-                    QStringLiteral("It does not hold JSON text (%1).").arg(error.errorString()));
-            object = parsed.object();
-            if (!parsed.isObject())
-                return fail(QStringLiteral("It is not a Flexigraph collection file, so the curve "
-                                           "cannot be saved into it."));
-        }
-        // Entries that do not read as curves go back as they stood: no curve of the file is lost.
-        const CollectionContent read = ReadCollectionContent(object);
-        switch (read.status) {
-        case CollectionRead::Status::Ok:
-            break;
-        case CollectionRead::Status::NewerVersion:
-        case CollectionRead::Status::Damaged:
-            return fail(CollectionMessage(read.status));
-        case CollectionRead::Status::NotCollection:
-        case CollectionRead::Status::Malformed:
-            return fail(QStringLiteral(
-                "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
-        }
-        document = *read.withCurve(c);
-    } else {
-        return false;
-    }
-
-    const std::optional<QByteArray> bytes = Json::write(document);
-    const std::optional<QString> saved = Json::text(c.AsJSON());
-    if (!bytes || !saved)
-        return fail(QStringLiteral("The curve holds a number that cannot be written."));
-
-    // All or nothing: the file on disk is replaced only once the whole text is written.
-    QSaveFile out(File);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(*bytes) != bytes->size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(reason);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
-
-    LastSaveData = *saved;
-    setTitle(QFileInfo(File).fileName());
-    setContentsChanged(false);
-    m_editor->ClearUndoRedo();
-    refreshMenus();
-    return true;
-}
-
-bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
-{
-    Dialogs::FileRequest request;
-    request.title = QStringLiteral("Save Curve As...");
-    request.prompt = QStringLiteral("Please choose a location and name for your curve file.");
-    request.actionCaption = QStringLiteral("Save");
-    request.suggestedName = m_editor->curve->label;
-    request.directory = initialFolder;
-    if (const FileType *curv = FileTypes::curv()) {
-        request.filter = FileTypes::filter(*curv);
-        request.defaultSuffix = curv->Extensions;
-    }
-    const QString chosen = Dialogs::saveFile(this, request);
-    if (chosen.isEmpty())
-        return false;
-
-    const QString previousFile = File;
-    const QString previousFormat = FileFormat;
-    File = QFileInfo(chosen).absoluteFilePath();
-    FileFormat = QStringLiteral("flxgph");
-    if (SaveCurve())
-        return true;
-    // A save that did not happen leaves the document where it was.
-    File = previousFile;
-    FileFormat = previousFormat;
-    return false;
-}
-
-bool winCurveEditor::_FileSave_Action()
-{
-    CommitPendingEdits();
-    if (!File.isEmpty())
-        return SaveCurve();
-    return SaveCurveAs();
-}
-
-bool winCurveEditor::_FileSaveAs_Action()
-{
-    CommitPendingEdits();
-    return SaveCurveAs();
 }
 
 // ---------------------------------------------------------------------------------------------
