@@ -77,7 +77,6 @@ public:
 
     // The size the parent's children were placed for.
     void setKnownSize(const QWidget *parent, QSize size);
-    QSize knownSize(const QWidget *parent) const { return m_known.value(parent); }
     // Registers child (already placed) with the locked edges of its parent.
     void lock(QWidget *child, int edges);
     // A child that always has its parent's size without being placed here (a page of a
