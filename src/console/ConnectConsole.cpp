@@ -2,6 +2,7 @@
 
 #include "console/ConsoleConnection.h"
 #include "core/AppCore.h"
+#include "ui/PanelStyle.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,18 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-
-namespace {
-
-QFont arial(int pixels, bool italic = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setItalic(italic);
-    return f;
-}
-
-} // namespace
 
 ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
 {
@@ -32,12 +21,12 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
 
     m_Label1 = new QLabel(QStringLiteral("IP Address:"), this);
     m_Label1->setObjectName(QStringLiteral("Label1"));
-    m_Label1->setFont(arial(12));
+    m_Label1->setFont(PanelFont(12, false));
     m_Label1->setGeometry(12, 11, 68, 20);
 
     m_tfIP = new QLineEdit(this);
     m_tfIP->setObjectName(QStringLiteral("tfIP"));
-    m_tfIP->setFont(arial(12));
+    m_tfIP->setFont(PanelFont(12, false));
     m_tfIP->setAlignment(Qt::AlignCenter);
     m_tfIP->setPlaceholderText(QStringLiteral("192.168.1.100"));
     // An IPv4 address as it is being typed: up to four groups of one to three digits between
@@ -50,21 +39,23 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
                                          "running version 2.4.0 or later."),
                           this);
     m_Label2->setObjectName(QStringLiteral("Label2"));
-    m_Label2->setFont(arial(11, true));
+    QFont note = PanelFont(11, false);
+    note.setItalic(true);
+    m_Label2->setFont(note);
     m_Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_Label2->setWordWrap(true);
     m_Label2->setGeometry(0, 70, 250, 40);
 
     m_btnConnect = new QPushButton(QStringLiteral("Connect"), this);
     m_btnConnect->setObjectName(QStringLiteral("btnConnect"));
-    m_btnConnect->setFont(arial(12));
+    m_btnConnect->setFont(PanelFont(12, false));
     m_btnConnect->setDefault(true);
     m_btnConnect->setGeometry(139, 108, 100, 20);
     connect(m_btnConnect, &QPushButton::clicked, this, &ConnectConsole::btnConnect_Action);
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setFont(arial(12));
+    m_btnCancel->setFont(PanelFont(12, false));
     // Return presses Connect even while Cancel has the focus.
     m_btnCancel->setAutoDefault(false);
     m_btnCancel->setGeometry(12, 108, 80, 20);
@@ -72,12 +63,12 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
 
     m_Label3 = new QLabel(QStringLiteral("OSC Format:"), this);
     m_Label3->setObjectName(QStringLiteral("Label3"));
-    m_Label3->setFont(arial(12));
+    m_Label3->setFont(PanelFont(12, false));
     m_Label3->setGeometry(12, 38, 80, 20);
 
     m_pmOSCFormat = new QComboBox(this);
     m_pmOSCFormat->setObjectName(QStringLiteral("pmOSCFormat"));
-    m_pmOSCFormat->setFont(arial(12));
+    m_pmOSCFormat->setFont(PanelFont(12, false));
     m_pmOSCFormat->addItems({QStringLiteral("OSC 1.0"), QStringLiteral("OSC 1.1 (SLIP)")});
     m_pmOSCFormat->setCurrentIndex(1);
     m_pmOSCFormat->setGeometry(104, 38, 137, 20);

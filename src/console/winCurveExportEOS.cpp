@@ -5,6 +5,7 @@
 #include "model/Numbers.h"
 #include "osc/OSCParameter.h"
 #include "ui/Dialogs.h"
+#include "ui/PanelStyle.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,15 +25,6 @@ namespace {
 
 constexpr int kDesignWidth = 476;
 constexpr int kDesignHeight = 206;
-
-QFont arial(int pixels, bool bold = false, bool italic = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QFont &font)
 {
@@ -79,14 +71,14 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     // Created in this order; each placed in the design's coordinates with its edge locks.
     m_btnExport = new QPushButton(QStringLiteral("Export Now"), this);
     m_btnExport->setObjectName(QStringLiteral("btnExport"));
-    m_btnExport->setFont(arial(12));
+    m_btnExport->setFont(PanelFont(12, false));
     m_btnExport->setDefault(true);
     place(m_btnExport, {381, 174, 83, 20}, false, false, true, true);
     connect(m_btnExport, &QPushButton::clicked, this, &winCurveExportEOS::btnExport_Action);
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setFont(arial(12));
+    m_btnCancel->setFont(PanelFont(12, false));
     // Return presses Export Now even while Cancel has the focus.
     m_btnCancel->setAutoDefault(false);
     place(m_btnCancel, {289, 174, 80, 20}, false, false, true, true);
@@ -94,7 +86,7 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
 
     m_output = new QTreeWidget(this);
     m_output->setObjectName(QStringLiteral("output"));
-    m_output->setFont(arial(10));
+    m_output->setFont(PanelFont(10, false));
     m_output->setColumnCount(2);
     m_output->setHeaderLabels({QStringLiteral("Control Input"), QStringLiteral("Output")});
     m_output->setRootIsDecorated(false);
@@ -106,14 +98,14 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_output->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_output->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // One pixel smaller than the rows, so both headings fit the narrow list beside its scroll bar.
-    m_output->header()->setFont(arial(9));
+    m_output->header()->setFont(PanelFont(9, false));
     m_output->header()->setSectionsMovable(false);
     m_output->header()->setSectionResizeMode(QHeaderView::Fixed);
     m_output->header()->setStretchLastSection(true);
     place(m_output, {0, 0, 120, 206}, true, true, false, true);
 
-    const QFont caption = arial(12, true);
-    const QFont value = arial(12);
+    const QFont caption = PanelFont(12, true);
+    const QFont value = PanelFont(12, false);
     m_Label1 = makeLabel(this, "Label1", QStringLiteral("Console IP Address:"), caption);
     place(m_Label1, {130, 22, 125, 20}, true, true, false, false);
     m_Label2 = makeLabel(this, "Label2", QStringLiteral("Showfile Name:"), caption);
@@ -136,8 +128,10 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_tfCurveNumber));
     place(m_tfCurveNumber, {225, 109, 81, 24}, true, true, false, false);
 
+    QFont warning = PanelFont(10, false);
+    warning.setItalic(true);
     m_Label8 = makeLabel(this, "Label8", QStringLiteral("Don't be a jerk, warn this user first."),
-                         arial(10, false, true));
+                         warning);
     m_Label8->setWordWrap(true);
     m_Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     {

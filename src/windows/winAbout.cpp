@@ -1,6 +1,7 @@
 #include "windows/winAbout.h"
 
 #include "ui/Dialogs.h"
+#include "ui/PanelStyle.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -115,9 +116,7 @@ winAbout::winAbout() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     m_lblVersion->setGeometry(291, 51, 292, 20);
     m_lblVersion->setTextFormat(Qt::PlainText);
     m_lblVersion->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(18);
-    font.setBold(true);
+    QFont font = PanelFont(18, true);
     font.setItalic(true);
     m_lblVersion->setFont(font);
     QPalette text = m_lblVersion->palette();

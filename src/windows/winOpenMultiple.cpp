@@ -5,6 +5,7 @@
 #include "menus/MainMenuBar.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "ui/PanelStyle.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -17,13 +18,6 @@
 namespace {
 
 const QSize designSize(542, 304);
-
-QFont arial12()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12);
-    return f;
-}
 
 } // namespace
 
@@ -60,7 +54,7 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
 
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setFont(arial12());
+    m_label1->setFont(PanelFont(12, false));
     m_label1->setTextFormat(Qt::PlainText);
     m_label1->setWordWrap(true);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,7 +67,7 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("list"));
-    m_list->setFont(arial12());
+    m_list->setFont(PanelFont(12, false));
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Label")});
     m_list->setColumnWidth(0, 60);
@@ -96,7 +90,7 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
 
     m_btnOpen = new QPushButton(QStringLiteral("Open 0 Curves"), this);
     m_btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    m_btnOpen->setFont(arial12());
+    m_btnOpen->setFont(PanelFont(12, false));
     m_btnOpen->setAutoDefault(false);
     m_btnOpen->setDefault(true);
     m_btnOpen->setEnabled(false);
@@ -133,13 +127,13 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setFont(arial12());
+    m_btnCancel->setFont(PanelFont(12, false));
     m_btnCancel->setAutoDefault(false);
     connect(m_btnCancel, &QPushButton::clicked, this, &winOpenMultiple::btnCancel_Action);
 
     m_selectAll = new TickBox(QStringLiteral("Select All"), this);
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
-    m_selectAll->setFont(arial12());
+    m_selectAll->setFont(PanelFont(12, false));
     m_selectAll->setCheckState(Qt::Unchecked);
     // Only the user's click copies the box into the rows; the recount sets the box by code.
     connect(m_selectAll, &QCheckBox::clicked, this, &winOpenMultiple::selectAll_Action);
