@@ -450,20 +450,9 @@ void FlexApp::ConsoleStateChanged()
 void FlexApp::RemoveClosingWindows()
 {
     // A window that is gone counts as closing: the lists never keep an empty entry.
-    for (qsizetype i = 0; i < windows.size();) {
-        const QPointer<winCurveEditor> &w = windows.at(i);
-        if (!w || w->Closing)
-            windows.removeAt(i);
-        else
-            ++i;
-    }
-    for (qsizetype i = 0; i < exportWindows.size();) {
-        const QPointer<winCurveExportEOS> &sheet = exportWindows.at(i);
-        if (!sheet || sheet->closing)
-            exportWindows.removeAt(i);
-        else
-            ++i;
-    }
+    windows.removeIf([](const QPointer<winCurveEditor> &w) { return !w || w->Closing; });
+    exportWindows.removeIf(
+        [](const QPointer<winCurveExportEOS> &sheet) { return !sheet || sheet->closing; });
 }
 
 // ---------------------------------------------------------------------------------------------
