@@ -336,24 +336,25 @@ bool FlexApp::_FileOpenCurve_Action()
 bool FlexApp::_FilePreferences_Action()
 {
     winPrefs *w = winPrefs::instance();
-    // Every editor draws in the stored colours; a changed colour shows at the next paint, which
-    // the open editors get at once. Connected once per window: the same one comes back until it
-    // closes.
-    if (!w->property("flexigraph.repaints").toBool()) {
-        w->setProperty("flexigraph.repaints", true);
-        connect(w, &winPrefs::EditorColorsChanged, this, [this] {
-            for (const QPointer<winCurveEditor> &doc : std::as_const(windows)) {
-                if (doc)
-                    doc->editor()->update();
-            }
-            for (QWidget *top : topLevelWidgets()) {
-                if (auto *pick = qobject_cast<winOpenMultiple *>(top))
-                    pick->viewer()->update();
-            }
-        });
-    }
+    // Connected once per window: the same one comes back until it closes.
+    connect(w, &winPrefs::EditorColorsChanged, this, &FlexApp::RepaintEditors,
+            Qt::UniqueConnection);
     bringForward(w);
     return true;
+}
+
+void FlexApp::RepaintEditors()
+{
+    // Every editor draws in the stored colours; a changed colour shows at the next paint, which
+    // the open editors get at once.
+    for (const QPointer<winCurveEditor> &doc : std::as_const(windows)) {
+        if (doc)
+            doc->editor()->update();
+    }
+    for (QWidget *top : topLevelWidgets()) {
+        if (auto *pick = qobject_cast<winOpenMultiple *>(top))
+            pick->viewer()->update();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

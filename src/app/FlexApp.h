@@ -125,6 +125,8 @@ public:
 
 private:
     static void step(const char *name);
+    // Repaints every editor, in the document windows and the open-multiple preview.
+    void RepaintEditors();
 
     mutable std::unique_ptr<MainMenuBar> m_menuBar;
     bool m_startingUp = false;
