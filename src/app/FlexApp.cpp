@@ -208,8 +208,11 @@ void FlexApp::Event_Open()
         sparkle->feedURL =
             updateFeedURL.isEmpty() ? QLatin1String(Updater::DefaultFeedURL) : updateFeedURL;
         sparkle->automaticallyDownloadsUpdates = false;
+        // Sent from the event loop, once the rest of start-up has run: the first HTTPS request
+        // loads the TLS backend and reads the system's certificates, tens of milliseconds that
+        // would otherwise come before the splash and the first window.
         if (!switchedOn("FLEXIGRAPH_NO_UPDATE_CHECK"))
-            sparkle->checkForUpdatesInBackground();
+            QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
     }
 
     step("WindowTabbing");
