@@ -152,8 +152,7 @@ private:
     struct BelowKey
     {
         int width = 0, height = 0;
-        double scale = 0.0;
-        PlotFrame frame;
+        PlotFrame frame; // the backing scale included
         quint32 background = 0, hdGrid = 0, sdGrid = 0;
         bool drawHDGrid = false, drawSDGrid = false;
         bool zones = false;

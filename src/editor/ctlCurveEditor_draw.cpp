@@ -147,7 +147,6 @@ const QImage &ctlCurveEditor::LayersBelowCurve(int width, int height, const Plot
     BelowKey key;
     key.width = width;
     key.height = height;
-    key.scale = f.scale;
     key.frame = f;
     key.background = c.background;
     key.hdGrid = DrawHDGrid ? c.hdGrid : 0;
