@@ -436,13 +436,6 @@ void tst_Rendering::initTestCase()
     m_app = std::make_unique<AppCore>();
     m_app->SetUpPreferences(
         std::make_shared<UserDefaults>(m_dir.filePath(QStringLiteral("prefs.ini"))));
-    m_app->setEditorColorBG(kBG);
-    m_app->setEditorColorHDGrid(kHD);
-    m_app->setEditorColorSDGrid(kSD);
-    m_app->setEditorColorGuideCurve(kGuide);
-    m_app->setEditorColorBezier(kBezier);
-    m_app->setEditorColorEOSCurve(kEOS);
-    m_app->setEditorColor8BitCurve(k8Bit);
     AppCore::Register(m_app.get());
 }
 
@@ -455,6 +448,14 @@ void tst_Rendering::cleanupTestCase()
 
 void tst_Rendering::init()
 {
+    // The test colours, before every test: some tests change them.
+    m_app->setEditorColorBG(kBG);
+    m_app->setEditorColorHDGrid(kHD);
+    m_app->setEditorColorSDGrid(kSD);
+    m_app->setEditorColorGuideCurve(kGuide);
+    m_app->setEditorColorBezier(kBezier);
+    m_app->setEditorColorEOSCurve(kEOS);
+    m_app->setEditorColor8BitCurve(k8Bit);
     m_ed = std::make_unique<ctlCurveEditor>();
 }
 
@@ -1447,7 +1448,6 @@ void tst_Rendering::pictureMatchesPlainQPainter()
     const int w = int(550 * scale), h = int(440 * scale);
     const QImage mine = ed.PaintPicture(w, h);
     const QImage plain = PlainPicture(ed, w, h, mine.format());
-    initTestCase(); // the test colours again
     // The labels and titles: the same texts in the same fonts at the same places.
     const int inMargins = WorstInMargins(ed, mine, plain);
     QVERIFY2(inMargins <= 4, qPrintable(QStringLiteral("%1 beside the plot").arg(inMargins)));
@@ -1631,7 +1631,6 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
         PainterGraphics g(&fresh);
         ed.DrawCurve(g);
     }
-    initTestCase(); // the test colours again
     QCOMPARE(painted.size(), fresh.size());
     const PictureDifference d = Compare(painted, fresh, 0);
     QVERIFY2(
