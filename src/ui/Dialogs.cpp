@@ -35,7 +35,7 @@ void configure(QFileDialog &d, const FileRequest &r)
         d.setNameFilter(r.filter);
     if (!r.actionCaption.isEmpty())
         d.setLabelText(QFileDialog::Accept, r.actionCaption);
-    // Qt's own dialog has no prompt line; the file-name label carries it where there is room.
+    // Qt's own dialog has no prompt line; the prompt is shown as the dialog's tooltip.
     if (!r.prompt.isEmpty())
         d.setToolTip(r.prompt);
 }
