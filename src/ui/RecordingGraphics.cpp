@@ -92,32 +92,36 @@ void RecordingGraphics::DrawLine(int x1, int y1, int x2, int y2)
     m_calls << c;
 }
 
-#define FLEX_RECORD_BOX(OP)                                                                        \
-    GraphicsCall c = Make(GraphicsCall::Op::OP);                                                   \
-    c.x1 = x;                                                                                      \
-    c.y1 = y;                                                                                      \
-    c.x2 = w;                                                                                      \
-    c.y2 = h;                                                                                      \
-    m_calls << c;
+namespace {
+
+// A rectangle or oval call: left, top, width and height in the places of a line's ends.
+GraphicsCall Box(GraphicsCall c, int x, int y, int w, int h)
+{
+    c.x1 = x;
+    c.y1 = y;
+    c.x2 = w;
+    c.y2 = h;
+    return c;
+}
+
+} // namespace
 
 void RecordingGraphics::FillRect(int x, int y, int w, int h)
 {
-    FLEX_RECORD_BOX(FillRect)
+    m_calls << Box(Make(GraphicsCall::Op::FillRect), x, y, w, h);
 }
 void RecordingGraphics::DrawRect(int x, int y, int w, int h)
 {
-    FLEX_RECORD_BOX(DrawRect)
+    m_calls << Box(Make(GraphicsCall::Op::DrawRect), x, y, w, h);
 }
 void RecordingGraphics::FillOval(int x, int y, int w, int h)
 {
-    FLEX_RECORD_BOX(FillOval)
+    m_calls << Box(Make(GraphicsCall::Op::FillOval), x, y, w, h);
 }
 void RecordingGraphics::DrawOval(int x, int y, int w, int h)
 {
-    FLEX_RECORD_BOX(DrawOval)
+    m_calls << Box(Make(GraphicsCall::Op::DrawOval), x, y, w, h);
 }
-
-#undef FLEX_RECORD_BOX
 
 void RecordingGraphics::FillPolygon(const QList<QPoint> &points)
 {
