@@ -261,7 +261,6 @@ public:
 
     const QList<GraphicsCall> &Calls() const { return m_calls; }
     QList<GraphicsCall> CallsOf(GraphicsCall::Op op) const;
-    void Clear() { m_calls.clear(); }
 
 private:
     GraphicsCall Make(GraphicsCall::Op op) const;
