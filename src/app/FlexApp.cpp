@@ -319,11 +319,7 @@ bool FlexApp::_CheckForUpdates_Action()
 bool FlexApp::_FileOpenCurve_Action()
 {
     // The dialog's own curve type, joined after JSON.
-    FileType curveType;
-    curveType.Name = QStringLiteral("application/x-flexigraph");
-    curveType.MacType = QStringLiteral("CURV");
-    curveType.MacCreator = QStringLiteral("????");
-    curveType.Extensions = QStringLiteral("curv");
+    const FileType curveType = FileTypes::curveDialogType();
 
     Dialogs::FileRequest request;
     request.title = QStringLiteral("Open Curve");

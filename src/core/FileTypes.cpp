@@ -62,6 +62,16 @@ const FileType *curv()
     return curvType.get();
 }
 
+FileType curveDialogType()
+{
+    FileType t;
+    t.Name = QStringLiteral("application/x-flexigraph");
+    t.MacType = QStringLiteral("CURV");
+    t.MacCreator = QStringLiteral("????");
+    t.Extensions = QStringLiteral("curv");
+    return t;
+}
+
 QString filter(const FileType &type)
 {
     return QStringLiteral("%1 (%2)").arg(type.Name, pattern(type));

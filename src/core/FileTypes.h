@@ -33,6 +33,10 @@ const FileType *ascii();
 const FileType *json();
 const FileType *curv();
 
+// The type the curve-file dialogs (Open Curve, Save Curve Into, Import Guide Curve) offer:
+// curve files by their extension, under the MIME name. Needs no _Initialize.
+FileType curveDialogType();
+
 // Qt dialog filter text for one type ("Flexigraph Files (*.curv)"), or for two joined types that
 // admit files of either ("JSON;Flexigraph Files (*.json *.curv)").
 QString filter(const FileType &type);

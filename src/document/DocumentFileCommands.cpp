@@ -25,18 +25,6 @@ namespace {
 const char kNotRecognized[] = "This is not a file that Flexigraph recognizes.";
 const char kNewerCurve[] = "This curve was made with a newer version of flexigraph.";
 
-// The type the curve-file dialogs of Save Into and the guide import offer: curve files by their
-// extension.
-FileType curveFileDialogType()
-{
-    FileType t;
-    t.Name = QStringLiteral("application/x-flexigraph");
-    t.MacType = QStringLiteral("CURV");
-    t.MacCreator = QStringLiteral("????");
-    t.Extensions = QStringLiteral("curv");
-    return t;
-}
-
 // The whole file, or nothing when it cannot be opened or read; then reason, when given, says why.
 std::optional<QByteArray> readWholeFile(const QString &path, QString *reason = nullptr)
 {
@@ -317,7 +305,7 @@ bool winCurveEditor::_FileSaveInto_Action()
     request.prompt = QStringLiteral("Select a curve file to save this curve into.");
     request.actionCaption = QStringLiteral("Select");
     request.title = QStringLiteral("Save Curve Into");
-    request.filter = FileTypes::filter(curveFileDialogType());
+    request.filter = FileTypes::filter(FileTypes::curveDialogType());
     const QString chosen = Dialogs::openFile(nullptr, request);
     if (chosen.isEmpty())
         return false;
@@ -411,7 +399,7 @@ bool winCurveEditor::_FileImport_Action()
     request.actionCaption = QStringLiteral("Import");
     request.title = QStringLiteral("Import Guide Curve");
     if (const FileType *json = FileTypes::json())
-        request.filter = FileTypes::filter(*json, curveFileDialogType());
+        request.filter = FileTypes::filter(*json, FileTypes::curveDialogType());
     const QString chosen = Dialogs::openFile(this, request);
     if (chosen.isEmpty())
         return false;
