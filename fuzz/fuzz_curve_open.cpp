@@ -1,7 +1,7 @@
 // libFuzzer target: a curve file of any bytes, read as the opener reads it and then opened as the
 // program opens a file the desktop hands over. Nothing may crash, hang or leak; a file that is
 // refused opens nothing and says why; whatever opened is closed again before the next input.
-#include "app/CurveFile.h"
+#include "model/CurveFile.h"
 #include "app/FlexApp.h"
 #include "core/UserDefaults.h"
 #include "ui/ScriptedDialogs.h"

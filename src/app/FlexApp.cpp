@@ -1,7 +1,7 @@
 #include "app/FlexApp.h"
 
 #include "app/AppMenu.h"
-#include "app/CurveFile.h"
+#include "model/CurveFile.h"
 #include "app/PlatformLayers.h"
 #include "app/Updater.h"
 #include "console/ConnectConsole.h"

@@ -10,6 +10,7 @@
 #include "document/EosAscii.h"
 #include "editor/ctlCurveEditor.h"
 #include "model/Collection.h"
+#include "model/CurveFile.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
@@ -22,20 +23,15 @@
 
 namespace {
 
-const char kNotRecognized[] = "This is not a file that Flexigraph recognizes.";
-const char kNewerCurve[] = "This curve was made with a newer version of flexigraph.";
-
-// The whole file, or nothing when it cannot be opened or read; then reason, when given, says why.
+// The whole file, read within the bounds every curve file is read in, or nothing; then reason,
+// when given, says why.
 std::optional<QByteArray> readWholeFile(const QString &path, QString *reason = nullptr)
 {
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = in.readAll();
-        if (in.error() == QFileDevice::NoError)
-            return bytes;
-    }
+    CurveFile::FileBytes file = CurveFile::readBytes(path);
+    if (file.failure == CurveFile::FileBytes::Failure::None)
+        return std::move(file.bytes);
     if (reason)
-        *reason = in.errorString();
+        *reason = file.reason;
     return std::nullopt;
 }
 
@@ -81,15 +77,21 @@ struct CurveFileTop
 CurveFileTop readCurveFileTop(const QString &path)
 {
     CurveFileTop top;
-    const std::optional<QByteArray> bytes = readWholeFile(path);
-    if (!bytes) {
-        top.refusal = QStringLiteral("File read error.");
+    const CurveFile::FileBytes file = CurveFile::readBytes(path);
+    switch (file.failure) {
+    case CurveFile::FileBytes::Failure::None:
+        break;
+    case CurveFile::FileBytes::Failure::Unreadable:
+        top.refusal = QLatin1String(CurveFile::ReadError);
+        return top;
+    case CurveFile::FileBytes::Failure::TooLarge:
+        top.refusal = QLatin1String(CurveFile::NotRecognized);
         return top;
     }
-    const std::optional<QJsonObject> root = parseObject(*bytes);
+    const std::optional<QJsonObject> root = parseObject(file.bytes);
     const QJsonValue object = root ? root->value(QLatin1String("object")) : QJsonValue();
     if (!object.isString()) {
-        top.refusal = QLatin1String(kNotRecognized);
+        top.refusal = QLatin1String(CurveFile::NotRecognized);
         return top;
     }
     top.root = *root;
@@ -97,9 +99,9 @@ CurveFileTop readCurveFileTop(const QString &path)
     if (top.kind == QLatin1String("FlexigraphCurve")) {
         const QJsonValue version = top.root.value(QLatin1String("version"));
         if (!version.isDouble())
-            top.refusal = QLatin1String(kNotRecognized);
+            top.refusal = QLatin1String(CurveFile::NotRecognized);
         else if (version.toDouble() > 1.0)
-            top.refusal = QLatin1String(kNewerCurve);
+            top.refusal = QLatin1String(CurveFile::NewerCurve);
     }
     return top;
 }
@@ -342,7 +344,7 @@ bool winCurveEditor::_FileSaveInto_Action()
             break;
         case CollectionRead::Status::NotCollection:
         case CollectionRead::Status::Malformed:
-            return refuse(QLatin1String(kNotRecognized));
+            return refuse(QLatin1String(CurveFile::NotRecognized));
         }
     }
     if (content.curveCount() == 0)
@@ -441,7 +443,7 @@ bool winCurveEditor::_FileImport_Action()
             return true;
         case CollectionRead::Status::NotCollection:
         case CollectionRead::Status::Malformed:
-            return refuse(QLatin1String(kNotRecognized));
+            return refuse(QLatin1String(CurveFile::NotRecognized));
         }
         if (read.curves.size() == 1)
             return take(read.curves.first());

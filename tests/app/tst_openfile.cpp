@@ -4,7 +4,7 @@
 
 #include "AppFixture.h"
 
-#include "app/CurveFile.h"
+#include "model/CurveFile.h"
 #include "app/FlexApp.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"

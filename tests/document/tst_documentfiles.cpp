@@ -6,6 +6,7 @@
 
 #include "document/EosAscii.h"
 #include "editor/ccViewOptions.h"
+#include "model/CurveFile.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
@@ -16,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +124,8 @@ private slots:
     void guideImport();
     void guideImportUnreadableFile();
     void guideImportReplacesAHiddenGuide();
+    void chosenFileOutsideTheBounds_data();
+    void chosenFileOutsideTheBounds();
 
 private:
     // A shown window with the curve (number 42, label "Mine", one point at (0.25, 0.75)) whose
@@ -842,4 +847,45 @@ void TestDocumentFiles::guideImportReplacesAHiddenGuide()
 }
 
 QTEST_MAIN(TestDocumentFiles)
+void TestDocumentFiles::chosenFileOutsideTheBounds_data()
+{
+    QTest::addColumn<bool>("saveInto");
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("message");
+    const QString readError = QString::fromLatin1(CurveFile::ReadError);
+    const QString notRecognized = QString::fromLatin1(CurveFile::NotRecognized);
+    QTest::newRow("Save Into, a pipe") << true << true << readError;
+    QTest::newRow("Save Into, too large") << true << false << notRecognized;
+    QTest::newRow("guide import, a pipe") << false << true << readError;
+    QTest::newRow("guide import, too large") << false << false << notRecognized;
+}
+
+// A pipe nobody writes to would block the program for ever; a huge file would fill the memory.
+// Both are refused at once, and nothing changes.
+void TestDocumentFiles::chosenFileOutsideTheBounds()
+{
+    QFETCH(bool, saveInto);
+    QFETCH(bool, pipe);
+    QFETCH(QString, message);
+    const QString file = path(QStringLiteral("chosen.curv"));
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.write(compactCurve(8, "Eight", "0.9", "0.1")) > 0);
+        QVERIFY(big.resize(CurveFile::MaxFileBytes + 1));
+    }
+    winCurveEditor *w = typedWindow();
+    const QString before = jsonOf(*w->editor()->curve);
+    dialogs->files << file;
+    QVERIFY(!(saveInto ? w->_FileSaveInto_Action() : w->_FileImport_Action()));
+    QCOMPARE(dialogs->messages(), QStringList{message});
+    QVERIFY(w->File.isEmpty());
+    QVERIFY(!w->editor()->guideCurve);
+    QCOMPARE(jsonOf(*w->editor()->curve), before);
+    if (!pipe)
+        QCOMPARE(QFileInfo(file).size(), CurveFile::MaxFileBytes + 1);
+}
+
 #include "tst_documentfiles.moc"

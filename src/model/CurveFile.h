@@ -6,6 +6,7 @@
 //
 // A file is recognised by its content, the "object" member, never by its extension.
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -44,6 +45,21 @@ inline const char *const NewerCurve = "This curve was made with a newer version 
 
 // The note for a collection some of whose entries did not read as curves.
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries);
+
+// A file's bytes, read as every curve file is read: only a regular file (never a device or a pipe,
+// which could block or never end), at most MaxFileBytes of it.
+struct FileBytes
+{
+    enum class Failure {
+        None,
+        Unreadable, // missing, no regular file, or the read failed
+        TooLarge,   // more than MaxFileBytes
+    };
+    Failure failure = Failure::None;
+    QString reason; // why, when it failed, as a short phrase
+    QByteArray bytes;
+};
+FileBytes readBytes(const QString &path);
 
 // Reads the file at `path`: only a regular file (never a device or a pipe, which could block or
 // never end), at most MaxFileBytes of it.

@@ -1,4 +1,4 @@
-#include "app/CurveFile.h"
+#include "model/CurveFile.h"
 
 #include "model/Collection.h"
 #include "model/cCurve.h"
@@ -35,36 +35,58 @@ QString UnreadableMessage(qsizetype unreadable, qsizetype entries)
         .arg(entries);
 }
 
-CurveFileRead read(const QString &path)
+FileBytes readBytes(const QString &path)
 {
+    FileBytes r;
+    const auto fail = [&r](FileBytes::Failure failure, const QString &reason) {
+        r.failure = failure;
+        r.reason = reason;
+        r.bytes.clear();
+        return r;
+    };
     const QFileInfo info(path);
     // A directory, a pipe or a device is no file to read: a pipe would block the program until
     // someone writes to it, a device may never end.
-    if (!info.exists() || !info.isFile() || info.isDir())
-        return rejected(ReadError);
+    if (!info.exists())
+        return fail(FileBytes::Failure::Unreadable, QStringLiteral("it does not exist"));
+    if (!info.isFile() || info.isDir())
+        return fail(FileBytes::Failure::Unreadable, QStringLiteral("it is not a regular file"));
+    const QString tooLarge = QStringLiteral("it is larger than %1 MiB").arg(MaxFileBytes >> 20);
     if (info.size() > MaxFileBytes)
-        return rejected(NotRecognized);
+        return fail(FileBytes::Failure::TooLarge, tooLarge);
 
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return rejected(ReadError);
+        return fail(FileBytes::Failure::Unreadable, f.errorString());
     // The size can change between the look and the read; never read past the bound. Read in
     // pieces: asking for the whole bound at once would allocate it for every small file.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.size()));
-    while (bytes.size() <= MaxFileBytes) {
+    r.bytes.reserve(qsizetype(info.size()));
+    while (r.bytes.size() <= MaxFileBytes) {
         const QByteArray piece =
-            f.read(std::min<qint64>(64 * 1024, MaxFileBytes + 1 - bytes.size()));
+            f.read(std::min<qint64>(64 * 1024, MaxFileBytes + 1 - r.bytes.size()));
         if (piece.isEmpty())
             break;
-        bytes += piece;
+        r.bytes += piece;
     }
     if (f.error() != QFileDevice::NoError)
+        return fail(FileBytes::Failure::Unreadable, f.errorString());
+    if (r.bytes.size() > MaxFileBytes)
+        return fail(FileBytes::Failure::TooLarge, tooLarge);
+    return r;
+}
+
+CurveFileRead read(const QString &path)
+{
+    const FileBytes file = readBytes(path);
+    switch (file.failure) {
+    case FileBytes::Failure::None:
+        break;
+    case FileBytes::Failure::Unreadable:
         return rejected(ReadError);
-    f.close();
-    if (bytes.size() > MaxFileBytes)
+    case FileBytes::Failure::TooLarge:
         return rejected(NotRecognized);
-    return parse(bytes);
+    }
+    return parse(file.bytes);
 }
 
 CurveFileRead parse(const QByteArray &bytes)
