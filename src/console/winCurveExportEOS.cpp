@@ -5,6 +5,7 @@
 #include "model/Numbers.h"
 #include "osc/OSCParameter.h"
 #include "ui/Dialogs.h"
+#include "ui/LockedEdges.h"
 #include "ui/PanelStyle.h"
 
 #include <QApplication>
@@ -396,7 +397,9 @@ void winCurveExportEOS::place(QWidget *w, const QRect &design, bool left, bool t
                               bool bottom)
 {
     w->setGeometry(design);
-    m_anchored.push_back({w, design, right, left, bottom, top});
+    const int edges = (left ? LockedEdges::Left : 0) | (top ? LockedEdges::Top : 0)
+        | (right ? LockedEdges::Right : 0) | (bottom ? LockedEdges::Bottom : 0);
+    m_anchored.push_back({w, design, edges});
 }
 
 void winCurveExportEOS::resizeEvent(QResizeEvent *event)
@@ -407,20 +410,9 @@ void winCurveExportEOS::resizeEvent(QResizeEvent *event)
 
 void winCurveExportEOS::layoutControls()
 {
-    const int dx = width() - kDesignWidth;
-    const int dy = height() - kDesignHeight;
-    for (const Anchored &a : m_anchored) {
-        QRect r = a.design;
-        if (a.right && a.left)
-            r.setWidth(r.width() + dx);
-        else if (a.right)
-            r.moveLeft(r.left() + dx);
-        if (a.bottom && a.top)
-            r.setHeight(r.height() + dy);
-        else if (a.bottom)
-            r.moveTop(r.top() + dy);
-        a.widget->setGeometry(r);
-    }
+    const QSize grown(width() - kDesignWidth, height() - kDesignHeight);
+    for (const Anchored &a : m_anchored)
+        a.widget->setGeometry(LockedEdges::Follow(a.design, grown, a.edges));
     // The first column takes 60 % of the list, the second the rest.
     if (m_output)
         m_output->setColumnWidth(0, m_output->viewport()->width() * 60 / 100);

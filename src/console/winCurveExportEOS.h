@@ -117,10 +117,7 @@ private:
     {
         QWidget *widget;
         QRect design; // geometry in the 476 x 206 design
-        bool right;   // keeps its distance from the right edge (with left too: stretches)
-        bool left;
-        bool bottom; // keeps its distance from the bottom edge (with top too: stretches)
-        bool top;
+        int edges;    // LockedEdges::Edge flags
     };
 
     void place(QWidget *w, const QRect &design, bool left, bool top, bool right, bool bottom);

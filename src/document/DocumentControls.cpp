@@ -101,15 +101,7 @@ void EdgeLocks::parentResized(const QWidget *parent, QSize newSize)
         QWidget *c = e.child;
         if (!c)
             continue;
-        QRect g = c->geometry();
-        if ((e.edges & Left) && (e.edges & Right))
-            g.setWidth(g.width() + dx);
-        else if (e.edges & Right)
-            g.moveLeft(g.left() + dx);
-        if ((e.edges & Top) && (e.edges & Bottom))
-            g.setHeight(g.height() + dy);
-        else if (e.edges & Bottom)
-            g.moveTop(g.top() + dy);
+        const QRect g = LockedEdges::Follow(c->geometry(), QSize(dx, dy), e.edges);
         c->setGeometry(g);
         if (m_known.contains(c))
             parentResized(c, g.size());

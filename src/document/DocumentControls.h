@@ -2,6 +2,8 @@
 // The plain controls of the document window that Qt has no exact widget for, and the arithmetic
 // that keeps the window's controls on their locked edges when the window changes size.
 
+#include "ui/LockedEdges.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -73,7 +75,12 @@ public:
 class EdgeLocks
 {
 public:
-    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+    enum Edge {
+        Left = LockedEdges::Left,
+        Top = LockedEdges::Top,
+        Right = LockedEdges::Right,
+        Bottom = LockedEdges::Bottom
+    };
 
     // The size the parent's children were placed for.
     void setKnownSize(const QWidget *parent, QSize size);

@@ -5,6 +5,7 @@
 #include "menus/MainMenuBar.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "ui/LockedEdges.h"
 #include "ui/PanelStyle.h"
 
 #include <QAction>
@@ -163,22 +164,10 @@ winOpenMultiple::~winOpenMultiple() = default;
 
 void winOpenMultiple::place(const Placement &p, const QSize &size)
 {
-    const QRect &d = p.design;
-    const int right = designSize.width() - (d.x() + d.width());
-    const int bottom = designSize.height() - (d.y() + d.height());
-    int x = d.x();
-    int w = d.width();
-    if (p.lockRight && p.lockLeft)
-        w = size.width() - right - d.x();
-    else if (p.lockRight)
-        x = size.width() - right - d.width();
-    int y = d.y();
-    int h = d.height();
-    if (p.lockBottom && p.lockTop)
-        h = size.height() - bottom - d.y();
-    else if (p.lockBottom)
-        y = size.height() - bottom - d.height();
-    p.control->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+    const int edges = (p.lockLeft ? LockedEdges::Left : 0) | (p.lockTop ? LockedEdges::Top : 0)
+        | (p.lockRight ? LockedEdges::Right : 0) | (p.lockBottom ? LockedEdges::Bottom : 0);
+    const QRect r = LockedEdges::Follow(p.design, size - designSize, edges);
+    p.control->setGeometry(r.x(), r.y(), std::max(r.width(), 0), std::max(r.height(), 0));
 }
 
 void winOpenMultiple::resizeEvent(QResizeEvent *event)
