@@ -1,7 +1,6 @@
 #include "app/FlexApp.h"
 
 #include "app/AppMenu.h"
-#include "model/CurveFile.h"
 #include "app/PlatformLayers.h"
 #include "app/Updater.h"
 #include "console/ConnectConsole.h"
@@ -13,6 +12,7 @@
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
 #include "model/Collection.h"
+#include "model/CurveFile.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "prefs/winPrefs.h"
@@ -486,13 +486,6 @@ std::optional<QList<std::shared_ptr<cCurve>>> FlexApp::LoadFileStructure(const Q
 // ---------------------------------------------------------------------------------------------
 // Opening files
 
-QString FlexApp::NativePath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
 // OpenFile: a window that already shows the file comes forward when it has no unsaved changes;
 // one with unsaved changes asks whether to open the file as a new curve or to read it again into
 // that window (the search goes on through every window of the file). Then the file is read, and
@@ -503,7 +496,7 @@ bool FlexApp::OpenFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QString key = NativePath(path);
+    const QString key = CurveFile::NativePath(path);
 
     bool asCopy = false;
     QPointer<winCurveEditor> reuse;
@@ -511,7 +504,7 @@ bool FlexApp::OpenFile(const QString &path)
     // each step.
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const QPointer<winCurveEditor> w = windows.at(i);
-        if (!w || w->Closing || w->File.isEmpty() || NativePath(w->File) != key)
+        if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
             continue;
         if (!w->ContentsChanged()) {
             bringForward(w);
@@ -601,7 +594,7 @@ bool FlexApp::OpenCollectionCurve(const QString &curveJsonText, const QString &f
 int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
                                   bool asCopy)
 {
-    const QString key = NativePath(filePath);
+    const QString key = CurveFile::NativePath(filePath);
     QList<QPointer<winCurveEditor>> openedNow;
     int opened = 0;
     for (const QString &text : curveJsonTexts) {
@@ -618,7 +611,7 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
         if (!asCopy) {
             for (qsizetype i = 0; i < windows.size(); ++i) {
                 winCurveEditor *w = windows.at(i);
-                if (!w || w->Closing || w->File.isEmpty() || NativePath(w->File) != key)
+                if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
                     continue;
                 if (w->editor()->curve->id != row.id || w->ContentsChanged()
                     || openedNow.contains(w))

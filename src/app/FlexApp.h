@@ -119,10 +119,6 @@ public:
     // "Documents"), for those who need to watch the order.
     static std::function<void(const char *step)> startupObserver;
 
-    // The same file as the system names it: the canonical path when the file exists, else the
-    // clean absolute path. Compared case-sensitively.
-    static QString NativePath(const QString &path);
-
 private:
     static void step(const char *name);
     // Repaints every editor, in the document windows and the open-multiple preview.

@@ -108,15 +108,7 @@ CurveFileTop readCurveFileTop(const QString &path)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    const QString ca = fa.canonicalFilePath();
-    const QString cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    return !a.isEmpty() && !b.isEmpty() && CurveFile::NativePath(a) == CurveFile::NativePath(b);
 }
 
 QString saveFailedText(const QString &path, const QString &reason)

@@ -3,6 +3,7 @@
 #include "model/Collection.h"
 #include "model/cCurve.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -27,6 +28,13 @@ CurveFileRead rejected(const char *message)
 }
 
 } // namespace
+
+QString NativePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries)
 {

@@ -43,6 +43,10 @@ inline const char *const ReadError = "File read error.";
 inline const char *const NotRecognized = "This is not a file that Flexigraph recognizes.";
 inline const char *const NewerCurve = "This curve was made with a newer version of flexigraph.";
 
+// The path by which two names of one file compare equal: the canonical path of a file that
+// exists (links resolved), else the cleaned absolute path. Case-sensitive, as Linux names are.
+QString NativePath(const QString &path);
+
 // The note for a collection some of whose entries did not read as curves.
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries);
 
