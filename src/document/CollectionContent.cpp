@@ -14,7 +14,7 @@ CollectionContent ReadCollectionContent(const QJsonObject &root)
 {
     CollectionContent content;
     // The reader decides whether this is a collection it can use at all.
-    content.status = ReadCollection(root).status;
+    content.status = CheckCollection(root);
     if (content.status != CollectionRead::Status::Ok)
         return content;
     const QJsonArray array = root.value(QLatin1String("collection")).toArray();

@@ -37,45 +37,40 @@ Json::Object CreateFileStructure(const QList<const cCurve *> &curves)
     return collectionOf(entries);
 }
 
-CollectionRead ReadCollection(const QJsonObject &j)
+CollectionRead::Status CheckCollection(const QJsonObject &j)
 {
     using Status = CollectionRead::Status;
-    CollectionRead r;
     const QJsonValue object = j.value(QLatin1String("object"));
-    if (!object.isString()) {
-        r.status = Status::Malformed;
-        return r;
-    }
-    if (object.toString() != QLatin1String("FlexigraphCollection")) {
-        r.status = Status::NotCollection;
-        return r;
-    }
+    if (!object.isString())
+        return Status::Malformed;
+    if (object.toString() != QLatin1String("FlexigraphCollection"))
+        return Status::NotCollection;
     const QJsonValue version = j.value(QLatin1String("version"));
-    if (!version.isDouble()) {
-        r.status = Status::Malformed;
-        return r;
-    }
-    if (version.toDouble() > 1.0) {
-        r.status = Status::NewerVersion;
-        return r;
-    }
+    if (!version.isDouble())
+        return Status::Malformed;
+    if (version.toDouble() > 1.0)
+        return Status::NewerVersion;
     const QJsonValue collection = j.value(QLatin1String("collection"));
-    if (collection.isObject()) {
-        r.status = Status::Damaged;
-        return r;
-    }
-    if (!collection.isArray()) {
-        r.status = Status::Malformed;
-        return r;
-    }
-    const QJsonArray entries = collection.toArray();
+    if (collection.isObject())
+        return Status::Damaged;
+    if (!collection.isArray())
+        return Status::Malformed;
     // An element that is not even an object or array is a broken file, not a curve that did not read.
+    const QJsonArray entries = collection.toArray();
     for (const QJsonValue &e : entries) {
-        if (!e.isObject() && !e.isArray()) {
-            r.status = Status::Malformed;
-            return r;
-        }
+        if (!e.isObject() && !e.isArray())
+            return Status::Malformed;
     }
+    return Status::Ok;
+}
+
+CollectionRead ReadCollection(const QJsonObject &j)
+{
+    CollectionRead r;
+    r.status = CheckCollection(j);
+    if (r.status != CollectionRead::Status::Ok)
+        return r;
+    const QJsonArray entries = j.value(QLatin1String("collection")).toArray();
     r.entries = entries.size();
     for (const QJsonValue &e : entries) {
         auto c = std::make_shared<cCurve>();

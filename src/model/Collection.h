@@ -39,6 +39,8 @@ struct CollectionRead
 };
 
 CollectionRead ReadCollection(const QJsonObject &j);
+// ReadCollection's status alone: whether j is a collection it can read, reading no curve.
+CollectionRead::Status CheckCollection(const QJsonObject &j);
 
 // The message the user is shown for NewerVersion and Damaged; empty for the other states.
 QString CollectionMessage(CollectionRead::Status status);
