@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -131,33 +132,9 @@ bool textIsNotFinite(const QString &text)
         return !std::isfinite(v);
     if (r.ec != std::errc::result_out_of_range)
         return false;
-    // Out of range both ways: too large is not finite, too small reads as zero. The number's
-    // order of magnitude tells which: where its first significant digit stands, plus the exponent.
-    const QByteArray number(begin, qsizetype(r.ptr - begin));
-    QByteArray digits;
-    qint64 integerDigits = 0;
-    bool fraction = false;
-    qsizetype i = (number.startsWith('-') || number.startsWith('+')) ? 1 : 0;
-    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-        if (number[i] == '.') {
-            fraction = true;
-            continue;
-        }
-        digits += number[i];
-        if (!fraction)
-            ++integerDigits;
-    }
-    qsizetype first = 0;
-    while (first < digits.size() && digits[first] == '0')
-        ++first;
-    if (first == digits.size())
-        return false;
-    const QByteArray exponentText = i < number.size() ? number.mid(i + 1) : QByteArray("0");
-    bool ok = false;
-    const qint64 exponent = exponentText.toLongLong(&ok);
-    if (!ok) // an exponent beyond any integer: its sign decides
-        return !exponentText.startsWith('-');
-    return double(integerDigits - first - 1) + double(exponent) > 0;
+    // Out of range both ways: too large is not finite, too small reads as zero. QLocale tells
+    // which, giving an infinity for the first.
+    return std::isinf(QLocale::c().toDouble(QString::fromLatin1(begin, r.ptr - begin)));
 }
 
 } // namespace
