@@ -2,6 +2,7 @@
 
 #include "core/AppCore.h"
 #include "menus/MainMenuBar.h"
+#include "model/CurveFile.h"
 #include "model/cCurve.h"
 
 #include <QClipboard>
@@ -82,10 +83,12 @@ Reading fromText(const QString &text)
         r.outcome = Outcome::Foreign;
         return r;
     }
-    const QJsonValue version = o.value(QLatin1String("version"));
-    if (!version.isDouble())
+    switch (CurveFile::CheckCurveVersion(o)) {
+    case CurveFile::CurveVersion::Readable:
+        break;
+    case CurveFile::CurveVersion::Missing:
         return r;
-    if (version.toDouble() > 1.0) {
+    case CurveFile::CurveVersion::Newer:
         r.outcome = Outcome::Newer;
         return r;
     }

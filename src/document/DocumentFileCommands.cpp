@@ -97,11 +97,16 @@ CurveFileTop readCurveFileTop(const QString &path)
     top.root = *root;
     top.kind = object.toString();
     if (top.kind == QLatin1String("FlexigraphCurve")) {
-        const QJsonValue version = top.root.value(QLatin1String("version"));
-        if (!version.isDouble())
+        switch (CurveFile::CheckCurveVersion(top.root)) {
+        case CurveFile::CurveVersion::Readable:
+            break;
+        case CurveFile::CurveVersion::Missing:
             top.refusal = QLatin1String(CurveFile::NotRecognized);
-        else if (version.toDouble() > 1.0)
+            break;
+        case CurveFile::CurveVersion::Newer:
             top.refusal = QLatin1String(CurveFile::NewerCurve);
+            break;
+        }
     }
     return top;
 }

@@ -36,6 +36,14 @@ QString NativePath(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+CurveVersion CheckCurveVersion(const QJsonObject &curve)
+{
+    const QJsonValue version = curve.value(QLatin1String("version"));
+    if (!version.isDouble())
+        return CurveVersion::Missing;
+    return version.toDouble() > 1.0 ? CurveVersion::Newer : CurveVersion::Readable;
+}
+
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries)
 {
     return QStringLiteral("%1 of %2 curves in this file could not be read.")
@@ -112,11 +120,14 @@ CurveFileRead parse(const QByteArray &bytes)
         return rejected(NotRecognized);
 
     if (kind.toString() == QLatin1String("FlexigraphCurve")) {
-        const QJsonValue version = o.value(QLatin1String("version"));
-        if (!version.isDouble())
+        switch (CheckCurveVersion(o)) {
+        case CurveVersion::Readable:
+            break;
+        case CurveVersion::Missing:
             return rejected(NotRecognized);
-        if (version.toDouble() > 1.0)
+        case CurveVersion::Newer:
             return rejected(NewerCurve);
+        }
         // Read into a curve of its own first: a file the reader refuses must not touch any window.
         auto curve = std::make_shared<cCurve>();
         if (!curve->CreateFromJSON(QJsonValue(o)))

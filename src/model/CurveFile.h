@@ -47,6 +47,14 @@ inline const char *const NewerCurve = "This curve was made with a newer version 
 // exists (links resolved), else the cleaned absolute path. Case-sensitive, as Linux names are.
 QString NativePath(const QString &path);
 
+// The "version" of a single-curve object: this program reads versions up to 1.0.
+enum class CurveVersion {
+    Readable,
+    Missing, // absent or not a number
+    Newer,
+};
+CurveVersion CheckCurveVersion(const QJsonObject &curve);
+
 // The note for a collection some of whose entries did not read as curves.
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries);
 
