@@ -12,16 +12,9 @@ QByteArray Align32Bit(const QByteArray &s, bool terminate)
     out.append(s);
     if (terminate && (out.isEmpty() || out.back() != '\0'))
         out.append('\0');
-    const qsizetype pad = (4 - out.size() % 4) % 4;
+    const qsizetype pad = Pad32Bit(out.size(), 0);
     out.append(pad, '\0');
     return out;
-}
-
-qint64 Pad32Bit(qint64 a, qint64 b)
-{
-    // Remainders of negative sums take the sign of the sum, so 4 - r is always positive.
-    const qint64 r = (a + b) % 4;
-    return (4 - r) % 4;
 }
 
 QByteArray Conform(const QByteArray &m, qint64 n)

@@ -1,5 +1,6 @@
 #include "osc/OSCContainer.h"
 
+#include "osc/OSCAlign.h"
 #include "osc/OSCErrors.h"
 
 #include <QtEndian>
@@ -9,11 +10,6 @@
 namespace PelkoOSC {
 
 namespace {
-
-constexpr qsizetype pad4(qsizetype n)
-{
-    return (4 - n % 4) % 4;
-}
 
 bool isAscii(QStringView text)
 {
@@ -29,7 +25,7 @@ bool isAscii(QStringView text)
 qsizetype fieldLength(qsizetype n, bool endsInNul)
 {
     const qsizetype used = n + (endsInNul ? 0 : 1);
-    return used + pad4(used);
+    return used + Pad32Bit(used, 0);
 }
 
 // Writes the string field of bytes at w and returns the end of the field.
@@ -90,7 +86,8 @@ qsizetype OSCMethod::encodedSizeBound(int) const
         tags += custom ? 3 * p.InternalCustomType.size() : 1;
         dataSize += p.RawData.view().size();
     }
-    return size + (customTags ? tags + 4 : fieldLength(tags, false)) + dataSize + pad4(dataSize);
+    return size + (customTags ? tags + 4 : fieldLength(tags, false)) + dataSize
+        + Pad32Bit(dataSize, 0);
 }
 
 void OSCMethod::AppendOSCData(QByteArray &out, int) const
@@ -124,7 +121,7 @@ void OSCMethod::AppendOSCData(QByteArray &out, int) const
     const qsizetype tagBytes = customTags ? tags.size() : 1 + Parameters.size();
     const qsizetype tagField =
         Parameters.isEmpty() ? 0 : fieldLength(tagBytes, customTags && tags.back() == '\0');
-    const qsizetype dataField = Parameters.isEmpty() ? 0 : dataSize + pad4(dataSize);
+    const qsizetype dataField = Parameters.isEmpty() ? 0 : dataSize + Pad32Bit(dataSize, 0);
 
     // Everything is laid out in place, in the room taken once.
     const qsizetype at = out.size();
@@ -159,7 +156,7 @@ void OSCMethod::AppendOSCData(QByteArray &out, int) const
             w += raw.size();
         }
     }
-    std::memset(w, 0, static_cast<size_t>(pad4(dataSize)));
+    std::memset(w, 0, static_cast<size_t>(Pad32Bit(dataSize, 0)));
 }
 
 void OSCBundle::AddMethod(const QString &name, const QList<OSCParameter> &parameters)

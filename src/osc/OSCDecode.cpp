@@ -1,5 +1,7 @@
 #include "osc/OSCDecode.h"
 
+#include "osc/OSCAlign.h"
+
 #include <QtEndian>
 #include <cstring>
 
@@ -93,12 +95,6 @@ void processBundleAt(OSCSocket &socket, const OSCTimeTag *enclosing, const char 
     }
 }
 
-// The zero bytes (0 to 3) that bring n to a multiple of 4; n is never negative here.
-constexpr qsizetype pad4(qsizetype n)
-{
-    return (4 - n % 4) % 4;
-}
-
 // The text of an address: ASCII, the usual case, is converted at its exact size.
 QString addressText(const char *data, qsizetype size)
 {
@@ -112,7 +108,7 @@ QString addressText(const char *data, qsizetype size)
 // that arrived holding other bytes is written as zeros.
 void storeStringField(OSCRawData &raw, const char *bytes, qsizetype length)
 {
-    const qsizetype field = length + 1 + pad4(length + 1);
+    const qsizetype field = length + 1 + Pad32Bit(length, 1);
     char *w = raw.allocate(field);
     std::memcpy(w, bytes, static_cast<size_t>(length));
     std::memset(w + length, 0, static_cast<size_t>(field - length));
@@ -123,7 +119,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
     const qsizetype addressLength = terminatedLength(data, size, 0);
     if (addressLength < 0)
         return false;
-    const qsizetype e = addressLength + 1 + pad4(addressLength + 1);
+    const qsizetype e = addressLength + 1 + Pad32Bit(addressLength, 1);
     if (e > size)
         return false;
     const QString address = addressText(data, addressLength);
@@ -144,7 +140,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
         return false;
     const char *letters = data + e + 1;
     const qsizetype letterCount = t - 1;
-    qsizetype p = e + t + 1 + pad4(t + 1);
+    qsizetype p = e + t + 1 + Pad32Bit(t, 1);
 
     QList<OSCParameter> arguments;
     arguments.reserve(letterCount);
@@ -175,7 +171,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
             if (l < 0)
                 return false;
             storeStringField(WireArgument::add(arguments, type).RawData, data + p, l);
-            p += l + 1 + pad4(l + 1);
+            p += l + 1 + Pad32Bit(l, 1);
             return true;
         };
 
@@ -197,7 +193,7 @@ bool processMethod(OSCSocket &socket, const char *data, qsizetype size)
                 const qint32 n = qFromBigEndian<qint32>(data + p);
                 if (n < 0 || p + 4 + n > size)
                     return false;
-                const qsizetype field = 4 + n + pad4(n);
+                const qsizetype field = 4 + n + Pad32Bit(n, 0);
                 char *w =
                     WireArgument::add(arguments, OSCParameterType::Blob).RawData.allocate(field);
                 std::memcpy(w, data + p, static_cast<size_t>(4 + n));

@@ -64,7 +64,7 @@ void storeAligned(OSCRawData &raw, QByteArrayView bytes, bool terminate)
 {
     const qsizetype n = bytes.size();
     const qsizetype used = n + ((terminate && (n == 0 || bytes.back() != '\0')) ? 1 : 0);
-    storeField(raw, 0, bytes, used + (4 - used % 4) % 4);
+    storeField(raw, 0, bytes, used + Pad32Bit(used, 0));
 }
 
 // The UTF-8 form of text laid out as a string field. Short ASCII text, the usual case, is
@@ -89,7 +89,7 @@ void storeText(OSCRawData &raw, QStringView text, bool terminate)
 void storeBlob(OSCRawData &raw, QByteArrayView bytes)
 {
     const qsizetype n = bytes.size();
-    qToBigEndian(static_cast<qint32>(n), storeField(raw, 4, bytes, 4 + n + (4 - n % 4) % 4));
+    qToBigEndian(static_cast<qint32>(n), storeField(raw, 4, bytes, 4 + n + Pad32Bit(n, 0)));
 }
 
 // The character's bytes, a NUL when they leave room for one, NULs to 4 bytes. A character whose
