@@ -36,5 +36,5 @@ public:
 
 private:
     UserDefaults();
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<QSettings> m_settings;
 };

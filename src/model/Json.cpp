@@ -7,37 +7,37 @@ namespace Json {
 
 Array::Array() = default;
 
-Array::Array(std::initializer_list<Value> values) : items(values) { }
+Array::Array(std::initializer_list<Value> values) : m_items(values) { }
 
 void Array::append(const Value &v)
 {
-    items.push_back(v);
+    m_items.push_back(v);
 }
 
 const Value &Array::at(qsizetype i) const
 {
-    return items.at(std::size_t(i));
+    return m_items.at(std::size_t(i));
 }
 
 std::vector<Value>::const_iterator Array::begin() const
 {
-    return items.begin();
+    return m_items.begin();
 }
 
 std::vector<Value>::const_iterator Array::end() const
 {
-    return items.end();
+    return m_items.end();
 }
 
 bool Array::operator==(const Array &o) const
 {
-    return items == o.items;
+    return m_items == o.m_items;
 }
 
 QJsonArray Array::toQt() const
 {
     QJsonArray a;
-    for (const Value &v : items)
+    for (const Value &v : m_items)
         a.append(v.toQt());
     return a;
 }
@@ -45,9 +45,9 @@ QJsonArray Array::toQt() const
 Array Array::fromQt(const QJsonArray &a)
 {
     Array r;
-    r.items.reserve(std::size_t(a.size()));
+    r.m_items.reserve(std::size_t(a.size()));
     for (const QJsonValue &v : a)
-        r.items.push_back(Value::fromQt(v));
+        r.m_items.push_back(Value::fromQt(v));
     return r;
 }
 
@@ -55,18 +55,18 @@ Object::Object() = default;
 
 void Object::insert(const QString &key, const Value &v)
 {
-    for (Member &m : members) {
+    for (Member &m : m_members) {
         if (m.key == key) {
             m.value = v;
             return;
         }
     }
-    members.push_back(Member{key, v});
+    m_members.push_back(Member{key, v});
 }
 
 const Value *Object::find(const QString &key) const
 {
-    for (const Member &m : members) {
+    for (const Member &m : m_members) {
         if (m.key == key)
             return &m.value;
     }
@@ -80,23 +80,23 @@ bool Object::contains(const QString &key) const
 
 std::vector<Member>::const_iterator Object::begin() const
 {
-    return members.begin();
+    return m_members.begin();
 }
 
 std::vector<Member>::const_iterator Object::end() const
 {
-    return members.end();
+    return m_members.end();
 }
 
 bool Object::operator==(const Object &o) const
 {
-    return members == o.members;
+    return m_members == o.m_members;
 }
 
 QJsonObject Object::toQt() const
 {
     QJsonObject o;
-    for (const Member &m : members)
+    for (const Member &m : m_members)
         o.insert(m.key, m.value.toQt());
     return o;
 }
@@ -104,48 +104,48 @@ QJsonObject Object::toQt() const
 Object Object::fromQt(const QJsonObject &o)
 {
     Object r;
-    r.members.reserve(std::size_t(o.size()));
+    r.m_members.reserve(std::size_t(o.size()));
     for (auto it = o.begin(); it != o.end(); ++it)
-        r.members.push_back(Member{it.key(), Value::fromQt(it.value())});
+        r.m_members.push_back(Member{it.key(), Value::fromQt(it.value())});
     return r;
 }
 
 bool Value::toBool() const
 {
-    const bool *b = std::get_if<bool>(&v);
+    const bool *b = std::get_if<bool>(&m_v);
     return b && *b;
 }
 
 qint64 Value::toInteger() const
 {
-    const qint64 *i = std::get_if<qint64>(&v);
+    const qint64 *i = std::get_if<qint64>(&m_v);
     return i ? *i : 0;
 }
 
 double Value::toDouble() const
 {
-    if (const qint64 *i = std::get_if<qint64>(&v))
+    if (const qint64 *i = std::get_if<qint64>(&m_v))
         return double(*i);
-    if (const double *d = std::get_if<double>(&v))
+    if (const double *d = std::get_if<double>(&m_v))
         return *d;
     return 0;
 }
 
 QString Value::toString() const
 {
-    const QString *s = std::get_if<QString>(&v);
+    const QString *s = std::get_if<QString>(&m_v);
     return s ? *s : QString();
 }
 
 Array Value::toArray() const
 {
-    const Json::Array *a = std::get_if<Json::Array>(&v);
+    const Json::Array *a = std::get_if<Json::Array>(&m_v);
     return a ? *a : Json::Array();
 }
 
 Object Value::toObject() const
 {
-    const Json::Object *o = std::get_if<Json::Object>(&v);
+    const Json::Object *o = std::get_if<Json::Object>(&m_v);
     return o ? *o : Json::Object();
 }
 
@@ -155,17 +155,17 @@ QJsonValue Value::toQt() const
     case Type::Null:
         return QJsonValue(QJsonValue::Null);
     case Type::Bool:
-        return QJsonValue(std::get<bool>(v));
+        return QJsonValue(std::get<bool>(m_v));
     case Type::Integer:
-        return QJsonValue(std::get<qint64>(v));
+        return QJsonValue(std::get<qint64>(m_v));
     case Type::Decimal:
-        return QJsonValue(std::get<double>(v));
+        return QJsonValue(std::get<double>(m_v));
     case Type::String:
-        return QJsonValue(std::get<QString>(v));
+        return QJsonValue(std::get<QString>(m_v));
     case Type::Array:
-        return QJsonValue(std::get<Json::Array>(v).toQt());
+        return QJsonValue(std::get<Json::Array>(m_v).toQt());
     case Type::Object:
-        return QJsonValue(std::get<Json::Object>(v).toQt());
+        return QJsonValue(std::get<Json::Object>(m_v).toQt());
     }
     return QJsonValue();
 }

@@ -52,7 +52,7 @@ public:
     bool operator==(const Array &o) const;
 
 private:
-    std::vector<Value> items;
+    std::vector<Value> m_items;
 };
 
 // A JSON object whose members stay in the order they were added.
@@ -86,7 +86,7 @@ public:
     bool operator==(const Object &o) const;
 
 private:
-    std::vector<Member> members;
+    std::vector<Member> m_members;
 };
 
 // One JSON value. Numbers are kept as what they are meant to be: an Integer is written without a
@@ -98,16 +98,16 @@ public:
 
     Value() = default; // null
     Value(std::nullptr_t) { }
-    Value(bool b) : v(b) { }
-    Value(int i) : v(qint64(i)) { }
-    Value(qint64 i) : v(i) { }
-    Value(double d) : v(d) { }
-    Value(const QString &s) : v(s) { }
-    Value(const char *s) : v(QString::fromUtf8(s)) { }
-    Value(const Json::Array &a) : v(a) { }
-    Value(const Json::Object &o) : v(o) { }
+    Value(bool b) : m_v(b) { }
+    Value(int i) : m_v(qint64(i)) { }
+    Value(qint64 i) : m_v(i) { }
+    Value(double d) : m_v(d) { }
+    Value(const QString &s) : m_v(s) { }
+    Value(const char *s) : m_v(QString::fromUtf8(s)) { }
+    Value(const Json::Array &a) : m_v(a) { }
+    Value(const Json::Object &o) : m_v(o) { }
 
-    Type type() const { return Type(v.index()); }
+    Type type() const { return Type(m_v.index()); }
     bool isNull() const { return type() == Type::Null; }
     bool isNumber() const { return type() == Type::Integer || type() == Type::Decimal; }
 
@@ -117,16 +117,16 @@ public:
     QString toString() const;      // a String, or empty
     Json::Array toArray() const;   // an Array, or empty
     Json::Object toObject() const; // an Object, or empty
-    const Json::Array *arrayPtr() const { return std::get_if<Json::Array>(&v); }
-    const Json::Object *objectPtr() const { return std::get_if<Json::Object>(&v); }
+    const Json::Array *arrayPtr() const { return std::get_if<Json::Array>(&m_v); }
+    const Json::Object *objectPtr() const { return std::get_if<Json::Object>(&m_v); }
 
     QJsonValue toQt() const;
     static Value fromQt(const QJsonValue &q);
 
-    bool operator==(const Value &o) const { return v == o.v; }
+    bool operator==(const Value &o) const { return m_v == o.m_v; }
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, Json::Array, Json::Object> v;
+    std::variant<std::monostate, bool, qint64, double, QString, Json::Array, Json::Object> m_v;
 };
 
 struct Member
@@ -153,22 +153,22 @@ inline Object::~Object() = default;
 
 inline qsizetype Array::size() const
 {
-    return qsizetype(items.size());
+    return qsizetype(m_items.size());
 }
 
 inline bool Array::isEmpty() const
 {
-    return items.empty();
+    return m_items.empty();
 }
 
 inline qsizetype Object::size() const
 {
-    return qsizetype(members.size());
+    return qsizetype(m_members.size());
 }
 
 inline bool Object::isEmpty() const
 {
-    return members.empty();
+    return m_members.empty();
 }
 
 } // namespace Json

@@ -87,7 +87,7 @@ void indent(QByteArray &out, int level)
 class Writer
 {
 public:
-    explicit Writer(Format f) : pretty(f == Format::Indented) { }
+    explicit Writer(Format f) : m_pretty(f == Format::Indented) { }
 
     bool value(const Value &v, int level)
     {
@@ -128,7 +128,7 @@ public:
         out += '{';
         qsizetype left = o.size();
         for (const Member &m : o) {
-            if (pretty) {
+            if (m_pretty) {
                 out += '\n';
                 indent(out, level + 1);
             }
@@ -139,7 +139,7 @@ public:
             if (--left > 0)
                 out += ',';
         }
-        if (pretty) {
+        if (m_pretty) {
             out += '\n';
             indent(out, level);
         }
@@ -156,7 +156,7 @@ public:
         out += '[';
         qsizetype left = a.size();
         for (const Value &v : a) {
-            if (pretty) {
+            if (m_pretty) {
                 out += '\n';
                 indent(out, level + 1);
             }
@@ -165,7 +165,7 @@ public:
             if (--left > 0)
                 out += ',';
         }
-        if (pretty) {
+        if (m_pretty) {
             out += '\n';
             indent(out, level);
         }
@@ -176,7 +176,7 @@ public:
     QByteArray out;
 
 private:
-    bool pretty;
+    bool m_pretty;
 };
 
 } // namespace

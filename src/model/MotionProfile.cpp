@@ -53,35 +53,38 @@ public:
     };
 
     // The first `forced` records of the stream are points whatever their neighbours.
-    explicit CornerStream(qsizetype forced) : forced(forced) { }
+    explicit CornerStream(qsizetype forced) : m_forced(forced) { }
 
     // Once for each of up to a million records: inlined into the loops; the keeping, which a
     // cruise never needs, is not.
     Q_ALWAYS_INLINE void push(double t, double v, double d)
     {
-        if (pushed >= 2) [[likely]] {
-            const qsizetype position = pushed - 2;
-            if (position < forced
-                || (previous.velocity != before && previous.velocity != last.velocity))
-                Keep(kept, previous.time, previous.distance, position);
-            before = previous.velocity;
-            previous = last;
-        } else if (pushed == 0) {
-            first = {t, v, d};
+        if (m_pushed >= 2) [[likely]] {
+            const qsizetype position = m_pushed - 2;
+            if (position < m_forced
+                || (m_previous.velocity != m_before && m_previous.velocity != m_last.velocity))
+                Keep(kept, m_previous.time, m_previous.distance, position);
+            m_before = m_previous.velocity;
+            m_previous = m_last;
+        } else if (m_pushed == 0) {
+            m_first = {t, v, d};
         } else {
-            previous = last;
+            m_previous = m_last;
         }
-        last = {t, v, d};
-        ++pushed;
+        m_last = {t, v, d};
+        ++m_pushed;
     }
 
-    qsizetype size() const { return pushed; }
-    qsizetype tailSize() const { return std::min<qsizetype>(pushed, 2); }
+    qsizetype size() const { return m_pushed; }
+    qsizetype tailSize() const { return std::min<qsizetype>(m_pushed, 2); }
     // One of the last two records, by its position in the stream.
-    const Record &at(qsizetype position) const { return position == pushed - 1 ? last : previous; }
+    const Record &at(qsizetype position) const
+    {
+        return position == m_pushed - 1 ? m_last : m_previous;
+    }
     // The velocity of the record before the last two; there is one when more than two came.
-    double beforeTail() const { return before; }
-    const Record &front() const { return first; }
+    double beforeTail() const { return m_before; }
+    const Record &front() const { return m_first; }
 
     // The decided corners in stream order, not yet scaled: X the time, Y the distance, id the
     // position in the stream. They become the points themselves, since a long ramp makes a
@@ -95,12 +98,12 @@ private:
         kept.append(Point(time, distance, position));
     }
 
-    qsizetype forced;
-    qsizetype pushed = 0;
-    Record first;
-    Record previous; // the last two records, not decided yet
-    Record last;
-    double before = 0;
+    qsizetype m_forced;
+    qsizetype m_pushed = 0;
+    Record m_first;
+    Record m_previous; // the last two records, not decided yet
+    Record m_last;
+    double m_before = 0;
 };
 
 struct CornerRecords

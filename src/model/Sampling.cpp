@@ -247,17 +247,17 @@ inline qint64 ClampLevel(double v, qint64 resolution)
 class Keeper
 {
 public:
-    Keeper(qint64 resolution, QList<Point> &result) : resolution(resolution), result(result) { }
+    Keeper(qint64 resolution, QList<Point> &result) : m_resolution(resolution), m_result(result) { }
 
     void sample(double x, double rx, double ry)
     {
-        if (rx != lastXd && ry != lastYd) {
+        if (rx != m_lastXd && ry != m_lastYd) {
             take(x, rx, ry);
-            result.append(Point(lastXd, lastYd, -1));
-        } else if (lastRawX >= 0 && lastX >= 0 && rx == lastXd
-                   && std::fabs(lastXd - lastRawX) > std::fabs(x - rx)) {
+            m_result.append(Point(m_lastXd, m_lastYd, -1));
+        } else if (m_lastRawX >= 0 && m_lastX >= 0 && rx == m_lastXd
+                   && std::fabs(m_lastXd - m_lastRawX) > std::fabs(x - rx)) {
             take(x, rx, ry);
-            result.last() = Point(lastXd, lastYd, -1);
+            m_result.last() = Point(m_lastXd, m_lastYd, -1);
         }
     }
 
@@ -270,18 +270,18 @@ public:
 private:
     void take(double x, double rx, double ry)
     {
-        lastX = ClampLevel(rx, resolution);
-        lastXd = double(lastX);
-        lastYd = double(ClampLevel(ry, resolution));
-        lastRawX = x;
+        m_lastX = ClampLevel(rx, m_resolution);
+        m_lastXd = double(m_lastX);
+        m_lastYd = double(ClampLevel(ry, m_resolution));
+        m_lastRawX = x;
     }
 
-    const qint64 resolution;
-    QList<Point> &result;
-    qint64 lastX = -1;
-    double lastXd = -1; // double(lastX), as the tests compare
-    double lastYd = -1;
-    double lastRawX = -1.0;
+    const qint64 m_resolution;
+    QList<Point> &m_result;
+    qint64 m_lastX = -1;
+    double m_lastXd = -1; // double(m_lastX), as the tests compare
+    double m_lastYd = -1;
+    double m_lastRawX = -1.0;
 };
 
 } // namespace
