@@ -3,6 +3,7 @@
 #include "prefs/ColorSwatch.h"
 
 #include "core/AppCore.h"
+#include "model/cCurve.h"
 #include "ui/Dialogs.h"
 #include "ui/PanelStyle.h"
 
@@ -66,10 +67,9 @@ const Design designs[] = {
      "Millimeters (mm)\nCentimeters (cm)\nInches (in)\nFeet (ft)\nMeters (m)\nParsecs (pc)"},
 };
 
-// The code each pop-up item stores, by item index; the item's caption is never read. "m" is
-// minutes under "UnitsTime" and metres under "UnitsDistance".
-const char *const timeCodes[] = {"s", "m", "h"};
-const char *const distanceCodes[] = {"mm", "cm", "in", "ft", "m", "pc"};
+// The pop-ups' items stand in the order of the curve's unit codes, and each item stores its code
+// by index; the item's caption is never read. "m" is minutes under "UnitsTime" and metres under
+// "UnitsDistance".
 
 const QString unitsTimeKey = QStringLiteral("UnitsTime");
 const QString unitsDistanceKey = QStringLiteral("UnitsDistance");
@@ -133,24 +133,13 @@ QWidget *makeControl(QWidget *window, const Design &d)
     return w;
 }
 
-// The index of `code` among `codes`, or -1; compared case for case like every text.
-template <std::size_t N>
-int indexOfCode(const char *const (&codes)[N], const QString &code)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (code == QLatin1String(codes[i]))
-            return int(i);
-    }
-    return -1;
-}
-
-template <std::size_t N>
-void storeCode(const QString &key, const char *const (&codes)[N], int index)
+// Stores the code of the pop-up item at index.
+void storeCode(const QString &key, const QStringList &codes, int index)
 {
     AppCore *app = App();
-    if (index < 0 || std::size_t(index) >= N || !app || !app->prefs)
+    if (index < 0 || index >= codes.size() || !app || !app->prefs)
         return;
-    app->prefs->setStringValue(key, QLatin1String(codes[index]));
+    app->prefs->setStringValue(key, codes.at(index));
 }
 
 } // namespace
@@ -250,10 +239,11 @@ void winPrefs::Event_Open()
 
     // A code that matches no item leaves the pop-up on its first item and the store untouched
     // until the user picks an item.
-    const int dist = indexOfCode(distanceCodes, app->prefs->stringForKey(unitsDistanceKey));
+    const int dist =
+        int(cCurve::DistanceUnitCodes().indexOf(app->prefs->stringForKey(unitsDistanceKey)));
     if (dist >= 0)
         control<QComboBox>(QStringLiteral("pmDist"))->setCurrentIndex(dist);
-    const int time = indexOfCode(timeCodes, app->prefs->stringForKey(unitsTimeKey));
+    const int time = int(cCurve::TimeUnitCodes().indexOf(app->prefs->stringForKey(unitsTimeKey)));
     if (time >= 0)
         control<QComboBox>(QStringLiteral("pmTime"))->setCurrentIndex(time);
 }
@@ -323,12 +313,12 @@ void winPrefs::cp_MouseUp(const Row &row, ColorSwatch *swatch, qint64 x, qint64 
 
 void winPrefs::pmTime_Change(QComboBox *popup)
 {
-    storeCode(unitsTimeKey, timeCodes, popup->currentIndex());
+    storeCode(unitsTimeKey, cCurve::TimeUnitCodes(), popup->currentIndex());
 }
 
 void winPrefs::pmDist_Change(QComboBox *popup)
 {
-    storeCode(unitsDistanceKey, distanceCodes, popup->currentIndex());
+    storeCode(unitsDistanceKey, cCurve::DistanceUnitCodes(), popup->currentIndex());
 }
 
 void winPrefs::StoreColor(const Row &row, quint32 color)
