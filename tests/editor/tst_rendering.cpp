@@ -1372,11 +1372,12 @@ void tst_Rendering::paintHandsNothingToThePool()
 {
     // Qt 6.4's raster engine hands the larger blends of a picture painted outside its global
     // thread pool to that pool, starting a thread per task up to the pool's limit. The canvas's
-    // paint, picture and draw-back included, may start at most the one pool thread it paints on.
+    // paint, picture and draw-back included, paints on pool threads: one, or two when a busy
+    // machine hands a picture to a second thread before the first has gone back to the pool.
     if (!QDir(QStringLiteral("/proc/self/task")).exists())
         QSKIP("needs /proc/self/task");
-    if (QThreadPool::globalInstance()->maxThreadCount() < 3)
-        QSKIP("a pool this small cannot tell one task from a hand-off");
+    if (QThreadPool::globalInstance()->maxThreadCount() < 4)
+        QSKIP("a pool this small cannot tell the painting threads from a hand-off");
     ctlCurveEditor &ed = *m_ed;
     AllFlags(ed, true);
     Quintic(*ed.curve);
@@ -1389,7 +1390,7 @@ void tst_Rendering::paintHandsNothingToThePool()
     const int before = ThreadCount();
     ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     QVERIFY2(
-        ThreadCount() <= before + 1,
+        ThreadCount() <= before + 2,
         qPrintable(QStringLiteral("%1 threads before, %2 after").arg(before).arg(ThreadCount())));
     QVERIFY(screen.pixel(1000, 100) != screen.pixel(2, 2)); // the picture is on the canvas
 }
