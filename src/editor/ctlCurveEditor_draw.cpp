@@ -191,6 +191,9 @@ const QImage &ctlCurveEditor::PaintPicture(int width, int height)
     try {
         DrawCurve(g);
         m_pictureGraphics = nullptr;
+        // Ended first: the line still being drawn (the last layer's, often the curve's own
+        // trace) counts as touched only once it is closed.
+        g.End();
         // What the next paint must restore: everything drawn over the copied layers.
         if (m_belowCopiedAt) {
             const std::vector<QRect> &touched = g.Touched();
@@ -199,7 +202,6 @@ const QImage &ctlCurveEditor::PaintPicture(int width, int height)
         } else {
             m_pictureOverBelow.reset();
         }
-        g.End();
     } catch (...) {
         // The picture holds an unknown part of a drawing: the next paint copies it all.
         m_pictureGraphics = nullptr;

@@ -165,7 +165,8 @@ public:
     // size and format: a layer drawn earlier and kept.
     void CopyImage(const QImage &image, const std::vector<QRect> &areas = {});
     // Rectangles that hold every pixel the drawing calls other than CopyImage may change (more,
-    // never fewer).
+    // never fewer). Joined lines count once their chain closes (at the next other call,
+    // CopyImage or End()): read it after End() to have them all.
     const std::vector<QRect> &Touched() const { return m_touched; }
 
     // Paints what is queued and ends; later calls draw nothing. Also done by the destructor.

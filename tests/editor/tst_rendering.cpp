@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,6 +367,81 @@ void Quintic(cCurve &c)
     }
 }
 
+// A curve of the given kind (0 automation, 1 to 4 Bezier) with random points, some beyond the
+// plot, as a file or a collection row may hold it.
+std::shared_ptr<cCurve> RandomCurve(QRandomGenerator &rng, qint64 kind)
+{
+    auto c = std::make_shared<cCurve>();
+    c->ControlPoints = kind;
+    for (const std::shared_ptr<Point> &p : c->controlPoint) {
+        p->X = rng.bounded(1.4) - 0.2;
+        p->Y = rng.bounded(1.4) - 0.2;
+    }
+    if (kind == 0) {
+        c->autoAcel = 1 + rng.bounded(30);
+        c->autoVelocity = 5 + rng.bounded(50);
+        c->autoDecel = 1 + rng.bounded(30);
+        c->autoDistance = 10 + rng.bounded(500);
+        c->CalculatePointArray();
+    }
+    return c;
+}
+
+// Gives `to` everything the picture of `from` shows: flags, curve, guide, size and scale.
+void CopyWhatIsShown(const ctlCurveEditor &from, ctlCurveEditor &to, double scale)
+{
+    to.DrawHDGrid = from.DrawHDGrid;
+    to.DrawSDGrid = from.DrawSDGrid;
+    to.DrawBezier = from.DrawBezier;
+    to.DrawEOSCurve = from.DrawEOSCurve;
+    to.Draw8BCurve = from.Draw8BCurve;
+    to.DrawHandles = from.DrawHandles;
+    to.DrawHandlePaths = from.DrawHandlePaths;
+    to.DrawAcelDecel = from.DrawAcelDecel;
+    to.DrawGuideCurve = from.DrawGuideCurve;
+    cCurve &c = *to.curve;
+    const cCurve &f = *from.curve;
+    c.ControlPoints = f.ControlPoints;
+    for (size_t i = 0; i < 4; ++i) {
+        c.controlPoint[i]->X = f.controlPoint[i]->X;
+        c.controlPoint[i]->Y = f.controlPoint[i]->Y;
+    }
+    c.pointArray = f.pointArray;
+    c.timeAcel = f.timeAcel;
+    c.timeTravel = f.timeTravel;
+    c.timeDecel = f.timeDecel;
+    to.guideCurve = from.guideCurve;
+    to.resize(from.size());
+    to.setBackingScaleForTesting(scale);
+}
+
+// The canvas as the editor's paint leaves it, at the backing scale: one screen pixel per picture
+// pixel.
+QImage Screen(ctlCurveEditor &ed, double scale)
+{
+    QImage screen((QSizeF(ed.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(scale);
+    screen.fill(Qt::gray);
+    ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    return screen;
+}
+
+int PixelsThatDiffer(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int py = 0; py < x.height(); ++py) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(py));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(py));
+        for (int px = 0; px < x.width(); ++px)
+            n += p[px] != q[px];
+    }
+    return n;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Canvas)
@@ -422,6 +498,8 @@ private slots:
     void textIsDrawnInTheFamilyItNames();
     void cachedLayersFollowWhatTheyShow_data();
     void cachedLayersFollowWhatTheyShow();
+    void keptPictureIsAFreshEditorsAfterAnyChanges_data();
+    void keptPictureIsAFreshEditorsAfterAnyChanges();
     void paintFailuresAreLoggedOncePerKind();
 
 private:
@@ -1637,6 +1715,125 @@ void tst_Rendering::cachedLayersFollowWhatTheyShow()
     QVERIFY2(
         d.worstRaw == 0,
         qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(d.beyond).arg(d.worstRaw)));
+}
+
+void tst_Rendering::keptPictureIsAFreshEditorsAfterAnyChanges_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void tst_Rendering::keptPictureIsAFreshEditorsAfterAnyChanges()
+{
+    // The editor keeps its picture from paint to paint and restores only what the last one drew
+    // over. After any run of changes, painted one after the other, the canvas must show what an
+    // editor that never painted before shows for the same state, pixel for pixel: nothing of an
+    // earlier curve, sample or handle may stay behind. The run starts as a document window does
+    // and goes on at random, reproducibly for its seed.
+    QFETCH(quint32, seed);
+    QRandomGenerator rng(seed);
+    ctlCurveEditor &ed = *m_ed;
+    AllFlags(ed, true);
+    ed.Draw8BCurve = false;
+    Quintic(*ed.curve);
+    double scale = 1.0;
+    ed.setBackingScaleForTesting(scale);
+    ed.resize(550, 440);
+    QStringList steps;
+    const auto flag = [&](int i) -> std::pair<bool *, const char *> {
+        switch (i) {
+        case 0:
+            return {&ed.DrawHDGrid, "HD grid"};
+        case 1:
+            return {&ed.DrawSDGrid, "SD grid"};
+        case 2:
+            return {&ed.DrawBezier, "curve"};
+        case 3:
+            return {&ed.DrawEOSCurve, "EOS samples"};
+        case 4:
+            return {&ed.Draw8BCurve, "8-bit samples"};
+        case 5:
+            return {&ed.DrawHandles, "handles"};
+        case 6:
+            return {&ed.DrawHandlePaths, "handle paths"};
+        case 7:
+            return {&ed.DrawAcelDecel, "zones"};
+        default:
+            return {&ed.DrawGuideCurve, "guide flag"};
+        }
+    };
+    for (int step = 0; step < 40; ++step) {
+        switch (rng.bounded(8)) {
+        case 0: {
+            const qint64 kind = rng.bounded(5);
+            ed.curve->setAsJSON(RandomCurve(rng, kind)->AsJSON());
+            steps << QStringLiteral("curve of kind %1 loaded").arg(kind);
+            break;
+        }
+        case 1:
+        case 2: {
+            const int i = int(rng.bounded(4));
+            ed.curve->controlPoint[size_t(i)]->X = rng.bounded(1.4) - 0.2;
+            ed.curve->controlPoint[size_t(i)]->Y = rng.bounded(1.4) - 0.2;
+            steps << QStringLiteral("point %1 moved").arg(i);
+            break;
+        }
+        case 3: {
+            // The options most often off, so the curve's own trace is often the top layer.
+            const auto [f, name] = flag(int(rng.bounded(9)));
+            *f = !*f;
+            steps << QStringLiteral("%1 %2").arg(QLatin1String(name),
+                                                 QLatin1String(*f ? "on" : "off"));
+            if (rng.bounded(2)) {
+                ed.DrawEOSCurve = ed.Draw8BCurve = ed.DrawHandles = false;
+                steps << QStringLiteral("samples and handles off");
+            }
+            break;
+        }
+        case 4: {
+            const qint64 kind = rng.bounded(5);
+            ed.curve->ControlPoints = kind;
+            if (kind == 0) {
+                ed.curve->timeAcel = rng.bounded(0.5);
+                ed.curve->timeTravel = ed.curve->timeAcel + rng.bounded(0.5);
+                if (ed.curve->pointArray.isEmpty())
+                    ed.curve->CalculatePointArray();
+            }
+            steps << QStringLiteral("kind %1").arg(kind);
+            break;
+        }
+        case 5: {
+            ed.resize(120 + int(rng.bounded(600)), 100 + int(rng.bounded(420)));
+            steps << QStringLiteral("resized to %1 x %2").arg(ed.width()).arg(ed.height());
+            break;
+        }
+        case 6: {
+            scale = 3.0 - scale;
+            ed.setBackingScaleForTesting(scale);
+            steps << QStringLiteral("scale %1").arg(scale);
+            break;
+        }
+        default:
+            if (ed.guideCurve) {
+                ed.guideCurve.reset();
+                steps << QStringLiteral("guide removed");
+            } else {
+                ed.guideCurve = RandomCurve(rng, rng.bounded(5));
+                steps << QStringLiteral("guide of kind %1").arg(ed.guideCurve->ControlPoints);
+            }
+            break;
+        }
+        const QImage kept = Screen(ed, scale);
+        QVERIFY(kept.pixel(0, 0) != QColor(Qt::gray).rgba()); // painted
+        ctlCurveEditor fresh;
+        CopyWhatIsShown(ed, fresh, scale);
+        const int differ = PixelsThatDiffer(kept, Screen(fresh, scale));
+        QVERIFY2(differ == 0,
+                 qPrintable(QStringLiteral("%1 pixels differ after: %2")
+                                .arg(differ)
+                                .arg(steps.join(QStringLiteral(", ")))));
+    }
 }
 
 namespace {

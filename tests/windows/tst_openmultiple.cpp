@@ -51,6 +51,50 @@ QString textOf(const cCurve &c)
     return Json::text(c.AsJSON()).value_or(QString());
 }
 
+// The preview's canvas as its paint leaves it, at the backing scale: one screen pixel per
+// picture pixel.
+QImage screenOf(ctlCurveEditor &ed, double scale)
+{
+    QImage screen((QSizeF(ed.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(scale);
+    screen.fill(Qt::gray);
+    ed.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    return screen;
+}
+
+// The same canvas drawn by an editor that never painted before, set up as `shown` is.
+QImage freshScreenLike(const ctlCurveEditor &shown, double scale)
+{
+    ctlCurveEditor fresh;
+    fresh.DrawHDGrid = shown.DrawHDGrid;
+    fresh.DrawSDGrid = shown.DrawSDGrid;
+    fresh.DrawBezier = shown.DrawBezier;
+    fresh.DrawEOSCurve = shown.DrawEOSCurve;
+    fresh.Draw8BCurve = shown.Draw8BCurve;
+    fresh.DrawHandles = shown.DrawHandles;
+    fresh.DrawHandlePaths = shown.DrawHandlePaths;
+    fresh.DrawAcelDecel = shown.DrawAcelDecel;
+    fresh.DrawGuideCurve = shown.DrawGuideCurve;
+    fresh.guideCurve = shown.guideCurve;
+    fresh.curve->setAsJSON(shown.curve->AsJSON());
+    fresh.resize(shown.size());
+    fresh.setBackingScaleForTesting(scale);
+    return screenOf(fresh, scale);
+}
+
+int pixelsThatDiffer(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int py = 0; py < x.height(); ++py)
+        for (int px = 0; px < x.width(); ++px)
+            n += x.pixel(px, py) != y.pixel(px, py);
+    return n;
+}
+
 } // namespace
 
 class tst_OpenMultiple : public QObject
@@ -80,6 +124,8 @@ private slots:
     void resizeKeepsLockedEdges();
     void previewShowsTheChosenRow();
     void dragInPreviewNeverReachesTheRows();
+    void previewShowsNothingOfEarlierRows_data();
+    void previewShowsNothingOfEarlierRows();
 
 private:
     // A shown, active window holding the curves.
@@ -503,6 +549,74 @@ void tst_OpenMultiple::dragInPreviewNeverReachesTheRows()
     QTest::mouseClick(w->btnOpen(), Qt::LeftButton);
     QCOMPARE(app.requests.size(), 1);
     QCOMPARE(app.requests.first().texts, QStringList{textOf(*a)});
+}
+
+void tst_OpenMultiple::previewShowsNothingOfEarlierRows_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("scale 1") << 1.0;
+    QTest::newRow("scale 2") << 2.0;
+}
+
+void tst_OpenMultiple::previewShowsNothingOfEarlierRows()
+{
+    // The preview draws only the curve's own trace over its kept grid, so that trace is the
+    // last thing drawn. Whatever rows were chosen before, the preview must show just the chosen
+    // row's curve: the picture an editor that never showed another draws.
+    QFETCH(double, scale);
+    QList<std::shared_ptr<cCurve>> curves;
+    const double points[][4] = {
+        {0.1, 0.9, 0.9, 0.1}, {0.8, 0.1, 0.2, 0.9}, {0.5, 0.5, 0.5, 0.5}, {0.0, 1.0, 1.0, 0.0}};
+    for (int i = 0; i < 4; ++i) {
+        auto c = curve(i + 1, QStringLiteral("Curve %1").arg(i + 1), points[i][0]);
+        c->ControlPoints = i + 1;
+        c->controlPoint[1]->X = points[i][1];
+        c->controlPoint[1]->Y = points[i][2];
+        c->controlPoint[2]->X = points[i][3];
+        curves << c;
+    }
+    auto automation = std::make_shared<cCurve>();
+    automation->id = 5;
+    automation->ControlPoints = 0;
+    automation->autoAcel = 6;
+    automation->autoVelocity = 24;
+    automation->autoDecel = 12;
+    automation->autoDistance = 480;
+    automation->CalculatePointArray();
+    curves << automation;
+    winOpenMultiple *w = showWith(curves);
+    ctlCurveEditor *v = w->viewer();
+    v->setBackingScaleForTesting(scale);
+    QTreeWidget *list = w->list();
+    list->setFocus();
+
+    // What differs from the fresh picture; empty when nothing does.
+    const auto difference = [&]() -> QString {
+        const QImage shown = screenOf(*v, scale);
+        if (shown.pixel(0, 0) == QColor(Qt::gray).rgba())
+            return QStringLiteral("nothing painted");
+        const int differ = pixelsThatDiffer(shown, freshScreenLike(*v, scale));
+        return differ == 0 ? QString() : QStringLiteral("%1 pixels differ").arg(differ);
+    };
+    screenOf(*v, scale);
+    for (int row = 1; row < curves.size(); ++row) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(textOf(*v->curve), textOf(*curves[row]));
+        const QString found = difference();
+        QVERIFY2(found.isEmpty(), qPrintable(found + QStringLiteral(" on row %1").arg(row + 1)));
+    }
+    // Back up with the mouse, and once more after the window was made larger.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    QString found = difference();
+    QVERIFY2(found.isEmpty(), qPrintable(found + QStringLiteral(" back on row 2")));
+    w->resize(w->width() + 90, w->height() + 60);
+    QTRY_COMPARE(v->size(), QSize(258 + 90, 202 + 60));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(textOf(*v->curve), textOf(*curves[0]));
+    found = difference();
+    QVERIFY2(found.isEmpty(), qPrintable(found + QStringLiteral(" on row 1, larger")));
 }
 
 QTEST_MAIN(tst_OpenMultiple)
