@@ -129,7 +129,8 @@ winAbout::winAbout() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     m_hyperlinkPelko = new LinkArea(m_bg, QRect(294, 268, 157, 19), "hyperlinkPelko",
                                     [this] { hyperlinkPelko_MouseDown(); });
 
-    m_windowCloseTimer = new ModeTimer(this);
+    m_windowCloseTimer = new EmbeddedTimer(this);
+    m_windowCloseTimer->_SetWindow(this);
     m_windowCloseTimer->setObjectName(QStringLiteral("windowCloseTimer"));
     m_windowCloseTimer->setInterval(3000);
     connect(m_windowCloseTimer, &QTimer::timeout, this, &winAbout::windowCloseTimer_Action);

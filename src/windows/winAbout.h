@@ -38,6 +38,29 @@ private:
     int m_mode = 0;
 };
 
+// The close timer as it sits in the about window, built as the document window's sidebar panels
+// are (document/EmbeddedPanel.h): the timer itself, plus the window it belongs to and a control
+// index. The window is held weakly, so the timer never keeps its window alive: Window() is null
+// before a window is set and once that window is gone, and the link goes with the timer. The
+// about window sets itself when it makes the timer; nothing in the program sets an index, which
+// stays 0, and nothing reads either.
+class EmbeddedTimer : public ModeTimer
+{
+public:
+    explicit EmbeddedTimer(QObject *parent = nullptr) : ModeTimer(parent) { }
+
+    qint64 Index = 0;
+
+    // Any window; each call replaces the one before.
+    void _SetWindow(QWidget *window) { m_ownerWindow = window; }
+    QWidget *Window() const { return m_ownerWindow.data(); }
+    qint64 _Index() const { return Index; }
+    void _SetIndex(qint64 index) { Index = index; }
+
+private:
+    QPointer<QWidget> m_ownerWindow;
+};
+
 class winAbout : public QDialog
 {
     Q_OBJECT
@@ -52,7 +75,8 @@ public:
     static constexpr const char *MakerURL = "https://flexigraph.org/";
 
     // The window's controls: the picture covering the window, the version label and the two
-    // link areas on it, and the close timer (3000 ms, mode 0 in a new window).
+    // link areas on it, and the close timer (3000 ms, mode 0 in a new window; an EmbeddedTimer
+    // that knows this window).
     QLabel *bg() const { return m_bg; }
     QLabel *lblVersion() const { return m_lblVersion; }
     QWidget *hyperlinkCorlenVusk() const { return m_hyperlinkCorlenVusk; }
@@ -87,7 +111,7 @@ private:
     QLabel *m_lblVersion = nullptr;
     QWidget *m_hyperlinkCorlenVusk = nullptr;
     QWidget *m_hyperlinkPelko = nullptr;
-    ModeTimer *m_windowCloseTimer = nullptr;
+    EmbeddedTimer *m_windowCloseTimer = nullptr;
     bool m_closed = false;
     // Only a window that has been active can lose activation; without this a window that the
     // system never activated would close the moment it shows.

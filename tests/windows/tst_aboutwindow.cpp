@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <limits>
+#include <memory>
+
 namespace {
 
 winAbout *shownAbout()
@@ -69,6 +72,7 @@ private slots:
     void aboutBoxDoesNotCloseByTimer();
     void losingActivationCloses();
     void lateEventsDoNothing();
+    void closeTimerKnowsItsWindowWeakly();
 };
 
 void tst_AboutWindow::cleanup()
@@ -400,6 +404,47 @@ void tst_AboutWindow::lateEventsDoNothing()
     QVERIFY(!about->isClosed());
     QCOMPARE(winAbout::instance(), about);
     QCOMPARE(openAboutWindows(), 1);
+}
+
+void tst_AboutWindow::closeTimerKnowsItsWindowWeakly()
+{
+    // The window's timer knows the window that holds it, without keeping it alive, and carries
+    // the index 0 that nothing in the program changes.
+    QPointer<winAbout> w = shownAbout();
+    QVERIFY(w);
+    auto *timer = dynamic_cast<EmbeddedTimer *>(w->windowCloseTimer());
+    QVERIFY(timer);
+    QCOMPARE(timer->objectName(), QStringLiteral("windowCloseTimer"));
+    QCOMPARE(timer->Window(), static_cast<QWidget *>(w.data()));
+    QCOMPARE(timer->Index, 0);
+    QCOMPARE(timer->_Index(), 0);
+
+    // A timer outlives a window it was given and takes the last one given.
+    EmbeddedTimer loose;
+    QCOMPARE(loose.Window(), nullptr);
+    QCOMPARE(loose._Index(), 0);
+    auto other = std::make_unique<QWidget>();
+    loose._SetWindow(w);
+    QCOMPARE(loose.Window(), static_cast<QWidget *>(w.data()));
+    loose._SetWindow(other.get());
+    loose._SetWindow(w);
+    QCOMPARE(loose.Window(), static_cast<QWidget *>(w.data()));
+    other.reset(); // an earlier window going leaves the link alone
+    QCOMPARE(loose.Window(), static_cast<QWidget *>(w.data()));
+    for (const qint64 index : {qint64(-7), std::numeric_limits<qint64>::min(),
+                               std::numeric_limits<qint64>::max(), qint64(0)}) {
+        loose._SetIndex(index);
+        QCOMPARE(loose.Index, index);
+        QCOMPARE(loose._Index(), index);
+    }
+
+    // Closed, the about window goes and takes its own timer with it; the loose timer, which
+    // held it only weakly, is left without a window.
+    QPointer<QTimer> own = timer;
+    clickAt(w, QPoint(20, 280));
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(own.isNull());
+    QCOMPARE(loose.Window(), nullptr);
 }
 
 QTEST_MAIN(tst_AboutWindow)
