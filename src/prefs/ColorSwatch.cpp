@@ -32,9 +32,13 @@ void ColorSwatch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), ToQColor(fill));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
+    // The border as four filled strips: a stroked rectangle leaves a corner pixel of the fill
+    // showing on a high-density screen, where its pen is more than one pixel wide.
+    const int w = width(), h = height();
+    p.fillRect(0, 0, w, 1, Qt::black);
+    p.fillRect(0, h - 1, w, 1, Qt::black);
+    p.fillRect(0, 1, 1, h - 2, Qt::black);
+    p.fillRect(w - 1, 1, 1, h - 2, Qt::black);
 }
 
 void ColorSwatch::mousePressEvent(QMouseEvent *event)

@@ -13,10 +13,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -504,6 +507,90 @@ private slots:
         QVERIFY(values.size() >= 5);
         QCOMPARE(changed.size(), values.size());
         QTest::mouseRelease(s, Qt::LeftButton, {}, thumb + QPoint(60, 0));
+    }
+
+    void swatchDrawing_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<std::optional<quint32>>("stored"); // none: the first-start colour
+        QTest::addColumn<int>("scale");
+        for (int scale : {1, 2}) {
+            QTest::addRow("opaque red @%d", scale)
+                << QStringLiteral("BG") << QStringLiteral("ColorBG")
+                << std::optional<quint32>(0x00FF0000) << scale;
+            QTest::addRow("three quarters opaque @%d", scale)
+                << QStringLiteral("Guide") << QStringLiteral("ColorGuideCurve")
+                << std::optional<quint32>(0x401020C8) << scale;
+            QTest::addRow("invisible @%d", scale)
+                << QStringLiteral("EOS") << QStringLiteral("ColorEOSCurve")
+                << std::optional<quint32>(0xFF00A000) << scale;
+            QTest::addRow("first-start HD grid @%d", scale)
+                << QStringLiteral("HDGrid") << QStringLiteral("ColorHDGrid")
+                << std::optional<quint32>() << scale;
+        }
+    }
+
+    void swatchDrawing()
+    {
+        // A swatch shows its colour inside a black border one point wide: one pixel at scale 1,
+        // two at scale 2. The colour's alpha byte is its transparency, so the window's face
+        // shows through the fill in that measure, and through all of it when it is 255.
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        QFETCH(std::optional<quint32>, stored);
+        QFETCH(int, scale);
+        quint32 fill = 0;
+        if (stored) {
+            fill = *stored;
+            QVariantMap values;
+            const char channels[] = "ARGB";
+            for (int i = 0; i < 4; ++i)
+                values.insert(key + QLatin1Char('-') + QLatin1Char(channels[i]),
+                              int((fill >> (24 - 8 * i)) & 0xFF));
+            freshStore(values);
+        } else {
+            for (const EditorColorLayer &layer : AppCore::EditorColorLayers())
+                if (key == QLatin1String(layer.keyPrefix))
+                    fill = layer.defaultColor;
+            QVERIFY(fill >> 24 != 0); // a colour the face shows through
+        }
+        openWindow();
+        ColorSwatch *s = swatch(row);
+        QCOMPARE(s->FillColor(), fill);
+
+        QPixmap shot(w->size() * scale);
+        shot.setDevicePixelRatio(scale);
+        w->render(&shot);
+        const QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r(s->mapTo(w, QPoint(0, 0)) * scale, s->size() * scale);
+        QCOMPARE(r.size(), QSize(100 * scale, 20 * scale));
+        // The window's face, just above the swatch, is what a transparent fill shows.
+        const QRgb face = img.pixel(r.center().x(), r.top() - 1);
+        QCOMPARE(QColor(face), w->palette().color(QPalette::Window));
+        const double opacity = (255 - int(fill >> 24)) / 255.0;
+        const auto blend = [&](int shift) {
+            const int f = int((fill >> shift) & 0xFF), b = int((face >> shift) & 0xFF);
+            return f * opacity + b * (1.0 - opacity);
+        };
+        const int border = scale;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                const QString at = QStringLiteral("(%1, %2) of the swatch is %3")
+                                       .arg(x - r.left())
+                                       .arg(y - r.top())
+                                       .arg(QColor(p).name());
+                const bool onBorder = x < r.left() + border || x > r.right() - border
+                    || y < r.top() + border || y > r.bottom() - border;
+                if (onBorder) {
+                    QVERIFY2(p == qRgb(0, 0, 0), qPrintable(at + QStringLiteral(", not black")));
+                    continue;
+                }
+                for (int shift : {16, 8, 0})
+                    QVERIFY2(std::abs(int((p >> shift) & 0xFF) - blend(shift)) <= 1.0,
+                             qPrintable(at + QStringLiteral(", not the fill")));
+            }
     }
 
     void swatchRelease_data()
