@@ -1780,11 +1780,12 @@ void tst_Rendering::keptPictureIsAFreshEditorsAfterAnyChanges()
             break;
         }
         case 3: {
-            // The options most often off, so the curve's own trace is often the top layer.
             const auto [f, name] = flag(int(rng.bounded(9)));
             *f = !*f;
             steps << QStringLiteral("%1 %2").arg(QLatin1String(name),
                                                  QLatin1String(*f ? "on" : "off"));
+            // Half the time the samples and handles go off too, as they do in the preview, so
+            // that the curve's own trace is often the top layer.
             if (rng.bounded(2)) {
                 ed.DrawEOSCurve = ed.Draw8BCurve = ed.DrawHandles = false;
                 steps << QStringLiteral("samples and handles off");
