@@ -3,7 +3,7 @@
 #include "automation/ccAutomationTrack.h"
 #include "core/AppCore.h"
 #include "document/DocumentControls.h"
-#include "document/EmbeddedPanel.h"
+#include "ui/EmbeddedControl.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "editor/ctlCurveEditor.h"
@@ -333,7 +333,7 @@ void winCurveEditor::_CreateControls0()
     m_Rectangle1->MouseDown = [this](int x, int y) { return Rectangle1_MouseDown(x, y); };
 
     const auto makePanel = [this](const char *name, int top) {
-        auto *panel = new EmbeddedPanel<ccControlPoint>(m_Rectangle1);
+        auto *panel = new EmbeddedControl<ccControlPoint>(m_Rectangle1);
         panel->_SetWindow(this);
         panel->setObjectName(QLatin1String(name));
         panel->DoNotDelegate = false;
@@ -358,7 +358,7 @@ void winCurveEditor::_CreateControls0()
     connect(m_ControlPointA, &ccControlPoint::PointChanged, this,
             [this](const Point &p) { ControlPointA_PointChanged(m_ControlPointA, p); });
 
-    auto *viewOpts = new EmbeddedPanel<ccViewOptions>(m_Rectangle1);
+    auto *viewOpts = new EmbeddedControl<ccViewOptions>(m_Rectangle1);
     viewOpts->_SetWindow(this);
     m_viewOpts = viewOpts;
     m_viewOpts->setObjectName(QStringLiteral("viewOpts"));
@@ -395,7 +395,7 @@ void winCurveEditor::_CreateControls0()
     m_cPelkoLogo->setBackdrop(PelkoLogo());
     placeAt(m_cPelkoLogo, 560, 500, 130, 35, L | B);
 
-    auto *automationTrack = new EmbeddedPanel<ccAutomationTrack>(m_Rectangle1);
+    auto *automationTrack = new EmbeddedControl<ccAutomationTrack>(m_Rectangle1);
     automationTrack->_SetWindow(this);
     m_AutomationTrack = automationTrack;
     m_AutomationTrack->setObjectName(QStringLiteral("AutomationTrack"));

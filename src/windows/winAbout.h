@@ -15,6 +15,8 @@
 // the window, so it stays until the user clicks it or turns to another window. A countdown that
 // outlives its window does nothing.
 
+#include "ui/EmbeddedControl.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -38,28 +40,8 @@ private:
     int m_mode = 0;
 };
 
-// The close timer as it sits in the about window, built as the document window's sidebar panels
-// are (document/EmbeddedPanel.h): the timer itself, plus the window it belongs to and a control
-// index. The window is held weakly, so the timer never keeps its window alive: Window() is null
-// before a window is set and once that window is gone, and the link goes with the timer. The
-// about window sets itself when it makes the timer; nothing in the program sets an index, which
-// stays 0, and nothing reads either.
-class EmbeddedTimer : public ModeTimer
-{
-public:
-    explicit EmbeddedTimer(QObject *parent = nullptr) : ModeTimer(parent) { }
-
-    qint64 Index = 0;
-
-    // Any window; each call replaces the one before.
-    void _SetWindow(QWidget *window) { m_ownerWindow = window; }
-    QWidget *Window() const { return m_ownerWindow.data(); }
-    qint64 _Index() const { return Index; }
-    void _SetIndex(qint64 index) { Index = index; }
-
-private:
-    QPointer<QWidget> m_ownerWindow;
-};
+// The close timer as it sits in the about window: a ModeTimer that knows the window.
+using EmbeddedTimer = EmbeddedControl<ModeTimer>;
 
 class winAbout : public QDialog
 {

@@ -6,7 +6,7 @@
 
 #include "automation/ccAutomationTrack.h"
 #include "document/DocumentControls.h"
-#include "document/EmbeddedPanel.h"
+#include "ui/EmbeddedControl.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "model/JsonWriter.h"
@@ -292,19 +292,19 @@ void TestDocumentWindow::panelsKnowTheirWindowWeakly()
         QCOMPARE(panel->Window(), static_cast<QWidget *>(w));
         QCOMPARE(panel->_Index(), 0);
     };
-    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointB()), "ControlPointB");
-    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointC()), "ControlPointC");
-    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointD()), "ControlPointD");
-    check(dynamic_cast<EmbeddedPanel<ccControlPoint> *>(w->ControlPointA()), "ControlPointA");
-    check(dynamic_cast<EmbeddedPanel<ccViewOptions> *>(w->viewOpts()), "viewOpts");
-    auto *track = dynamic_cast<EmbeddedPanel<ccAutomationTrack> *>(w->AutomationTrack());
+    check(dynamic_cast<EmbeddedControl<ccControlPoint> *>(w->ControlPointB()), "ControlPointB");
+    check(dynamic_cast<EmbeddedControl<ccControlPoint> *>(w->ControlPointC()), "ControlPointC");
+    check(dynamic_cast<EmbeddedControl<ccControlPoint> *>(w->ControlPointD()), "ControlPointD");
+    check(dynamic_cast<EmbeddedControl<ccControlPoint> *>(w->ControlPointA()), "ControlPointA");
+    check(dynamic_cast<EmbeddedControl<ccViewOptions> *>(w->viewOpts()), "viewOpts");
+    auto *track = dynamic_cast<EmbeddedControl<ccAutomationTrack> *>(w->AutomationTrack());
     QVERIFY(track);
     check(track, "AutomationTrack");
     // Still the panel's own construction: the fallback list is seeded.
     QCOMPARE(track->LamePoints.size(), 2);
 
     // A panel outlives a window it was given without keeping it, and takes the last one given.
-    EmbeddedPanel<ccControlPoint> loose;
+    EmbeddedControl<ccControlPoint> loose;
     QCOMPARE(loose.Window(), nullptr);
     auto first = std::make_unique<QWidget>();
     auto second = std::make_unique<QWidget>();
