@@ -12,6 +12,30 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+namespace {
+
+// The start page of the running program's guide.
+QString programStartPage()
+{
+    const QString executable =
+        App() ? App()->ExecutableFile() : QCoreApplication::applicationFilePath();
+    return winDocumentation::StartPage(executable);
+}
+
+// True when `path` is an existing file inside the folder that holds the guide's start page, or in
+// a folder below it, with every symbolic link followed.
+bool insideGuide(const QString &path)
+{
+    const QString start = programStartPage();
+    if (start.isEmpty())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(start).absolutePath()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
 QPointer<winDocumentation> winDocumentation::m_open;
 
 winDocumentation *winDocumentation::instance()
@@ -77,9 +101,7 @@ void winDocumentation::closeEvent(QCloseEvent *event)
 
 void winDocumentation::HTMLViewer1_Open(QTextBrowser *viewer)
 {
-    const QString executable =
-        App() ? App()->ExecutableFile() : QCoreApplication::applicationFilePath();
-    const QString page = StartPage(executable);
+    const QString page = programStartPage();
     loadPage(viewer, page.isEmpty() ? QUrl() : QUrl::fromLocalFile(page));
 }
 
@@ -98,8 +120,15 @@ void winDocumentation::HTMLViewer1_AnchorClicked(QTextBrowser *viewer, const QUr
         return;
     }
     // Pages of the guide itself. Anything else (mail, other schemes) has nowhere to go here.
-    if (target.isLocalFile())
-        loadPage(viewer, target);
+    if (!target.isLocalFile())
+        return;
+    // A link that leads out of the guide's folder (up and out, to an absolute path, or through a
+    // symbolic link) would show whatever file it names as a page, the program itself included.
+    if (!insideGuide(target.toLocalFile())) {
+        showNotFound(viewer, target.toLocalFile());
+        return;
+    }
+    loadPage(viewer, target);
 }
 
 void winDocumentation::loadPage(QTextBrowser *viewer, const QUrl &page)

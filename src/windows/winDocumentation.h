@@ -10,9 +10,11 @@
 // tree and the install tree both keep that shape (see docs/CMakeLists.txt).
 //
 // The viewer is a QTextBrowser: it runs no scripts and fetches nothing from the network. Links
-// to local pages open in the window; http and https links go to the user's browser through
-// Dialogs::openUrl; other links do nothing. A missing guide or page shows a one-line page saying
-// so, never an empty window or a failure. The window's title follows the page's title.
+// to pages inside the guide's folder open in the window; http and https links go to the user's
+// browser through Dialogs::openUrl; other links do nothing. A missing guide or page, and a link to
+// any local file outside the guide's folder, show a one-line page saying that the documentation
+// was not found, never an empty window, a failure or the file itself. The window's title follows
+// the page's title.
 
 #include <QMainWindow>
 #include <QPointer>

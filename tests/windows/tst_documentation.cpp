@@ -86,6 +86,9 @@ private slots:
     void webLinksGoToTheBrowser();
     void otherLinksGoNowhere_data();
     void otherLinksGoNowhere();
+    void linksStayInTheGuide_data();
+    void linksStayInTheGuide();
+    void linksIntoAFolderOfTheGuide();
     void missingPageSaysSo();
     void titleFollowsEveryPage();
     void editMenuOnThePage();
@@ -127,10 +130,30 @@ void tst_Documentation::init()
                        "<p><a href=\"#end\">Jump down</a></p>"
                        "<p style=\"margin-top: 2000px\"><a name=\"end\"></a>The end.</p>"
                        "</body></html>"));
+    // The second page also leads out of the guide, each way a link can: up to the program, to a
+    // folder whose name only begins like the guide's, to an absolute path, and through a
+    // symbolic link that lies in the guide; and down into a folder of the guide.
+    const QString outside = dir->filePath(QStringLiteral("outside.html"));
     writeFile(docs + QStringLiteral("/second.html"),
               QStringLiteral("<html><head><title>Second Page</title></head><body>"
                              "<p>Second text. <a href=\"index.html\">Back to the start</a></p>"
-                             "</body></html>"));
+                             "<p><a href=\"../../bin/flexigraph\">The program</a></p>"
+                             "<p><a href=\"../DocsHTML-old/index.html\">Old guide</a></p>"
+                             "<p><a href=\"%1\">Absolute path</a></p>"
+                             "<p><a href=\"linked.html\">Linked page</a></p>"
+                             "<p><a href=\"more/third.html\">Third page</a></p>"
+                             "</body></html>")
+                  .arg(QUrl::fromLocalFile(outside).toString()));
+    writeFile(app->executable, QStringLiteral("PROGRAM BYTES"));
+    writeFile(dir->filePath(QStringLiteral("lib/flexigraph/Resources/DocsHTML-old/index.html")),
+              QStringLiteral("<html><head><title>Old</title></head><body>OLD GUIDE</body></html>"));
+    writeFile(outside,
+              QStringLiteral("<html><head><title>Out</title></head><body>OUTSIDE</body>"
+                             "</html>"));
+    QVERIFY(QFile::link(outside, docs + QStringLiteral("/linked.html")));
+    writeFile(docs + QStringLiteral("/more/third.html"),
+              QStringLiteral("<html><head><title>Third Page</title></head><body>"
+                             "<p>Third text.</p></body></html>"));
     writeFile(docs + QStringLiteral("/untitled.html"),
               QStringLiteral("<html><body><p>No title here.</p></body></html>"));
 }
@@ -427,6 +450,51 @@ void tst_Documentation::otherLinksGoNowhere()
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(w->HTMLViewer1()->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
     QVERIFY(w->HTMLViewer1()->toPlainText().startsWith(QLatin1String("Start")));
+}
+
+void tst_Documentation::linksStayInTheGuide_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("path"); // shown as not found, from the temporary folder
+    QTest::newRow("up to the program") << "The program"
+                                       << "lib/flexigraph/bin/flexigraph";
+    QTest::newRow("a folder named like the guide's")
+        << "Old guide"
+        << "lib/flexigraph/Resources/DocsHTML-old/index.html";
+    QTest::newRow("absolute path") << "Absolute path"
+                                   << "outside.html";
+    QTest::newRow("symbolic link out") << "Linked page"
+                                       << "lib/flexigraph/Resources/DocsHTML/linked.html";
+}
+
+void tst_Documentation::linksStayInTheGuide()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, path);
+    winDocumentation *w = winDocumentation::instance();
+    ScriptedDialogs dialogs;
+    clickLink(w, QStringLiteral("Second page"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
+
+    // The file exists and could be read; the window shows only that no page is there.
+    QVERIFY(QFileInfo(dir->filePath(path)).isFile());
+    clickLink(w, link);
+    QCOMPARE(w->HTMLViewer1()->toPlainText(),
+             QStringLiteral("Documentation not found: ") + dir->filePath(path));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
+    QVERIFY(dialogs.calls.isEmpty());
+    QVERIFY(w->isVisible());
+}
+
+void tst_Documentation::linksIntoAFolderOfTheGuide()
+{
+    winDocumentation *w = winDocumentation::instance();
+    clickLink(w, QStringLiteral("Second page"));
+    clickLink(w, QStringLiteral("Third page"));
+    QCOMPARE(w->HTMLViewer1()->source(),
+             QUrl::fromLocalFile(docs + QStringLiteral("/more/third.html")));
+    QCOMPARE(w->HTMLViewer1()->toPlainText(), QStringLiteral("Third text."));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Third Page"));
 }
 
 void tst_Documentation::missingPageSaysSo()
