@@ -7,15 +7,20 @@
 #include "ui/ScriptedDialogs.h"
 #include "windows/winDocumentation.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -59,6 +64,46 @@ QPoint textPoint(QTextBrowser *viewer, const QString &words)
     return viewer->cursorRect(middle).center();
 }
 
+// The guide as the build ships it, beside the program in the build tree.
+QString shippedGuide()
+{
+    return QStringLiteral(FLEX_BINARY_DIR "/Resources/DocsHTML");
+}
+
+// What a page of the guide holds, as the viewer reads it.
+struct PageParts
+{
+    QString title;
+    QSet<QString> links;   // the href of every link
+    QSet<QString> anchors; // the names a link's fragment can point at
+    QList<QTextImageFormat> pictures;
+};
+
+PageParts partsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    PageParts parts;
+    parts.title = doc.metaInformation(QTextDocument::DocumentTitle);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor()) {
+                if (!f.anchorHref().isEmpty())
+                    parts.links.insert(f.anchorHref());
+                for (const QString &name : f.anchorNames())
+                    parts.anchors.insert(name);
+            }
+            if (f.isImageFormat())
+                parts.pictures << f.toImageFormat();
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 class tst_Documentation : public QObject
@@ -73,6 +118,8 @@ private slots:
     void startPageFromTheExecutable_data();
     void startPageFromTheExecutable();
     void theBuildTreeHoldsTheGuide();
+    void theShippedGuideHoldsTogether();
+    void picturesLeaveNoGapBelow();
     void newWindow();
     void viewerFillsTheWindow_data();
     void viewerFillsTheWindow();
@@ -230,6 +277,120 @@ void tst_Documentation::theBuildTreeHoldsTheGuide()
         }
     }
     QVERIFY(pictures >= 1);
+}
+
+void tst_Documentation::theShippedGuideHoldsTogether()
+{
+    // Every page of the guide the build ships, read as the window reads it: each link leads to a
+    // page of the guide (and to a place on it that exists) or to the web, each picture is there
+    // at the size the page gives it, every page has a title for the window, and every page can
+    // be reached from the start page.
+    const QString folder = QFileInfo(shippedGuide()).canonicalFilePath();
+    QVERIFY(!folder.isEmpty());
+    QMap<QString, PageParts> pages;
+    QDirIterator files(folder, {QStringLiteral("*.html")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        pages.insert(path, partsOf(path));
+    }
+    const QString start = folder + QStringLiteral("/index.html");
+    QVERIFY(pages.contains(start));
+    const auto inside = [&](const QString &path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return !real.isEmpty() && real.startsWith(folder + QLatin1Char('/'));
+    };
+
+    QMap<QString, QStringList> leadsTo; // page -> the pages its links open
+    int links = 0;
+    int pictures = 0;
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+        const QString where = QFileInfo(page.key()).fileName();
+        const QUrl base = QUrl::fromLocalFile(page.key());
+        QVERIFY2(!page->title.isEmpty(), qPrintable(where + QStringLiteral(" has no title")));
+        for (const QString &href : page->links) {
+            ++links;
+            const QUrl target = base.resolved(QUrl(href));
+            const QString what = where + QStringLiteral(": ") + href;
+            if (target.scheme() == QLatin1String("https")
+                || target.scheme() == QLatin1String("http")) {
+                QVERIFY2(!target.host().isEmpty(), qPrintable(what));
+                continue; // the user's browser opens it
+            }
+            QVERIFY2(target.isLocalFile(), qPrintable(what + QStringLiteral(" leads nowhere")));
+            const QString file = QFileInfo(target.toLocalFile()).canonicalFilePath();
+            QVERIFY2(inside(target.toLocalFile()) && pages.contains(file),
+                     qPrintable(what + QStringLiteral(" is no page of the guide")));
+            if (target.hasFragment()) {
+                QVERIFY2(pages.value(file).anchors.contains(target.fragment()),
+                         qPrintable(what + QStringLiteral(": no such place on the page")));
+            }
+            leadsTo[page.key()] << file;
+        }
+        for (const QTextImageFormat &picture : page->pictures) {
+            ++pictures;
+            const QString path = base.resolved(QUrl(picture.name())).toLocalFile();
+            const QString what = where + QStringLiteral(": ") + picture.name();
+            QVERIFY2(inside(path), qPrintable(what + QStringLiteral(" is not in the guide")));
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(what + QStringLiteral(" does not load")));
+            QCOMPARE(QSizeF(picture.width(), picture.height()), QSizeF(image.size()));
+        }
+    }
+    QVERIFY(links > 0);
+    QVERIFY(pictures > 0);
+
+    QSet<QString> reached{start};
+    QStringList next{start};
+    while (!next.isEmpty()) {
+        for (const QString &page : leadsTo.value(next.takeFirst())) {
+            if (!reached.contains(page)) {
+                reached.insert(page);
+                next << page;
+            }
+        }
+    }
+    for (auto page = pages.cbegin(); page != pages.cend(); ++page)
+        QVERIFY2(reached.contains(page.key()),
+                 qPrintable(page.key() + QStringLiteral(" cannot be reached")));
+}
+
+void tst_Documentation::picturesLeaveNoGapBelow()
+{
+    // A picture stands in a paragraph of its own. Taller lines for text must not make that
+    // paragraph taller than the picture: the caption follows straight under it.
+    app->executable = QStringLiteral(FLEX_BINARY_DIR "/src/flexigraph");
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTextBrowser *viewer = w->HTMLViewer1();
+    int pictures = 0;
+    QDirIterator files(shippedGuide(), {QStringLiteral("*.html")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString page = files.next();
+        viewer->setSource(QUrl::fromLocalFile(page));
+        const QTextDocument *doc = viewer->document();
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            bool picture = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                picture = picture || it.fragment().charFormat().isImageFormat();
+            if (!picture)
+                continue;
+            ++pictures;
+            QVERIFY(b.next().isValid());
+            const double gap =
+                layout->blockBoundingRect(b.next()).top() - layout->blockBoundingRect(b).bottom();
+            const double margins =
+                b.blockFormat().bottomMargin() + b.next().blockFormat().topMargin();
+            QVERIFY2(gap <= margins,
+                     qPrintable(QStringLiteral("%1: %2 px under a picture")
+                                    .arg(QFileInfo(page).fileName())
+                                    .arg(gap)));
+        }
+    }
+    QVERIFY(pictures > 0);
 }
 
 void tst_Documentation::newWindow()
