@@ -19,7 +19,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+echo "== Configuring build-bench (cmake, release, benchmarks on)"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLEX_BENCH=ON >/dev/null
+echo "== Building the benchmarks in build-bench (ninja)"
 cmake --build build-bench --parallel "${JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 

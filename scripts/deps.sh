@@ -15,13 +15,16 @@ packages=(
   desktop-file-utils shared-mime-info # checking the installed launcher entry and MIME type
 )
 
+echo "== Checking the Debian packages the build and the tests need"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "== Installing ${#missing[@]} missing packages (this can take minutes): ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  echo "== Reading the package lists (apt-get update)"
   apt-get update -qq
+  echo "== Downloading and installing the packages (apt-get install)"
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

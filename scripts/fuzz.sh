@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-${FUZZ_SECONDS:-25}}
 dir=build-fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+echo "== Configuring $dir (cmake, clang with the fuzzer and sanitizers)"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLEX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 targets=(fuzz_osc_packet fuzz_osc_framing fuzz_curve_json fuzz_curve_open)
+echo "== Building the fuzz targets in $dir (ninja)"
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

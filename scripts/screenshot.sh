@@ -9,6 +9,7 @@ out=$(realpath -m "${1:-/tmp/flexigraph-screenshot.png}")
 shift || true
 dir=${FLEX_BUILD_DIR:-build}
 [ -x "$dir/src/flexigraph" ] || scripts/build.sh "$dir" >&2
+echo "== Starting $dir/src/flexigraph on a headless X server" >&2
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 
