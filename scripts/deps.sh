@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev        # libFuzzer and the sanitizer runtimes
   libbenchmark-dev                # bench/
   xvfb xauth imagemagick x11-utils xdotool # running the program headless, driving it, screenshots
-  python3                         # bench.sh: the ratios of the comparisons
+  python3                         # bench.sh: the ratios; the install check: the icon drawing
   desktop-file-utils shared-mime-info # checking the installed launcher entry and MIME type
 )
 
