@@ -5,9 +5,10 @@
 #
 # How a benchmark binary (Google Benchmark) takes part:
 # - The two sides of a comparison are named alike but for one "/"-separated part, which is "ours"
-#   on our side: "DecodeReports/ours/slip" against "DecodeReports/liblo/slip", "BM_Paint/ours"
-#   against "BM_Paint/ref". Each benchmark with a part "ours" is compared with every benchmark
-#   of the same binary whose name differs from it in that part alone.
+#   on our side: "DecodeReports/ours/slip" against "DecodeReports/liblo/slip",
+#   "PastBoundLongCruise/ours" against "PastBoundLongCruise/inLoops". Each benchmark with a part
+#   "ours" is compared with every benchmark of the same binary whose name differs from it in that
+#   part alone. A benchmark without such a part is run and reported, compared with nothing.
 # - Each benchmark runs several repetitions (->Repetitions(n) in the code, else
 #   BENCH_REPETITIONS). The repetitions of all the benchmarks of one binary run interleaved in
 #   random order, so both sides of a comparison meet the same load on the machine.

@@ -1,18 +1,14 @@
 // One full paint of the editor picture, as every drag step brings: all layers on (both grids and
 // labels, titles, guide and full-resolution curves, the EOS and 8-bit samples, handle paths and
-// handles) over a quintic curve, for a canvas of 550 x 440 points. Reports the frame time and its
-// share of a 60 Hz frame (16.7 ms).
+// handles) over a quintic curve, for a canvas of 550 x 440 points at backing scales 1 and 2.
+// Each reports its frame time and that time's share of a 60 Hz frame (16.7 ms), the budget a
+// drag must stay within to follow the mouse smoothly.
 //
-//   BM_FullPaint/ours    the picture as the paint makes it (ctlCurveEditor::PaintPicture)
-//   BM_FullPaint/todays  the same picture through the drawing layer as it was before the move
-//                        back to plain QPainter (LegacyGraphics.cpp), into a new QImage, as the
-//                        paint made it then
-//   BM_CanvasPaint       the canvas's own paint: the picture made and put on the canvas
+//   BM_FullPaint    the picture as the paint makes it (ctlCurveEditor::PaintPicture)
+//   BM_CanvasPaint  the canvas's own paint: the picture made and put on the canvas
 //
-// scripts/bench.sh runs them pinned to one core, interleaved, and prints ours / todays. By hand:
+// scripts/bench.sh runs them pinned to one core. By hand:
 // QT_QPA_PLATFORM=offscreen taskset -c N bench_editor.
-
-#include "LegacyGraphics.h"
 
 #include "editor/ctlCurveEditor.h"
 
@@ -26,10 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -57,16 +51,6 @@ void PaintNow(ctlCurveEditor &ed, double s)
         ed.PaintPicture(static_cast<int>(550 * s), static_cast<int>(440 * s)).constBits());
 }
 
-void PaintTodaysWay(ctlCurveEditor &ed, double s)
-{
-    QImage picture(static_cast<int>(550 * s), static_cast<int>(440 * s),
-                   QImage::Format_ARGB32_Premultiplied);
-    LegacyPainterGraphics g(&picture);
-    ed.DrawCurve(g);
-    g.End();
-    benchmark::DoNotOptimize(picture.constBits());
-}
-
 double Ms(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -80,34 +64,24 @@ void Report(benchmark::State &state, std::chrono::steady_clock::time_point start
     state.counters["of_16.7ms"] = frame / kFrameMs;
 }
 
-template <void (*Paint)(ctlCurveEditor &, double)>
-void BM_Picture(benchmark::State &state, double s)
+void BM_FullPaint(benchmark::State &state)
 {
+    const double s = static_cast<double>(state.range(0));
     ctlCurveEditor ed;
     PrepareEditor(ed, s);
-    Paint(ed, s); // the first picture draws the cached layers
+    PaintNow(ed, s); // the first picture draws the cached layers
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        Paint(ed, s);
+        PaintNow(ed, s);
     Report(state, start);
 }
-
-// Named "BM_FullPaint/<side>/scale<s>" so that bench.sh pairs the sides and shows the scale.
-const bool registered = [] {
-    for (const double s : {1.0, 2.0}) {
-        const std::string scale = "/scale" + std::to_string(int(s));
-        benchmark::RegisterBenchmark(("BM_FullPaint/ours" + scale).c_str(), BM_Picture<PaintNow>, s)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_FullPaint/todays" + scale).c_str(),
-                                     BM_Picture<PaintTodaysWay>, s)
-            ->MeasureProcessCPUTime()
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    return true;
-}();
+BENCHMARK(BM_FullPaint)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The canvas's own paint, as a drag step brings it: the picture made and put on the canvas (here
 // an image of the screen's backing size).

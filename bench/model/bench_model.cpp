@@ -3,8 +3,6 @@
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 
-#include "ReferenceSampling.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,76 +17,35 @@ void setKind(cCurve &c, qint64 kind)
     c.ControlPoints = kind;
 }
 
-// Both samplings must give the same points before either is timed.
-void checkSame(benchmark::State &state, const cCurve &c, qint64 resolution, qint64 oversampling)
-{
-    if (c.GetRawCurveData(resolution, oversampling)
-        != ReferenceRawCurveData(c, resolution, oversampling))
-        state.SkipWithError("the sampling and its former code differ");
-}
-
+// The levels the console export (resolution 100) and the ASCII export (255) sample.
 void rawCurveData(benchmark::State &state)
 {
     cCurve c;
     setKind(c, state.range(0));
     const qint64 resolution = state.range(1);
-    checkSame(state, c, resolution, 10);
     for (auto _ : state)
         benchmark::DoNotOptimize(c.GetRawCurveData(resolution, 10));
 }
-// scripts/bench.sh prints the ratio ours / before of each pair (below 1 means the rewrite is
-// faster).
 BENCHMARK(rawCurveData)
-    ->Name("RawCurveData/ours")
-    ->ArgNames({"kind", "resolution"})
-    ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
-    ->Unit(benchmark::kMicrosecond);
-
-// The sampling as it was, measured in the same run.
-void rawCurveDataBefore(benchmark::State &state)
-{
-    cCurve c;
-    setKind(c, state.range(0));
-    const qint64 resolution = state.range(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReferenceRawCurveData(c, resolution, 10));
-}
-BENCHMARK(rawCurveDataBefore)
-    ->Name("RawCurveData/before")
+    ->Name("RawCurveData")
     ->ArgNames({"kind", "resolution"})
     ->ArgsProduct({{1, 2, 3, 4}, {100, 255}})
     ->Unit(benchmark::kMicrosecond);
 
 // The first call for a step count: its weights (powers) are worked out before any sample. Each
-// call takes the next of 16 resolutions around 255, more than either keeps tables for.
-template <typename Sample>
-void firstCall(benchmark::State &state, Sample sample)
+// call takes the next of 16 resolutions around 255, more than the sampling keeps tables for.
+void rawCurveDataFirstCall(benchmark::State &state)
 {
     cCurve c;
     setKind(c, state.range(0));
     qint64 k = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sample(c, 248 + k, 10));
+        benchmark::DoNotOptimize(c.GetRawCurveData(248 + k, 10));
         k = (k + 1) % 16;
     }
 }
-
-void rawCurveDataFirstCall(benchmark::State &state)
-{
-    firstCall(state, [](const cCurve &c, qint64 r, qint64 o) { return c.GetRawCurveData(r, o); });
-}
 BENCHMARK(rawCurveDataFirstCall)
-    ->Name("RawCurveDataFirstCall/ours")
-    ->ArgName("kind")
-    ->DenseRange(1, 4)
-    ->Unit(benchmark::kMicrosecond);
-
-void rawCurveDataFirstCallBefore(benchmark::State &state)
-{
-    firstCall(state, ReferenceRawCurveData);
-}
-BENCHMARK(rawCurveDataFirstCallBefore)
-    ->Name("RawCurveDataFirstCall/before")
+    ->Name("RawCurveDataFirstCall")
     ->ArgName("kind")
     ->DenseRange(1, 4)
     ->Unit(benchmark::kMicrosecond);
@@ -144,7 +101,10 @@ BENCHMARK(calculatePointArrayAtBound)->Unit(benchmark::kMillisecond);
 // Curves whose records come just under the bound, by the phase that takes them: a cruise (0), an
 // acceleration ramp (1), a deceleration ramp (2) (each step of a ramp is a point: nearly a
 // million of them), and all three 1 (3), where the records end within a few of the bound and the
-// forecast cannot settle it beforehand. scripts/bench.sh prints the ratio ours / records of each.
+// forecast cannot settle it beforehand. Each is measured twice: as a curve makes its point array
+// (the corner points alone, "ours"), and through the full profile of every record, which the
+// automation panel makes for its velocity graph ("fullProfile"); scripts/bench.sh prints the
+// ratio of each pair.
 struct NearBoundValues
 {
     double acel, velocity, decel, distance;
@@ -193,8 +153,8 @@ void pointArrayNearBound(benchmark::State &state, qint64 shape)
     state.counters["points"] = double(points);
 }
 
-// The point array as it was made before: the whole profile's records, then the points.
-class RecordsCurve : public cCurve
+// The point array from the full profile: every record, then the points.
+class FullProfileCurve : public cCurve
 {
 public:
     void CalculatePointArray() override
@@ -209,13 +169,13 @@ public:
     }
 };
 
-void pointArrayNearBoundRecords(benchmark::State &state, qint64 shape)
+void pointArrayNearBoundFullProfile(benchmark::State &state, qint64 shape)
 {
-    runNearBound<RecordsCurve>(state, shape);
+    runNearBound<FullProfileCurve>(state, shape);
 }
 
 // Registered by shape, both sides alike: "PointArrayNearBound/ours/cruise" against
-// "PointArrayNearBound/records/cruise".
+// "PointArrayNearBound/fullProfile/cruise".
 const bool nearBoundRegistered = [] {
     const char *const shapes[] = {"cruise", "acelRamp", "decelRamp", "allOne"};
     for (qint64 shape = 0; shape < 4; ++shape) {
@@ -223,8 +183,8 @@ const bool nearBoundRegistered = [] {
         benchmark::RegisterBenchmark(QByteArray(name).replace("%1", "ours").constData(),
                                      pointArrayNearBound, shape)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(QByteArray(name).replace("%1", "records").constData(),
-                                     pointArrayNearBoundRecords, shape)
+        benchmark::RegisterBenchmark(QByteArray(name).replace("%1", "fullProfile").constData(),
+                                     pointArrayNearBoundFullProfile, shape)
             ->Unit(benchmark::kMillisecond);
     }
     return true;
@@ -276,27 +236,27 @@ BENCHMARK_CAPTURE(readCollectionNearBound, millionPoints, 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same entries read into curves that make their points as before.
-void readCollectionNearBoundRecords(benchmark::State &state, qint64 kind)
+// The same entries read into curves that make their points from the full profile.
+void readCollectionNearBoundFullProfile(benchmark::State &state, qint64 kind)
 {
     const QJsonObject object = nearBoundCollection(kind);
     const QJsonArray entries = object.value(QLatin1String("collection")).toArray();
     for (auto _ : state) {
         QList<std::shared_ptr<cCurve>> curves;
         for (const QJsonValue entry : entries) {
-            auto c = std::make_shared<RecordsCurve>();
+            auto c = std::make_shared<FullProfileCurve>();
             if (c->CreateFromJSON(entry))
                 curves.append(c);
         }
         benchmark::DoNotOptimize(curves.data());
     }
 }
-BENCHMARK_CAPTURE(readCollectionNearBoundRecords, fewPoints, 0)
-    ->Name("ReadCollectionNearBound/records/fewPoints")
+BENCHMARK_CAPTURE(readCollectionNearBoundFullProfile, fewPoints, 0)
+    ->Name("ReadCollectionNearBound/fullProfile/fewPoints")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readCollectionNearBoundRecords, millionPoints, 1)
-    ->Name("ReadCollectionNearBound/records/millionPoints")
+BENCHMARK_CAPTURE(readCollectionNearBoundFullProfile, millionPoints, 1)
+    ->Name("ReadCollectionNearBound/fullProfile/millionPoints")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -318,8 +278,7 @@ void jsonWriteRead(benchmark::State &state)
     }
 }
 // Reading a curve whose first control point is a huge array (5 MB of text), the text parsed
-// beforehand: the reader skips the array. Before, each control point was copied through the
-// writer and parsed again, only for the copy (an array) to be ignored.
+// beforehand: the reader skips the array.
 QJsonObject hugeControlPointCurve()
 {
     QByteArray text = R"({"id":1,"label":"L","data":{"mode":"bezier","controlPoints":[[)";
@@ -337,29 +296,7 @@ void readHugeControlPoint(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(target.CreateFromJSON(object));
 }
-BENCHMARK(readHugeControlPoint)->Name("ReadHugeControlPoint/ours")->Unit(benchmark::kMillisecond);
-
-void readHugeControlPointBefore(benchmark::State &state)
-{
-    const QJsonObject object = hugeControlPointCurve();
-    cCurve target;
-    for (auto _ : state) {
-        const QJsonArray points = object.value(QLatin1String("data"))
-                                      .toObject()
-                                      .value(QLatin1String("controlPoints"))
-                                      .toArray();
-        for (const QJsonValue element : points) {
-            const QJsonDocument copy =
-                QJsonDocument::fromJson(*Json::write(element, Json::Format::Compact));
-            if (copy.isObject())
-                target.controlPoint[0]->setAsJSON(copy.object());
-        }
-        benchmark::DoNotOptimize(target.controlPoint[0]->X);
-    }
-}
-BENCHMARK(readHugeControlPointBefore)
-    ->Name("ReadHugeControlPoint/before")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(readHugeControlPoint)->Name("ReadHugeControlPoint")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(jsonWriteRead)->ArgName("kind")->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 

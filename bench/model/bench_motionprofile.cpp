@@ -1,7 +1,7 @@
 // Cost of one calculation: the panel runs one per keystroke, and the step bound decides how long
 // the worst accepted input takes. Values past the bound are measured both ways: decided before the
-// loops (what the program does, "ours") and found by the loops themselves (as before,
-// "inLoops"); scripts/bench.sh prints the ratio of each pair.
+// loops (what the program does, "ours") and found by the loops themselves as they count their
+// records ("inLoops"); scripts/bench.sh prints the ratio of each pair.
 
 #include "model/MotionProfile.h"
 
