@@ -8,6 +8,7 @@
 #include "console/winCurveExportEOS.h"
 #include "core/FileTypes.h"
 #include "core/UserDefaults.h"
+#include "document/CollectionContent.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "menus/MainMenuBar.h"
@@ -544,6 +545,7 @@ bool FlexApp::OpenFile(const QString &path)
         winOpenMultiple::instance()->openAsCopy = asCopy;
         winOpenMultiple::instance()->file = absolutePath(path);
         winOpenMultiple::instance()->curves = r.curves;
+        winOpenMultiple::instance()->positions = r.positions;
         winOpenMultiple::instance()->UpdateList();
         bringForward(winOpenMultiple::instance());
         return true;
@@ -592,12 +594,13 @@ bool FlexApp::OpenCollectionCurve(const QString &curveJsonText, const QString &f
 }
 
 int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                                  bool asCopy)
+                                  bool asCopy, const QList<qsizetype> &positions)
 {
     const QString key = CurveFile::NativePath(filePath);
     QList<QPointer<winCurveEditor>> openedNow;
     int opened = 0;
-    for (const QString &text : curveJsonTexts) {
+    for (qsizetype n = 0; n < curveJsonTexts.size(); ++n) {
+        const QString &text = curveJsonTexts.at(n);
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (!doc.isObject())
             continue;
@@ -638,6 +641,11 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
         }
         target->editor()->curve->setAsJSON(QJsonValue(doc.object()));
         target->LastSaveData = text;
+        // The entry this curve came from is the one the window's Save replaces.
+        target->GroupEntry = asCopy
+            ? winCurveEditor::CollectionEntry{}
+            : winCurveEditor::CollectionEntry{positions.value(n, -1),
+                                              CollectionContent::entryText(row.AsJSON())};
         target->UpdateUIFromCurve();
         if (created)
             bringForward(target);

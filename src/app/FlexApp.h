@@ -103,7 +103,7 @@ public:
     bool OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
                              bool asCopy) override;
     int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                             bool asCopy) override;
+                             bool asCopy, const QList<qsizetype> &positions = {}) override;
 
     // The updater; made by the open event.
     Updater *sparkle = nullptr;

@@ -101,10 +101,14 @@ public:
     virtual QString ExecutableFile() const;
     // One Open press of the open-multiple window: the ticked rows' curves in row order, each as
     // OpenCollectionCurve opens it, except that a window opened for an earlier row of the same
-    // press is never reused for a later one. Returns how many opened.
+    // press is never reused for a later one. `positions` gives, for each curve, its place in the
+    // file's collection array, so that the window saves into that entry; a curve without one
+    // (the list is shorter, or the place is -1) is looked for by its text when the window saves.
+    // Returns how many opened.
     virtual int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                                     bool asCopy)
+                                     bool asCopy, const QList<qsizetype> &positions = {})
     {
+        Q_UNUSED(positions);
         int opened = 0;
         for (const QString &text : curveJsonTexts)
             opened += OpenCollectionCurve(text, filePath, asCopy) ? 1 : 0;

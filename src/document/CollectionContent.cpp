@@ -1,13 +1,67 @@
 #include "document/CollectionContent.h"
 
+#include "model/JsonWriter.h"
 #include "model/cCurve.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+Json::Object collectionOf(const Json::Array &merged)
+{
+    Json::Object o = CreateFileStructure(QList<const cCurve *>{});
+    o.insert(QStringLiteral("collection"), merged);
+    return o;
+}
+
+} // namespace
+
+CollectionContent::Entry CollectionContent::entryOf(const QJsonValue &raw)
+{
+    Entry e{std::make_shared<cCurve>(), raw, QString()};
+    if (e.curve->CreateFromJSON(raw))
+        e.text = Json::text(e.curve->AsJSON()).value_or(QString());
+    else
+        e.curve.reset();
+    return e;
+}
+
+QString CollectionContent::entryText(const QJsonValue &curve)
+{
+    return entryOf(curve).text;
+}
+
+QString CollectionContent::entryText(const Json::Object &curve)
+{
+    // Through the text the file will hold: the writer rounds numbers that a curve may hold more
+    // finely, and the entry is known by what is read back.
+    const std::optional<QByteArray> written = Json::write(curve, Json::Format::Compact);
+    if (!written)
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(*written);
+    return doc.isObject() ? entryText(QJsonValue(doc.object())) : QString();
+}
 
 qsizetype CollectionContent::curveCount() const
 {
     return std::count_if(entries.cbegin(), entries.cend(),
                          [](const Entry &e) { return e.curve != nullptr; });
+}
+
+qsizetype CollectionContent::find(qsizetype index, const QString &text) const
+{
+    if (text.isEmpty())
+        return -1;
+    if (index >= 0 && index < entries.size() && entries.at(index).text == text)
+        return index;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).text == text)
+            return i;
+    }
+    return -1;
 }
 
 CollectionContent ReadCollectionContent(const QJsonObject &root)
@@ -18,22 +72,17 @@ CollectionContent ReadCollectionContent(const QJsonObject &root)
     if (content.status != CollectionRead::Status::Ok)
         return content;
     const QJsonArray array = root.value(QLatin1String("collection")).toArray();
-    for (const QJsonValue &e : array) {
-        auto curve = std::make_shared<cCurve>();
-        if (!curve->CreateFromJSON(e))
-            curve.reset();
-        content.entries.append({std::move(curve), e});
-    }
+    for (const QJsonValue &e : array)
+        content.entries.append(CollectionContent::entryOf(e));
     return content;
 }
 
-std::optional<Json::Object>
-CollectionContent::withCurve(const cCurve &mine,
-                             const std::function<bool(const cCurve &old)> &replace) const
+std::optional<CollectionContent::Merged>
+CollectionContent::withCurve(const cCurve &mine, const ReplaceQuestion &replace) const
 {
     const Json::Object myJson = mine.AsJSON();
     Json::Array merged;
-    bool replaced = false;
+    qsizetype at = -1;
     for (const Entry &e : entries) {
         if (!e.curve) {
             merged.append(Json::Value::fromQt(e.raw));
@@ -42,14 +91,59 @@ CollectionContent::withCurve(const cCurve &mine,
         } else {
             if (replace && !replace(*e.curve))
                 return std::nullopt;
+            if (at < 0)
+                at = merged.size();
             merged.append(myJson);
-            replaced = true;
         }
     }
-    if (!replaced)
+    if (at < 0) {
+        at = merged.size();
         merged.append(myJson);
+    }
+    return Merged{collectionOf(merged), at};
+}
 
-    Json::Object o = CreateFileStructure(QList<const cCurve *>{});
-    o.insert(QStringLiteral("collection"), merged);
-    return o;
+std::optional<CollectionContent::Merged>
+CollectionContent::withCurveAt(qsizetype own, const cCurve &mine,
+                               const ReplaceQuestion &replace) const
+{
+    if (own >= entries.size() || (own >= 0 && !entries.at(own).curve))
+        own = -1;
+    // Keeping the number its entry has in the file takes nothing from the other entries of that
+    // number, however many there are.
+    const bool keepsItsNumber = own >= 0 && entries.at(own).curve->id == mine.id;
+    QList<qsizetype> replaced;
+    if (!keepsItsNumber) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry &e = entries.at(i);
+            if (i == own || !e.curve || e.curve->id != mine.id)
+                continue;
+            if (replace && !replace(*e.curve))
+                return std::nullopt;
+            replaced.append(i);
+        }
+    }
+    const qsizetype place = replaced.isEmpty() ? own : replaced.first();
+
+    const Json::Object myJson = mine.AsJSON();
+    Json::Array merged;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        if (i == place) {
+            at = merged.size();
+            merged.append(myJson);
+        } else if (i == own || replaced.contains(i)) {
+            continue;
+        } else if (!e.curve) {
+            merged.append(Json::Value::fromQt(e.raw));
+        } else {
+            merged.append(e.curve->AsJSON());
+        }
+    }
+    if (at < 0) {
+        at = merged.size();
+        merged.append(myJson);
+    }
+    return Merged{collectionOf(merged), at};
 }

@@ -3,12 +3,19 @@
 // file order, each as the curve it reads as, or, when it does not read as a curve, as it stood,
 // so writing the collection back loses nothing. Used by the window's Save in the "group" format
 // and by Save Curve Into.
+//
+// A window that belongs to a collection knows its entry by the entry's place in the array and by
+// the curve's text there (entryText), as the window last read or wrote them. Other windows saving
+// into the same file can move an entry (an entry before it is taken out) or replace it; find()
+// looks at the place first, then for the text anywhere, so it follows the first and notices the
+// second.
 
 #include "model/Collection.h"
 #include "model/Json.h"
 
 #include <QJsonValue>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -22,22 +29,55 @@ struct CollectionContent
     {
         std::shared_ptr<cCurve> curve; // null when the entry does not read as a curve
         QJsonValue raw;                // the entry as it stands in the file
+        QString text;                  // the curve's entryText; empty when it is no curve
     };
 
     // As ReadCollection gives it; entries are filled only with Ok.
     CollectionRead::Status status = CollectionRead::Status::Ok;
     QList<Entry> entries;
 
+    // The entry that the file's element `raw` makes.
+    static Entry entryOf(const QJsonValue &raw);
+    // The text by which an entry holding this curve object is known once it is written to a file
+    // and read back: the curve read from it, written as the curve writes itself. Empty when the
+    // object does not read as a curve or holds a number that cannot be written.
+    static QString entryText(const Json::Object &curve);
+    static QString entryText(const QJsonValue &curve);
+
     // The entries that read as curves.
     qsizetype curveCount() const;
 
-    // The collection object, laid out as the collection builder lays out every collection, with
-    // `mine` in place of every entry that is a curve of its number, or appended when none is;
-    // the other curves as they write, the entries that are no curve as they stood. `replace`,
-    // when given, is asked about each curve of that number in file order; nothing once it says no.
-    std::optional<Json::Object>
-    withCurve(const cCurve &mine,
-              const std::function<bool(const cCurve &old)> &replace = nullptr) const;
+    // The entry known by its place and text: the one at `index` when it still holds `text`, else
+    // the first that does; -1 when no entry does (it was replaced, or the window never had one).
+    qsizetype find(qsizetype index, const QString &text) const;
+
+    // A collection object, laid out as the collection builder lays out every collection, and the
+    // place in its array where the merged curve stands.
+    struct Merged
+    {
+        Json::Object collection;
+        qsizetype index = -1;
+    };
+    // The function asked, in file order, about each curve that the merged curve would replace
+    // besides the caller's own entry; false stops the merge (nothing is written).
+    using ReplaceQuestion = std::function<bool(const cCurve &old)>;
+
+    // Save Into: `mine` in place of every entry that is a curve of its number, or appended when
+    // none is; the other curves as they write, the entries that are no curve as they stood.
+    // `replace`, when given, is asked about each curve of that number in file order. The index
+    // is that of the first entry replaced, or of the appended curve.
+    std::optional<Merged> withCurve(const cCurve &mine,
+                                    const ReplaceQuestion &replace = nullptr) const;
+
+    // A window's Save into its collection: `mine` replaces the window's own entry `own` (-1 for
+    // none). Only a number that another entry holds is asked about: when `own` has the same
+    // number as `mine`, nothing is asked and the other entries of that number stay. Otherwise each
+    // other curve of the number is asked about; the curve takes the place of the first of them,
+    // and the others asked about and the window's own entry are taken out, so the curve stands in
+    // the file once. With no such curve the curve stays in its own place, or is appended when
+    // the window has none.
+    std::optional<Merged> withCurveAt(qsizetype own, const cCurve &mine,
+                                      const ReplaceQuestion &replace) const;
 };
 
 CollectionContent ReadCollectionContent(const QJsonObject &root);

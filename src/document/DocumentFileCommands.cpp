@@ -192,12 +192,13 @@ bool winCurveEditor::SaveCurve()
     };
 
     Json::Object document;
+    std::optional<CollectionEntry> entry; // where a group save puts the curve
     if (sameTag(FileFormat, "flxgph")) {
         document = CreateFileStructure(QList<const cCurve *>{&c});
     } else if (sameTag(FileFormat, "json")) {
         document = c.AsJSON();
     } else if (sameTag(FileFormat, "group")) {
-        // The collection is read back whole and the curve merged in by its number. Whatever
+        // The collection is read back whole and the curve merged into its entry. Whatever
         // keeps the file from being read completely stops the save: writing would lose the
         // file's other curves.
         QString reason;
@@ -229,7 +230,15 @@ bool winCurveEditor::SaveCurve()
             return fail(QStringLiteral(
                 "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
         }
-        document = *read.withCurve(c);
+        // Only this window's own entry is replaced; a number that another entry holds is the
+        // user's to give away. Cancel writes nothing and leaves the window as it was.
+        const std::optional<CollectionContent::Merged> merged =
+            read.withCurveAt(read.find(GroupEntry.index, GroupEntry.text), c,
+                             [this](const cCurve &old) { return askToReplace(old); });
+        if (!merged)
+            return false;
+        document = merged->collection;
+        entry = CollectionEntry{merged->index, CollectionContent::entryText(c.AsJSON())};
     } else {
         return false;
     }
@@ -243,6 +252,8 @@ bool winCurveEditor::SaveCurve()
         return fail(*reason);
 
     LastSaveData = *saved;
+    if (entry)
+        GroupEntry = *entry;
     setTitle(QFileInfo(File).fileName());
     setContentsChanged(false);
     m_editor->ClearUndoRedo();
@@ -324,12 +335,12 @@ bool winCurveEditor::_FileSaveInto_Action()
     // stand.
     CollectionContent content;
     if (top.kind == QLatin1String("FlexigraphCurve")) {
-        auto curve = std::make_shared<cCurve>();
+        CollectionContent::Entry only = CollectionContent::entryOf(QJsonValue(root));
         // Written back, a curve that read only in part would lose what was not read.
-        if (!curve->CreateFromJSON(QJsonValue(root)))
+        if (!only.curve)
             return refuse(QStringLiteral("The curve in this file could not be read completely, so "
                                          "nothing was saved into it."));
-        content.entries.append({std::move(curve), QJsonValue(root)});
+        content.entries.append(std::move(only));
     } else if (top.kind == QLatin1String("FlexigraphCollection")) {
         content = ReadCollectionContent(root);
         switch (content.status) {
@@ -348,44 +359,58 @@ bool winCurveEditor::_FileSaveInto_Action()
         return refuse(QStringLiteral("No curves were loaded or saved."));
 
     const cCurve &mine = *m_editor->curve;
-    const std::optional<Json::Object> merged = content.withCurve(mine, [this](const cCurve &old) {
-        Dialogs::Alert alert;
-        alert.icon = Dialogs::Icon::Caution;
-        alert.message = QStringLiteral("There is already a curve with the number %1 named \"%2\" "
-                                       "do you wish to replace it with this curve?")
-                            .arg(QString::number(old.id), old.label);
-        alert.explanation =
-            QStringLiteral("If you cancel, you can choose a different curve number and try again.");
-        alert.actionCaption = QStringLiteral("Overwrite");
-        alert.alternateCaption.clear();
-        alert.cancelVisible = true;
-        return Dialogs::alert(this, alert) == Dialogs::Answer::Action;
-    });
+    const std::optional<CollectionContent::Merged> merged =
+        content.withCurve(mine, [this](const cCurve &old) { return askToReplace(old); });
     if (!merged)
         return false;
 
-    const std::optional<QByteArray> text = Json::write(*merged, Json::Format::Compact);
+    const std::optional<QByteArray> text = Json::write(merged->collection, Json::Format::Compact);
     const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
     if (writeAllOrNothing(file, *text))
         return refuse(QStringLiteral("File save error."));
 
-    // The window now belongs to that file, saved as it stands.
+    // The window now belongs to that file, saved as it stands, as the entry it has just written.
     LastSaveData = *saved;
     m_editor->ClearUndoRedo();
     File = file;
     FileFormat = QStringLiteral("group");
+    GroupEntry = CollectionEntry{merged->index, CollectionContent::entryText(mine.AsJSON())};
     // A window that saved this file whole would now overwrite the others' curves: it saves
-    // into the collection from now on.
+    // into the collection from now on, into the entry that holds the curve it last saved or
+    // opened, if one still does.
     if (AppCore *app = App()) {
         for (const QPointer<winCurveEditor> &w : app->windows) {
-            if (w && sameFile(w->File, file))
-                w->FileFormat = QStringLiteral("group");
+            if (!w || w == this || !sameFile(w->File, file))
+                continue;
+            if (!sameTag(w->FileFormat, "group")) {
+                const QJsonDocument last = QJsonDocument::fromJson(w->LastSaveData.toUtf8());
+                w->GroupEntry = CollectionEntry{
+                    -1,
+                    last.isObject() ? CollectionContent::entryText(QJsonValue(last.object()))
+                                    : QString()};
+            }
+            w->FileFormat = QStringLiteral("group");
         }
     }
     UpdateContentIndicator();
     return true;
+}
+
+bool winCurveEditor::askToReplace(const cCurve &old)
+{
+    Dialogs::Alert alert;
+    alert.icon = Dialogs::Icon::Caution;
+    alert.message = QStringLiteral("There is already a curve with the number %1 named \"%2\" "
+                                   "do you wish to replace it with this curve?")
+                        .arg(QString::number(old.id), old.label);
+    alert.explanation =
+        QStringLiteral("If you cancel, you can choose a different curve number and try again.");
+    alert.actionCaption = QStringLiteral("Overwrite");
+    alert.alternateCaption.clear();
+    alert.cancelVisible = true;
+    return Dialogs::alert(this, alert) == Dialogs::Answer::Action;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 //
 // Who makes one: the application (new document, New Curve, opening a curve file), Duplicate Curve,
 // and the open-multiple window through the application. Every creator constructs the window, then
-// loads a curve into it if it has one (editor->curve->setAsJSON, LastSaveData, title or File and
-// FileFormat, UpdateUIFromCurve), then calls show(). The window's open steps run at the end of its
-// construction: it joins App()->windows there and leaves the list when it closes.
+// loads a curve into it if it has one (editor->curve->setAsJSON, LastSaveData, title or File,
+// FileFormat and, for a curve of a collection, GroupEntry, UpdateUIFromCurve), then calls show().
+// The window's open steps run at the end of its construction: it joins App()->windows there and
+// leaves the list when it closes.
 //
 // Who writes the curve: the editor control (mouse drags, undo and redo), the window's own handlers
 // (typed points, kind, number, label, automation values) and the loaders above, through
@@ -42,6 +43,7 @@ class QStackedWidget;
 class ccAutomationTrack;
 class ccControlPoint;
 class ccViewOptions;
+class cCurve;
 class ctlCurveEditor;
 
 class winCurveEditor : public QMainWindow
@@ -55,8 +57,18 @@ public:
     // The file the curve was last saved to or filled from: an absolute path, empty for none.
     QString File;
     // How a save writes File: "flxgph" (a collection holding only this curve), "json" (a
-    // single-curve file) or "group" (this curve under its number in a shared collection file).
+    // single-curve file) or "group" (this curve as one entry of a shared collection file).
     QString FileFormat = QStringLiteral("flxgph");
+    // With FileFormat "group", the entry of File's collection that holds this window's curve, as
+    // the window last read or wrote it: its place in the collection's array (-1: look for the text
+    // anywhere) and the curve's text there (CollectionContent::entryText; empty: the window has no
+    // entry in the file). A Save replaces that entry and no other.
+    struct CollectionEntry
+    {
+        qsizetype index = -1;
+        QString text;
+    };
+    CollectionEntry GroupEntry;
     // The curve's JSON text as last saved or loaded; the window has unsaved changes while the
     // curve's text differs from it (compared exactly, letter case included).
     QString LastSaveData;
@@ -230,7 +242,10 @@ public:
     void UpdateUnits();
     // Writes the curve to File in FileFormat, all or nothing. On success: LastSaveData, the title
     // (the file's name), not modified, undo history cleared; true. On failure a message names the
-    // file and the reason, the file on disk and the window stay as they were; false.
+    // file and the reason, the file on disk and the window stay as they were; false. With "group"
+    // the curve replaces its own entry (GroupEntry) only, and Save Curve Into's question comes
+    // before it takes a number that another entry holds; Cancel there writes nothing and says
+    // nothing more (false).
     bool SaveCurve();
     // Title and modified mark: without a File the window is modified; with one the title is the
     // file's name and the window is modified while the curve's text differs from LastSaveData.
@@ -271,6 +286,9 @@ private:
     // cancelled or written; after a failure a message names the file and the reason.
     bool exportToFile(const QString &title, const QString &suggestedName, const QString &filter,
                       const QString &suffix, const QByteArray &bytes);
+    // Save Curve Into's question before the curve replaces `old` in a collection file; true for
+    // "Overwrite". A group Save asks it too.
+    bool askToReplace(const cCurve &old);
     void showPanelPoint(ccControlPoint *panel, const Point *p);
     void commitNumber();
     void commitLabel();

@@ -72,12 +72,14 @@ CollectionRead ReadCollection(const QJsonObject &j)
         return r;
     const QJsonArray entries = j.value(QLatin1String("collection")).toArray();
     r.entries = entries.size();
-    for (const QJsonValue &e : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         auto c = std::make_shared<cCurve>();
-        if (c->CreateFromJSON(e))
+        if (c->CreateFromJSON(entries.at(i))) {
             r.curves.append(std::move(c));
-        else
+            r.positions.append(i);
+        } else {
             ++r.unreadable;
+        }
     }
     return r;
 }

@@ -33,6 +33,8 @@ struct CollectionRead
     Status status = Status::Ok;
     // New curves, in the order of the array (only with Ok).
     QList<std::shared_ptr<cCurve>> curves;
+    // For each of curves, its place in the array: entries that do not read leave gaps.
+    QList<qsizetype> positions;
     // Entries of the array, and those of them that did not read as curves (only with Ok).
     qsizetype entries = 0;
     qsizetype unreadable = 0;

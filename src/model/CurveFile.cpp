@@ -156,6 +156,7 @@ CurveFileRead parse(const QByteArray &bytes)
         CurveFileRead r;
         r.kind = CurveFileRead::Kind::Collection;
         r.curves = std::move(c.curves);
+        r.positions = std::move(c.positions);
         r.entries = c.entries;
         r.unreadable = c.unreadable;
         if (r.unreadable > 0)

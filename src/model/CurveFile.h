@@ -30,6 +30,7 @@ struct CurveFileRead
     std::shared_ptr<cCurve> curve; // Curve: a new curve read from it
 
     QList<std::shared_ptr<cCurve>> curves; // Collection: in file order
+    QList<qsizetype> positions;            // Collection: each curve's place in the array
     qsizetype entries = 0;                 // Collection: entries of its array
     qsizetype unreadable = 0;              // Collection: entries that did not read as curves
 };

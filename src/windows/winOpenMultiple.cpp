@@ -190,7 +190,8 @@ void winOpenMultiple::UpdateList()
 {
     m_filling = true;
     m_list->clear();
-    for (const std::shared_ptr<cCurve> &c : std::as_const(curves)) {
+    for (qsizetype i = 0; i < curves.size(); ++i) {
+        const std::shared_ptr<cCurve> &c = curves.at(i);
         if (!c)
             continue;
         auto *row = new QTreeWidgetItem(m_list);
@@ -199,6 +200,7 @@ void winOpenMultiple::UpdateList()
         row->setText(1, c->label);
         row->setCheckState(0, Qt::Unchecked);
         row->setData(0, RowTagRole, Json::text(c->AsJSON()).value_or(QString()));
+        row->setData(0, RowPositionRole, positions.value(i, -1));
     }
     m_filling = false;
     // The caption and the box describe the rows there are now, not those of an earlier fill.
@@ -257,14 +259,17 @@ void winOpenMultiple::selectAll_Action()
 void winOpenMultiple::btnOpen_Action()
 {
     QStringList texts;
+    QList<qsizetype> places;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = m_list->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked)
+        if (row->checkState(0) == Qt::Checked) {
             texts << row->data(0, RowTagRole).toString();
+            places << row->data(0, RowPositionRole).toLongLong();
+        }
     }
     if (!texts.isEmpty()) {
         if (AppCore *app = App())
-            app->OpenCollectionCurves(texts, file, openAsCopy);
+            app->OpenCollectionCurves(texts, file, openAsCopy, places);
     }
     done(QDialog::Accepted);
 }

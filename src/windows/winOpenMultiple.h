@@ -5,8 +5,8 @@
 // it; nothing else reaches it. Each row carries one curve as its JSON text, a check box, its
 // number and its label; the selected row is shown in the preview `viewer`, an editor whose own
 // mouse editing and undo stay in force but never reach the rows. Open hands the ticked rows'
-// texts to the application (AppCore::OpenCollectionCurves), which decides the document window of
-// each, then the window closes; Cancel, Escape and the window manager's close only close it.
+// texts and places in the file to the application (AppCore::OpenCollectionCurves), which decides
+// the document window of each, then the window closes; Cancel, Escape and the window manager's close only close it.
 //
 // One exists at a time: instance() returns the open window or makes a new one and never shows
 // it; a window that has closed is never returned again. It is application-modal while shown.
@@ -54,6 +54,9 @@ public:
 
     // The collection's curves in file order; UpdateList makes the rows from them.
     QList<std::shared_ptr<cCurve>> curves;
+    // For each of `curves`, its place in the file's collection array (entries that do not read
+    // as curves have no row); a curve beyond the end of the list has no known place.
+    QList<qsizetype> positions;
     // The collection file the curves come from (absolute path).
     QString file;
     // Open the ticked curves as unsaved copies instead of as curves of `file`.
@@ -61,6 +64,8 @@ public:
 
     // The role under which each row keeps its curve's JSON text (the row tag), on column 0.
     static constexpr int RowTagRole = Qt::UserRole;
+    // The role under which each row keeps its curve's place in the file (-1: not known).
+    static constexpr int RowPositionRole = Qt::UserRole + 1;
 
     QLabel *Label1() const { return m_label1; }
     QTreeWidget *list() const { return m_list; }

@@ -4,10 +4,11 @@
 
 #include "AppFixture.h"
 
-#include "model/CurveFile.h"
 #include "app/FlexApp.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
+#include "model/CurveFile.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
@@ -15,6 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -61,6 +65,26 @@ QByteArray collection(const QList<QByteArray> &entries, const QByteArray &versio
 const QByteArray splineEntry =
     R"({"object":"FlexigraphCurve","version":1.0,"id":9,"label":"Spline","data":{"mode":"spline"}})";
 
+// A collection file's entries as "number label", a single-curve file as "single number label".
+QStringList describedFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    const auto entry = [](const QJsonObject &o) {
+        return QStringLiteral("%1 %2")
+            .arg(o.value("id").toInteger())
+            .arg(o.value("label").toString());
+    };
+    if (root.value("object").toString() == QLatin1String("FlexigraphCurve"))
+        return {QStringLiteral("single ") + entry(root)};
+    QStringList out;
+    for (const QJsonValue &e : root.value("collection").toArray())
+        out << entry(e.toObject());
+    return out;
+}
+
 // "title|file|format|clean or modified|id", where file is "path" when File is the opened file.
 QString describe(const winCurveEditor *w, const QString &path)
 {
@@ -73,7 +97,22 @@ QString describe(const winCurveEditor *w, const QString &path)
         .join(QLatin1Char('|'));
 }
 
+// Curves of a collection opened through the open-multiple window, edited and saved in turn.
+struct GroupScenario
+{
+    QList<QByteArray> file;         // the collection's entries
+    QList<int> rows;                // the rows ticked in the open-multiple window
+    QStringList steps;              // "<window> number <n>", "<window> label <text>", "<window>
+                                    // save" (Ctrl+S), "<window> close"
+    QList<Dialogs::Answer> answers; // to the close prompts and the replace questions, in order
+    QStringList asked;              // "number label" of each curve a replace question names
+    QStringList after;              // the file's entries afterwards
+    QStringList windows;            // the document windows left open
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(GroupScenario)
 
 class tst_OpenFile : public QObject
 {
@@ -100,6 +139,8 @@ private slots:
     void twoRowsWithOneNumberOpenTwoWindows();
     void cancelAndEscapeOpenNothing();
     void aSecondCollectionRefillsTheWindow();
+    void savingCurvesOfACollection_data();
+    void savingCurvesOfACollection();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -651,6 +692,140 @@ void tst_OpenFile::aSecondCollectionRefillsTheWindow()
     QCOMPARE(pick->list()->topLevelItemCount(), 3);
     QCOMPARE(pick->list()->topLevelItem(0)->text(0), QStringLiteral("7"));
     QCOMPARE(pick->btnOpen()->text(), QStringLiteral("Open 0 Curves"));
+}
+
+void tst_OpenFile::savingCurvesOfACollection_data()
+{
+    QTest::addColumn<GroupScenario>("scenario");
+
+    using A = Dialogs::Answer;
+    const QList<QByteArray> three{curveText(1, "First"), curveText(2, "Second"),
+                                  curveText(3, "Third")};
+    const QString show = QStringLiteral("show.curv|path|group|");
+    QTest::newRow("First renumbered 2 and saved: asked; Cancel keeps all three")
+        << GroupScenario{three,
+                         {0},
+                         {"0 number 2", "0 save"},
+                         {A::Cancel},
+                         {"2 Second"},
+                         {"1 First", "2 Second", "3 Third"},
+                         {show + "modified|2"}};
+    QTest::newRow("First renumbered 2 and saved: Overwrite puts it in Second's place")
+        << GroupScenario{three,
+                         {0},
+                         {"0 number 2", "0 save"},
+                         {A::Action},
+                         {"2 Second"},
+                         {"2 First", "3 Third"},
+                         {show + "clean|2"}};
+    QTest::newRow("all three numbered 9 and saved: asked for the second and third")
+        << GroupScenario{three,
+                         {0, 1, 2},
+                         {"0 number 9", "1 number 9", "2 number 9", "0 save", "1 save", "2 save"},
+                         {A::Cancel, A::Cancel},
+                         {"9 First", "9 First"},
+                         {"9 First", "2 Second", "3 Third"},
+                         {show + "clean|9", show + "modified|9", show + "modified|9"}};
+    QTest::newRow("all three numbered 9 and saved, Overwrite each time: the last one stays")
+        << GroupScenario{three,
+                         {0, 1, 2},
+                         {"0 number 9", "1 number 9", "2 number 9", "0 save", "1 save", "2 save"},
+                         {A::Action, A::Action},
+                         {"9 First", "9 Second"},
+                         {"9 Third"},
+                         {show + "clean|9", show + "clean|9", show + "clean|9"}};
+    QTest::newRow("all three numbered 9 and closed with Save: Cancel keeps two windows open")
+        << GroupScenario{
+               three,
+               {0, 1, 2},
+               {"0 number 9", "1 number 9", "2 number 9", "0 close", "1 close", "2 close"},
+               {A::Action, A::Action, A::Cancel, A::Action, A::Cancel},
+               {"9 First", "9 First"},
+               {"9 First", "2 Second", "3 Third"},
+               {show + "modified|9", show + "modified|9"}};
+    QTest::newRow("Alpha and Beta of one number: Alpha's save keeps Beta")
+        << GroupScenario{{curveText(1, "Alpha"), curveText(1, "Beta")},
+                         {0},
+                         {"0 label Alpha edited", "0 save"},
+                         {},
+                         {},
+                         {"1 Alpha edited", "1 Beta"},
+                         {show + "clean|1"}};
+    QTest::newRow("two curves alike, the second opened and saved: the second entry")
+        << GroupScenario{{curveText(1, "Twin"), curveText(1, "Twin")},
+                         {1},
+                         {"0 label Twin edited", "0 save"},
+                         {},
+                         {},
+                         {"1 Twin", "1 Twin edited"},
+                         {show + "clean|1"}};
+    QTest::newRow("Alpha and Beta of one number, both saved: each into its own entry")
+        << GroupScenario{{curveText(1, "Alpha"), curveText(1, "Beta")},
+                         {0, 1},
+                         {"1 label Beta edited", "0 label Alpha edited", "1 save", "0 save"},
+                         {},
+                         {},
+                         {"1 Alpha edited", "1 Beta edited"},
+                         {show + "clean|1", show + "clean|1"}};
+}
+
+void tst_OpenFile::savingCurvesOfACollection()
+{
+    QFETCH(GroupScenario, scenario);
+
+    const QString path = write(QStringLiteral("show.curv"), collection(scenario.file));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    for (int row : std::as_const(scenario.rows))
+        tick(pick, row);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QList<QPointer<winCurveEditor>> opened;
+    for (winCurveEditor *w : docWindows())
+        opened << w;
+    QCOMPARE(opened.size(), scenario.rows.size());
+
+    dialogs.answers.append(scenario.answers);
+    for (const QString &step : std::as_const(scenario.steps)) {
+        winCurveEditor *w = opened.at(step.section(' ', 0, 0).toInt());
+        QVERIFY(w);
+        const QString verb = step.section(' ', 1, 1);
+        const QString value = step.section(' ', 2);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (verb == QLatin1String("number") || verb == QLatin1String("label")) {
+            QLineEdit *field =
+                verb == QLatin1String("number") ? w->tfCurveNumber() : w->tfCurveName();
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClicks(field, value);
+            QTest::keyClick(field, Qt::Key_Tab);
+        } else if (verb == QLatin1String("save")) {
+            w->editor()->setFocus();
+            flexApp()->MenuBar()->refresh();
+            QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        } else {
+            w->close();
+        }
+    }
+
+    QStringList asked;
+    for (const ScriptedDialogs::Call &c : std::as_const(dialogs.calls)) {
+        if (c.kind == ScriptedDialogs::Kind::Alert && c.alert.actionCaption == "Overwrite")
+            asked << c.text;
+    }
+    QStringList expected;
+    for (const QString &curve : std::as_const(scenario.asked)) {
+        expected << QStringLiteral("There is already a curve with the number %1 named \"%2\" do "
+                                   "you wish to replace it with this curve?")
+                        .arg(curve.section(' ', 0, 0), curve.section(' ', 1));
+    }
+    QCOMPARE(asked, expected);
+    QVERIFY(dialogs.messages().isEmpty());
+    QVERIFY(!dialogs.anyUnexpected());
+    QCOMPARE(describedFile(path), scenario.after);
+    QCOMPARE(described(path), scenario.windows);
 }
 
 FLEX_APP_TEST_MAIN(tst_OpenFile)

@@ -89,6 +89,7 @@ struct SaveIntoRow
 } // namespace
 
 Q_DECLARE_METATYPE(SaveIntoRow)
+Q_DECLARE_METATYPE(Dialogs::Answer)
 
 class TestDocumentFiles : public FileCaseTest
 {
@@ -119,6 +120,8 @@ private slots:
     void saveIntoSwitchesTheWindowsOnThatFile();
     void saveIntoOwnFile();
     void laterSaveKeepsWhatIsNoCurve();
+    void laterSaveGoesToTheEntryWritten_data();
+    void laterSaveGoesToTheEntryWritten();
 
     void guideImport_data();
     void guideImport();
@@ -687,6 +690,64 @@ void TestDocumentFiles::laterSaveKeepsWhatIsNoCurve()
     QCOMPARE(entries.at(0).toObject(), QJsonObject({{"x", 1}}));
     QCOMPARE(entries.at(2).toObject().value("label").toString(), QStringLiteral("Mine again"));
     QVERIFY(dialogs->messages().isEmpty());
+}
+
+void TestDocumentFiles::laterSaveGoesToTheEntryWritten_data()
+{
+    QTest::addColumn<QList<QByteArray>>("before");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers"); // to Save Into's questions
+    QTest::addColumn<QString>("renumbered");             // typed before the later Ctrl+S
+    QTest::addColumn<QList<QByteArray>>("after");
+
+    using A = Dialogs::Answer;
+    const QByteArray one = compactCurve(1, "First", "0.5", "0.5");
+    const QByteArray other42 = compactCurve(42, "Old", "0.1", "0.1");
+    const QByteArray three = compactCurve(3, "Third", "0.5", "0.5");
+    QTest::newRow("appended, then renumbered: still the last entry")
+        << QList<QByteArray>{one, three} << QList<A>{} << "7"
+        << QList<QByteArray>{one, three, compactCurve(7, "Mine", "0.25", "0.75")};
+    QTest::newRow("written over a curve of its number, then renumbered: in that place")
+        << QList<QByteArray>{one, other42, three} << QList<A>{A::Action} << "7"
+        << QList<QByteArray>{one, compactCurve(7, "Mine", "0.25", "0.75"), three};
+    // Save Into puts the curve in place of every curve of its number; the window's entry is the
+    // first of them, and the other copy stays as Save Into wrote it.
+    QTest::newRow("written over two curves of its number, renumbered: the first place")
+        << QList<QByteArray>{other42, one, other42} << QList<A>{A::Action, A::Action} << "7"
+        << QList<QByteArray>{compactCurve(7, "Mine", "0.25", "0.75"), one,
+                             compactCurve(42, "Mine", "0.25", "0.75")};
+}
+
+void TestDocumentFiles::laterSaveGoesToTheEntryWritten()
+{
+    QFETCH(QList<QByteArray>, before);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(QString, renumbered);
+    QFETCH(QList<QByteArray>, after);
+
+    winCurveEditor *w = typedWindow();
+    const QString file = path(QStringLiteral("show.curv"));
+    writeFile(file, compactCollection(before));
+    dialogs->files << file;
+    dialogs->answers.append(answers);
+    QVERIFY(w->_FileSaveInto_Action());
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::Alert), answers.size());
+
+    QLineEdit *number = w->tfCurveNumber();
+    QTest::mouseClick(number, Qt::LeftButton);
+    number->selectAll();
+    QTest::keyClicks(number, renumbered);
+    QTest::keyClick(number, Qt::Key_Tab);
+    w->editor()->setFocus();
+    app.bar->refresh();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::Alert), answers.size()); // nothing asked
+    QVERIFY(!w->ContentsChanged());
+    const QJsonArray written =
+        QJsonDocument::fromJson(readFile(file)).object().value("collection").toArray();
+    QJsonArray expected;
+    for (const QByteArray &e : after)
+        expected.append(QJsonDocument::fromJson(e).object());
+    QCOMPARE(written, expected);
 }
 
 // ---------------------------------------------------------------------------------------------

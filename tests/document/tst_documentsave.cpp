@@ -5,6 +5,7 @@
 #include "FileCaseTest.h"
 #include "UnprivilegedFiles.h"
 
+#include "document/CollectionContent.h"
 #include "editor/ccControlPoint.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 
 namespace {
@@ -53,6 +56,13 @@ QString collectionText(const QStringList &entries)
         + entries.join(QStringLiteral(",\n")) + QStringLiteral("\n  ]\n}");
 }
 
+// The text by which a window knows the entry at `index` of the collection text.
+QString entryText(const QByteArray &collection, qsizetype index)
+{
+    return CollectionContent::entryText(
+        QJsonDocument::fromJson(collection).object().value("collection").toArray().at(index));
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -65,6 +75,57 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+// A collection's entries as a row of a table gives them: "3 Third" for a curve (number and
+// label, one point at (0.3, 0.3)), anything starting with "{" for an entry that is no curve, as it
+// stands.
+QString entryFor(const QString &described)
+{
+    if (described.startsWith(QLatin1Char('{')))
+        return described;
+    const qint64 id = described.section(QLatin1Char(' '), 0, 0).toLongLong();
+    return curveText(id, described.section(QLatin1Char(' '), 1), "0.3", "0.3", 4);
+}
+
+QByteArray collectionFor(const QStringList &described)
+{
+    QStringList entries;
+    for (const QString &d : described)
+        entries << entryFor(d);
+    return collectionText(entries).toUtf8();
+}
+
+// The file's entries the other way round: "number label" for each that has a label, the compact
+// JSON of the others.
+QStringList describedEntries(const QByteArray &collection)
+{
+    QStringList out;
+    const QJsonArray entries =
+        QJsonDocument::fromJson(collection).object().value("collection").toArray();
+    for (const QJsonValue &e : entries) {
+        const QJsonObject o = e.toObject();
+        if (o.contains("label"))
+            out << QStringLiteral("%1 %2")
+                       .arg(o.value("id").toInteger())
+                       .arg(o.value("label").toString());
+        else
+            out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    return out;
+}
+
+// A window on a collection file whose curve is renumbered and saved.
+struct GroupSaveRow
+{
+    QStringList before;             // the file's entries
+    QString known;                  // the entry the window knows as its own ("" for none)...
+    int knownAt = -1;               // ...and the place where it knows it
+    qint64 number = 1;              // typed into the number field before the save
+    bool fromClose = false;         // saved from the close prompt instead of with Ctrl+S
+    QList<Dialogs::Answer> answers; // to the replace questions
+    QStringList asked;              // the labels of the curves asked about, in order
+    QStringList after;              // the file's entries afterwards; empty: not written
+};
 
 enum class Setup {
     ReadOnlyDirectory,
@@ -81,6 +142,7 @@ enum class Setup {
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(GroupSaveRow)
 Q_DECLARE_METATYPE(Dialogs::Answer)
 
 class TestDocumentSave : public FileCaseTest
@@ -101,6 +163,8 @@ private slots:
     void modifiedFollowsTheSavedText();
     void failedSave_data();
     void failedSave();
+    void groupSave_data();
+    void groupSave();
     void failedSaveAsKeepsThePreviousFile();
 
     void closeUnmodifiedAsksNothing();
@@ -151,26 +215,29 @@ void TestDocumentSave::savedFile_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("before"); // the file's content before the save, if any
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("entry"); // group: the window's entry in the file before, -1 for none
 
     const QString mine = curveText(1, "Fade Up", "0.2", "0.5", 4);
     QTest::newRow("flxgph: a collection of this curve")
-        << "flxgph" << QByteArray() << collectionText({mine});
+        << "flxgph" << QByteArray() << collectionText({mine}) << -1;
     QTest::newRow("flxgph replaces what was there")
-        << "flxgph" << QByteArray("{\"anything\": [1, 2, 3]}") << collectionText({mine});
+        << "flxgph" << QByteArray("{\"anything\": [1, 2, 3]}") << collectionText({mine}) << -1;
     QTest::newRow("json: the curve itself")
-        << "json" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0);
+        << "json" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0) << -1;
     QTest::newRow("a tag in capitals is the same tag")
-        << "JSON" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0);
+        << "JSON" << QByteArray() << curveText(1, "Fade Up", "0.2", "0.5", 0) << -1;
 
     const QString three = curveText(3, "Three", "0.1", "0.9", 4);
     const QString five = curveText(5, "Five", "0.6", "0.4", 4);
     const QByteArray group = collectionText({three, curveText(1, "Old One", "0.3", "0.3", 4), five,
                                              curveText(1, "Old again", "0.7", "0.2", 4)})
                                  .toUtf8();
-    QTest::newRow("group: every entry of the number replaced, in place")
-        << "group" << group << collectionText({three, mine, five, mine});
+    QTest::newRow("group: its own entry replaced in place, the other of that number kept")
+        << "group" << group
+        << collectionText({three, mine, five, curveText(1, "Old again", "0.7", "0.2", 4)}) << 1;
     QTest::newRow("group: appended when no entry has the number")
-        << "group" << collectionText({three, five}).toUtf8() << collectionText({three, five, mine});
+        << "group" << collectionText({three, five}).toUtf8() << collectionText({three, five, mine})
+        << -1;
     // An entry that is no readable curve goes back as it stood (as the writer lays out its
     // parsed value), in its place.
     QTest::newRow("group: an entry that is no curve is kept")
@@ -179,13 +246,14 @@ void TestDocumentSave::savedFile_data()
             "{\"x\":1,\"note\":\"not a curve\"},"
             + three.toUtf8() + "]}")
         << collectionText(
-               {"    {\n      \"note\":\"not a curve\",\n      \"x\":1\n    }", three, mine});
+               {"    {\n      \"note\":\"not a curve\",\n      \"x\":1\n    }", three, mine})
+        << -1;
     QTest::newRow("group: read in any layout")
         << "group"
         << QByteArray(R"({"collection":[{"data":{"controlPoints":[{"y":0.9,"x":0.1}],)"
                       R"("mode":"bezier"},"id":3,"label":"Three","object":"FlexigraphCurve",)"
                       R"("version":1}],"object":"FlexigraphCollection","version":1})")
-        << collectionText({three, mine});
+        << collectionText({three, mine}) << -1;
 }
 
 void TestDocumentSave::savedFile()
@@ -193,6 +261,7 @@ void TestDocumentSave::savedFile()
     QFETCH(QString, format);
     QFETCH(QByteArray, before);
     QFETCH(QString, expected);
+    QFETCH(int, entry);
 
     winCurveEditor *w = typedWindow();
     const QString file = path(QStringLiteral("curve.curv"));
@@ -200,6 +269,8 @@ void TestDocumentSave::savedFile()
         writeFile(file, before);
     w->File = file;
     w->FileFormat = format;
+    if (entry >= 0)
+        w->GroupEntry = {entry, entryText(before, entry)};
     QCOMPARE(w->editor()->undo.size(), size_t(1));
 
     QVERIFY(w->_FileSave_Action());
@@ -321,6 +392,165 @@ void TestDocumentSave::modifiedFollowsTheSavedText()
     QCoreApplication::processEvents(); // the menus follow the focus before the next key
     QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w->editor()->curve->label, QStringLiteral("Fade Up"));
+    QVERIFY(!w->ContentsChanged());
+}
+
+void TestDocumentSave::groupSave_data()
+{
+    QTest::addColumn<GroupSaveRow>("row");
+
+    using A = Dialogs::Answer;
+    const QStringList three{"1 First", "2 Second", "3 Third"};
+    const QStringList alphaBeta{"1 Alpha", "1 Beta"};
+    const QString kept = R"({"note":"kept"})";
+    const QString tooKept = R"({"note":"too"})";
+
+    QTest::newRow("its own entry, number kept: replaced in place, nothing asked") << GroupSaveRow{
+        three, "1 First", 0, 1, false, {}, {}, {"1 Fade Up", "2 Second", "3 Third"}};
+    QTest::newRow("two of one number: only its own is replaced")
+        << GroupSaveRow{alphaBeta, "1 Alpha", 0, 1, false, {}, {}, {"1 Fade Up", "1 Beta"}};
+    QTest::newRow("two of one number, the second its own")
+        << GroupSaveRow{alphaBeta, "1 Beta", 1, 1, false, {}, {}, {"1 Alpha", "1 Fade Up"}};
+    QTest::newRow("two alike: the one at its place") << GroupSaveRow{
+        {"1 Twin", "1 Twin"}, "1 Twin", 1, 1, false, {}, {}, {"1 Twin", "1 Fade Up"}};
+    QTest::newRow("renumbered to a free number: in place") << GroupSaveRow{
+        three, "1 First", 0, 7, false, {}, {}, {"7 Fade Up", "2 Second", "3 Third"}};
+    QTest::newRow("renumbered onto another's number, Cancel: nothing written")
+        << GroupSaveRow{three, "1 First", 0, 2, false, {A::Cancel}, {"Second"}, {}};
+    QTest::newRow("renumbered onto another's number, Overwrite: in its place, once")
+        << GroupSaveRow{three, "1 First",   0,          2,
+                        false, {A::Action}, {"Second"}, {"2 Fade Up", "3 Third"}};
+    QTest::newRow("onto a number two others hold, Overwrite twice: once, in the first's place")
+        << GroupSaveRow{{"1 First", "2 A", "3 Third", "2 B"},
+                        "1 First",
+                        0,
+                        2,
+                        false,
+                        {A::Action, A::Action},
+                        {"A", "B"},
+                        {"2 Fade Up", "3 Third"}};
+    QTest::newRow("onto a number two others hold, Overwrite then Cancel: nothing written")
+        << GroupSaveRow{{"1 First", "2 A", "3 Third", "2 B"},
+                        "1 First",
+                        0,
+                        2,
+                        false,
+                        {A::Action, A::Cancel},
+                        {"A", "B"},
+                        {}};
+    QTest::newRow("no entry in the file, number free: appended")
+        << GroupSaveRow{{"2 Second"}, "", -1, 1, false, {}, {}, {"2 Second", "1 Fade Up"}};
+    QTest::newRow("no entry in the file, number held, Overwrite: in that entry's place")
+        << GroupSaveRow{{"1 First", "2 Second"}, "", -1, 2, false, {A::Action}, {"Second"},
+                        {"1 First", "2 Fade Up"}};
+    QTest::newRow("no entry in the file, number held, Cancel: nothing written")
+        << GroupSaveRow{{"1 First", "2 Second"}, "", -1, 1, false, {A::Cancel}, {"First"}, {}};
+    QTest::newRow("its entry moved up: found by its text") << GroupSaveRow{
+        {"2 Second", "3 Third"}, "3 Third", 2, 3, false, {}, {}, {"2 Second", "3 Fade Up"}};
+    QTest::newRow("its entry replaced by another save: asked like any other") << GroupSaveRow{
+        {"1 Other", "2 Second"}, "1 First", 0, 1, false, {A::Cancel}, {"Other"}, {}};
+    QTest::newRow("its entry replaced by another save, Overwrite")
+        << GroupSaveRow{{"1 Other", "2 Second"},  "1 First", 0, 1, false, {A::Action}, {"Other"},
+                        {"1 Fade Up", "2 Second"}};
+    QTest::newRow("entries that are no curves stay in their places") << GroupSaveRow{
+        {kept, "1 First", tooKept}, "1 First", 1, 5, false, {}, {}, {kept, "5 Fade Up", tooKept}};
+    QTest::newRow("close prompt, Cancel: the window stays open")
+        << GroupSaveRow{three, "1 First", 0, 2, true, {A::Cancel}, {"Second"}, {}};
+    QTest::newRow("close prompt, Overwrite: the window closes") << GroupSaveRow{
+        three, "1 First", 0, 2, true, {A::Action}, {"Second"}, {"2 Fade Up", "3 Third"}};
+}
+
+void TestDocumentSave::groupSave()
+{
+    QFETCH(GroupSaveRow, row);
+
+    winCurveEditor *w = typedWindow();
+    QPointer<winCurveEditor> alive(w);
+    const QString file = path(QStringLiteral("show.curv"));
+    const QByteArray before = collectionFor(row.before);
+    writeFile(file, before);
+    w->File = file;
+    w->FileFormat = QStringLiteral("group");
+    if (!row.known.isEmpty()) {
+        const QJsonDocument known = QJsonDocument::fromJson(entryFor(row.known).toUtf8());
+        w->GroupEntry = {row.knownAt, CollectionContent::entryText(QJsonValue(known.object()))};
+    }
+    QLineEdit *number = w->tfCurveNumber();
+    QTest::mouseClick(number, Qt::LeftButton);
+    number->selectAll();
+    QTest::keyClicks(number, QString::number(row.number));
+    QTest::keyClick(number, Qt::Key_Tab);
+    QCOMPARE(w->editor()->curve->id, row.number);
+    w->UpdateContentIndicator();
+    QVERIFY(w->ContentsChanged());
+    const QString lastSaved = w->LastSaveData;
+    const size_t undoSteps = w->editor()->undo.size();
+
+    if (row.fromClose)
+        dialogs->answers << Dialogs::Answer::Action; // the close prompt's Save
+    dialogs->answers.append(row.answers);
+    const bool written = !row.after.isEmpty();
+    if (row.fromClose) {
+        QCOMPARE(w->close(), written);
+    } else {
+        w->editor()->setFocus();
+        app.bar->refresh();
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    QStringList asked;
+    for (const ScriptedDialogs::Call &c : dialogs->calls) {
+        if (c.kind != ScriptedDialogs::Kind::Alert || c.alert.actionCaption != "Overwrite")
+            continue;
+        asked << c.text;
+        QCOMPARE(c.parent.data(), w);
+        QCOMPARE(c.alert.explanation,
+                 QStringLiteral("If you cancel, you can choose a different "
+                                "curve number and try again."));
+        QVERIFY(c.alert.cancelVisible);
+    }
+    QStringList expectedQuestions;
+    for (const QString &label : row.asked)
+        expectedQuestions << QStringLiteral("There is already a curve with the number %1 named "
+                                            "\"%2\" do you wish to replace it with this curve?")
+                                 .arg(row.number)
+                                 .arg(label);
+    QCOMPARE(asked, expectedQuestions);
+    QVERIFY(dialogs->messages().isEmpty());
+
+    if (!written) {
+        QCOMPARE(readFile(file), before);
+        QVERIFY(alive && w->isVisible() && !w->Closing);
+        QVERIFY(w->ContentsChanged());
+        QCOMPARE(w->LastSaveData, lastSaved);
+        QCOMPARE(w->editor()->undo.size(), undoSteps);
+        QCOMPARE(w->File, file);
+        QCOMPARE(w->FileFormat, QStringLiteral("group"));
+        return;
+    }
+    QCOMPARE(describedEntries(readFile(file)), row.after);
+    if (row.fromClose) {
+        QTRY_VERIFY(!alive);
+        return;
+    }
+    QVERIFY(!w->ContentsChanged());
+    QVERIFY(w->editor()->undo.empty());
+
+    // The window now knows the entry it wrote: the next Save goes there, asking nothing.
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Fade Down"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    w->editor()->setFocus();
+    app.bar->refresh();
+    const qsizetype callsBefore = dialogs->calls.size();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs->calls.size(), callsBefore);
+    QStringList again = row.after;
+    again.replaceInStrings(QStringLiteral("%1 Fade Up").arg(row.number),
+                           QStringLiteral("%1 Fade Down").arg(row.number));
+    QCOMPARE(describedEntries(readFile(file)), again);
     QVERIFY(!w->ContentsChanged());
 }
 

@@ -175,63 +175,73 @@ private slots:
         QTest::addColumn<QList<qint64>>("ids");
         QTest::addColumn<qsizetype>("entries");
         QTest::addColumn<qsizetype>("unreadable");
+        QTest::addColumn<QList<qsizetype>>("positions"); // of the curves in the array
 
         const QByteArray two = "[" + goodEntry + "," + otherEntry + "]";
-        QTest::newRow("version 1.0") << collectionOf("1.0", two) << Status::Ok
-                                     << QList<qint64>{4, 5} << qsizetype(2) << qsizetype(0);
-        QTest::newRow("version 0.5") << collectionOf("0.5", two) << Status::Ok
-                                     << QList<qint64>{4, 5} << qsizetype(2) << qsizetype(0);
+        QTest::newRow("version 1.0")
+            << collectionOf("1.0", two) << Status::Ok << QList<qint64>{4, 5} << qsizetype(2)
+            << qsizetype(0) << QList<qsizetype>{0, 1};
+        QTest::newRow("version 0.5")
+            << collectionOf("0.5", two) << Status::Ok << QList<qint64>{4, 5} << qsizetype(2)
+            << qsizetype(0) << QList<qsizetype>{0, 1};
         QTest::newRow("version 1 as integer")
             << collectionOf("1", two) << Status::Ok << QList<qint64>{4, 5} << qsizetype(2)
-            << qsizetype(0);
-        QTest::newRow("version 1.01") << collectionOf("1.01", two) << Status::NewerVersion
-                                      << QList<qint64>{} << qsizetype(0) << qsizetype(0);
-        QTest::newRow("version 2.0") << collectionOf("2.0", two) << Status::NewerVersion
-                                     << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << qsizetype(0) << QList<qsizetype>{0, 1};
+        QTest::newRow("version 1.01")
+            << collectionOf("1.01", two) << Status::NewerVersion << QList<qint64>{} << qsizetype(0)
+            << qsizetype(0) << QList<qsizetype>{};
+        QTest::newRow("version 2.0")
+            << collectionOf("2.0", two) << Status::NewerVersion << QList<qint64>{} << qsizetype(0)
+            << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("collection is an object")
             << collectionOf("1.0", goodEntry) << Status::Damaged << QList<qint64>{} << qsizetype(0)
-            << qsizetype(0);
+            << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("a single curve") << goodEntry << Status::NotCollection << QList<qint64>{}
-                                        << qsizetype(0) << qsizetype(0);
+                                        << qsizetype(0) << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("another program's object")
             << QByteArray(R"({"object":"Spreadsheet","version":1.0,"collection":[]})")
-            << Status::NotCollection << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << Status::NotCollection << QList<qint64>{} << qsizetype(0) << qsizetype(0)
+            << QList<qsizetype>{};
         QTest::newRow("no object member")
             << QByteArray(R"({"version":1.0,"collection":[]})") << Status::Malformed
-            << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << QList<qint64>{} << qsizetype(0) << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("object member a number")
             << QByteArray(R"({"object":7,"version":1.0,"collection":[]})") << Status::Malformed
-            << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << QList<qint64>{} << qsizetype(0) << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("no version")
             << QByteArray(R"({"object":"FlexigraphCollection","collection":[]})")
-            << Status::Malformed << QList<qint64>{} << qsizetype(0) << qsizetype(0);
-        QTest::newRow("version a text") << collectionOf("\"1.0\"", two) << Status::Malformed
-                                        << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << Status::Malformed << QList<qint64>{} << qsizetype(0) << qsizetype(0)
+            << QList<qsizetype>{};
+        QTest::newRow("version a text")
+            << collectionOf("\"1.0\"", two) << Status::Malformed << QList<qint64>{} << qsizetype(0)
+            << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("no collection")
             << QByteArray(R"({"object":"FlexigraphCollection","version":1.0})") << Status::Malformed
-            << QList<qint64>{} << qsizetype(0) << qsizetype(0);
-        QTest::newRow("collection a number") << collectionOf("1.0", "12") << Status::Malformed
-                                             << QList<qint64>{} << qsizetype(0) << qsizetype(0);
+            << QList<qint64>{} << qsizetype(0) << qsizetype(0) << QList<qsizetype>{};
+        QTest::newRow("collection a number")
+            << collectionOf("1.0", "12") << Status::Malformed << QList<qint64>{} << qsizetype(0)
+            << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("an element that is a number")
             << collectionOf("1.0", "[" + goodEntry + ",3]") << Status::Malformed << QList<qint64>{}
-            << qsizetype(0) << qsizetype(0);
+            << qsizetype(0) << qsizetype(0) << QList<qsizetype>{};
         QTest::newRow("middle entry of another mode")
             << collectionOf("1.0", "[" + goodEntry + "," + splineEntry + "," + otherEntry + "]")
-            << Status::Ok << QList<qint64>{4, 5} << qsizetype(3) << qsizetype(1);
+            << Status::Ok << QList<qint64>{4, 5} << qsizetype(3) << qsizetype(1)
+            << QList<qsizetype>{0, 2};
         QTest::newRow("an element that is an array")
             << collectionOf("1.0", "[[1,2]," + goodEntry + "]") << Status::Ok << QList<qint64>{4}
-            << qsizetype(2) << qsizetype(1);
+            << qsizetype(2) << qsizetype(1) << QList<qsizetype>{1};
         QTest::newRow("no entry reads")
             << collectionOf("1.0", "[" + splineEntry + "," + splineEntry + "]") << Status::Ok
-            << QList<qint64>{} << qsizetype(2) << qsizetype(2);
+            << QList<qint64>{} << qsizetype(2) << qsizetype(2) << QList<qsizetype>{};
         QByteArray newerEntry = goodEntry;
         newerEntry.replace("\"version\":1.0", "\"version\":2.0");
         QTest::newRow("entry of version 2.0 reads like any other")
             << collectionOf("1.0", "[" + newerEntry + "]") << Status::Ok << QList<qint64>{4}
-            << qsizetype(1) << qsizetype(0);
+            << qsizetype(1) << qsizetype(0) << QList<qsizetype>{0};
         QTest::newRow("curves with one number each keep their rows")
             << collectionOf("1.0", "[" + goodEntry + "," + goodEntry + "]") << Status::Ok
-            << QList<qint64>{4, 4} << qsizetype(2) << qsizetype(0);
+            << QList<qint64>{4, 4} << qsizetype(2) << qsizetype(0) << QList<qsizetype>{0, 1};
     }
 
     void reading()
@@ -241,6 +251,7 @@ private slots:
         QFETCH(QList<qint64>, ids);
         QFETCH(qsizetype, entries);
         QFETCH(qsizetype, unreadable);
+        QFETCH(QList<qsizetype>, positions);
 
         const CollectionRead r = ReadCollection(parse(text));
         QCOMPARE(r.status, status);
@@ -250,6 +261,7 @@ private slots:
         QCOMPARE(read, ids);
         QCOMPARE(r.entries, entries);
         QCOMPARE(r.unreadable, unreadable);
+        QCOMPARE(r.positions, positions);
     }
 
     void messages()

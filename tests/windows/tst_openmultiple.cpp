@@ -21,6 +21,7 @@ struct OpenRequest
     QStringList texts;
     QString file;
     bool asCopy;
+    QList<qsizetype> positions;
 };
 
 class RecordingApp : public AppCore
@@ -28,10 +29,10 @@ class RecordingApp : public AppCore
 public:
     QList<OpenRequest> requests;
 
-    int OpenCollectionCurves(const QStringList &texts, const QString &filePath,
-                             bool asCopy) override
+    int OpenCollectionCurves(const QStringList &texts, const QString &filePath, bool asCopy,
+                             const QList<qsizetype> &positions = {}) override
     {
-        requests.append({texts, filePath, asCopy});
+        requests.append({texts, filePath, asCopy, positions});
         return int(texts.size());
     }
 };
@@ -397,16 +398,28 @@ void tst_OpenMultiple::selectAllFromMixed()
 void tst_OpenMultiple::openHandsTheTickedRowsOver_data()
 {
     QTest::addColumn<bool>("asCopy");
-    QTest::newRow("as curves of the file") << false;
-    QTest::newRow("as copies") << true;
+    QTest::addColumn<QList<qsizetype>>("positions"); // of the four curves in the file
+    QTest::addColumn<QList<qsizetype>>("handedOver");
+    QTest::newRow("as curves of the file")
+        << false << QList<qsizetype>{0, 1, 2, 3} << QList<qsizetype>{1, 2, 3};
+    QTest::newRow("as copies") << true << QList<qsizetype>{0, 1, 2, 3} << QList<qsizetype>{1, 2, 3};
+    // Entries that are no curves have no row: each row keeps its own curve's place.
+    QTest::newRow("the file's entries around unreadable ones")
+        << false << QList<qsizetype>{1, 2, 5, 6} << QList<qsizetype>{2, 5, 6};
+    QTest::newRow("places not known")
+        << false << QList<qsizetype>{0} << QList<qsizetype>{-1, -1, -1};
 }
 
 void tst_OpenMultiple::openHandsTheTickedRowsOver()
 {
     QFETCH(bool, asCopy);
+    QFETCH(QList<qsizetype>, positions);
+    QFETCH(QList<qsizetype>, handedOver);
     const QList<std::shared_ptr<cCurve>> curves{
         curve(1, QStringLiteral("A"), 0.1), curve(2, QStringLiteral("B"), 0.2),
         curve(2, QStringLiteral("B again"), 0.3), curve(4, QStringLiteral("D"), 0.4)};
+    winOpenMultiple *pick = winOpenMultiple::instance();
+    pick->positions = positions;
     winOpenMultiple *w = showWith(curves, asCopy);
     toggleRow(w, 3);
     toggleRow(w, 1);
@@ -418,6 +431,7 @@ void tst_OpenMultiple::openHandsTheTickedRowsOver()
     const OpenRequest &r = app.requests.first();
     // In row order, the two rows with one number each on their own.
     QCOMPARE(r.texts, (QStringList{textOf(*curves[1]), textOf(*curves[2]), textOf(*curves[3])}));
+    QCOMPARE(r.positions, handedOver);
     QCOMPARE(r.file, file());
     QCOMPARE(r.asCopy, asCopy);
     QVERIFY(w->isClosed());
