@@ -492,7 +492,9 @@ std::optional<QList<std::shared_ptr<cCurve>>> FlexApp::LoadFileStructure(const Q
 // that window (the search goes on through every window of the file). Then the file is read, and
 // only once it has read as a curve file does any window change: a single curve, or a collection
 // of exactly one, fills the chosen window or a new one; any other collection goes to the
-// open-multiple window. A file that cannot be used opens nothing and says why.
+// open-multiple window. A collection whose one curve is not all it holds (entries this version
+// cannot read) opens that curve as an entry of the collection, so a Save keeps the rest. A file
+// that cannot be used opens nothing and says why.
 bool FlexApp::OpenFile(const QString &path)
 {
     if (path.isEmpty())
@@ -576,11 +578,20 @@ bool FlexApp::OpenFile(const QString &path)
         target->LastSaveData = Json::text(only).value_or(QString());
     }
 
+    // Saved as a single curve, a collection would lose every entry besides this curve.
+    const bool partOfCollection = r.kind == CurveFileRead::Kind::Collection && r.entries > 1;
     if (asCopy) {
         target->setTitle(QStringLiteral("copy of ") + fileName(path));
+    } else if (partOfCollection) {
+        target->File = absolutePath(path);
+        target->FileFormat = QStringLiteral("group");
+        target->GroupEntry = winCurveEditor::CollectionEntry{
+            r.positions.value(0, -1),
+            CollectionContent::entryText(r.curves.constFirst()->AsJSON())};
     } else {
         target->File = absolutePath(path);
         target->FileFormat = QStringLiteral("json");
+        target->GroupEntry = {};
     }
     target->UpdateUIFromCurve();
     bringForward(target);

@@ -141,6 +141,10 @@ private slots:
     void aSecondCollectionRefillsTheWindow();
     void savingCurvesOfACollection_data();
     void savingCurvesOfACollection();
+    void oneCurveAmongUnreadableEntries_data();
+    void oneCurveAmongUnreadableEntries();
+    void reopeningAnEntryWindow_data();
+    void reopeningAnEntryWindow();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -265,10 +269,11 @@ void tst_OpenFile::opening_data()
     QTest::newRow("one entry of three unreadable")
         << c << collection({curveText(1), spline, curveText(2)}) << true
         << QStringList{"1 of 3 curves in this file could not be read."} << QStringList{} << 2;
+    // Saved as a single curve, the file would lose the entry it cannot read.
     QTest::newRow("one entry of two unreadable")
         << c << collection({spline, curveText(4)}) << true
         << QStringList{"1 of 2 curves in this file could not be read."}
-        << QStringList{"curve.curv|path|json|clean|4"} << -1;
+        << QStringList{"curve.curv|path|group|clean|4"} << -1;
     QTest::newRow("no entry readable")
         << c << collection({spline, spline}) << false
         << QStringList{"2 of 2 curves in this file could not be read."} << QStringList{} << -1;
@@ -826,6 +831,147 @@ void tst_OpenFile::savingCurvesOfACollection()
     QVERIFY(!dialogs.anyUnexpected());
     QCOMPARE(describedFile(path), scenario.after);
     QCOMPARE(described(path), scenario.windows);
+}
+
+void tst_OpenFile::oneCurveAmongUnreadableEntries_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("after"); // once the label is changed and Ctrl+S pressed
+
+    const QByteArray spline = splineEntry;
+    QByteArray otherSpline = splineEntry;
+    otherSpline.replace("\"id\":9", "\"id\":8,\"future\":[1,2]");
+    QTest::newRow("an unreadable entry before the curve")
+        << QList<QByteArray>{spline, curveText(4, "Four")} << "lone.curv|path|group|clean|4"
+        << QStringList{"9 Spline", "4 Edited"};
+    QTest::newRow("unreadable entries after the curve")
+        << QList<QByteArray>{curveText(4, "Four"), spline, otherSpline}
+        << "lone.curv|path|group|clean|4" << QStringList{"4 Edited", "9 Spline", "8 Spline"};
+    QTest::newRow("an unreadable entry of the curve's number")
+        << QList<QByteArray>{curveText(9, "Nine"), spline} << "lone.curv|path|group|clean|9"
+        << QStringList{"9 Edited", "9 Spline"};
+    // Nothing besides the curve: saved as the single curve it is, as before.
+    QTest::newRow("the one curve and nothing else")
+        << QList<QByteArray>{curveText(4, "Four")} << "lone.curv|path|json|clean|4"
+        << QStringList{"single 4 Edited"};
+}
+
+void tst_OpenFile::oneCurveAmongUnreadableEntries()
+{
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QString, window);
+    QFETCH(QStringList, after);
+
+    const QString path = write(QStringLiteral("lone.curv"), collection(entries));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    QVERIFY(!shownPicker());
+    QCOMPARE(described(path), QStringList{window});
+
+    winCurveEditor *w = docWindows().first();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Edited"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QVERIFY(w->ContentsChanged());
+    w->editor()->setFocus();
+    flexApp()->MenuBar()->refresh();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w->ContentsChanged());
+    QCOMPARE(describedFile(path), after);
+
+    // What this version cannot read is written back exactly as it stood.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonArray written =
+        QJsonDocument::fromJson(f.readAll()).object().value("collection").toArray();
+    for (const QByteArray &e : std::as_const(entries)) {
+        if (e.contains("spline"))
+            QVERIFY2(written.contains(QJsonDocument::fromJson(e).object()), e.constData());
+    }
+    // Nothing asked; the only word is the note about the entries that could not be read.
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Alert), 0);
+    QCOMPARE(dialogs.messages().size(), entries.size() > 1 ? 1 : 0);
+}
+
+void tst_OpenFile::reopeningAnEntryWindow_data()
+{
+    QTest::addColumn<bool>("picked"); // opened through the open-multiple window, else directly
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<int>("pickerRows"); // -1: no open-multiple window
+
+    using A = Dialogs::Answer;
+    const QString entry = QStringLiteral("set.curv|path|group|");
+    QTest::newRow("picked, unchanged: comes forward")
+        << true << false << QList<A>{} << true << QStringList{entry + "clean|2"} << -1;
+    QTest::newRow("picked, modified, Cancel")
+        << true << true << QList<A>{A::Cancel} << false << QStringList{entry + "modified|2"} << -1;
+    QTest::newRow("picked, modified, Re-open File: the curves to pick from again")
+        << true << true << QList<A>{A::Alternate} << true << QStringList{entry + "modified|2"} << 3;
+    QTest::newRow("directly, unchanged: comes forward")
+        << false << false << QList<A>{} << true << QStringList{entry + "clean|4"} << -1;
+    QTest::newRow("directly, modified, Cancel")
+        << false << true << QList<A>{A::Cancel} << false << QStringList{entry + "modified|4"} << -1;
+    QTest::newRow("directly, modified, Re-open File: read again, still an entry")
+        << false << true << QList<A>{A::Alternate} << true << QStringList{entry + "clean|4"} << -1;
+    QTest::newRow("directly, modified, Open as New Curve")
+        << false << true << QList<A>{A::Action} << true
+        << QStringList{entry + "modified|4", "copy of set.curv||flxgph|modified|4"} << -1;
+}
+
+void tst_OpenFile::reopeningAnEntryWindow()
+{
+    QFETCH(bool, picked);
+    QFETCH(bool, modify);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(bool, result);
+    QFETCH(QStringList, windows);
+    QFETCH(int, pickerRows);
+
+    const QByteArray spline = splineEntry;
+    const QString path =
+        write(QStringLiteral("set.curv"),
+              picked ? collection({curveText(1, "One"), curveText(2, "Two"), curveText(3, "Three")})
+                     : collection({spline, curveText(4, "Four")}));
+    {
+        ScriptedDialogs quiet;
+        QVERIFY(flexApp()->OpenFile(path));
+        if (picked) {
+            winOpenMultiple *pick = shownPicker();
+            QVERIFY(pick);
+            tick(pick, 1);
+            QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+        }
+    }
+    QPointer<winCurveEditor> first = docWindows().value(0);
+    QVERIFY(first);
+    QCOMPARE(first->FileFormat, QStringLiteral("group"));
+    if (modify) {
+        first->editor()->curve->label = QStringLiteral("Edited");
+        first->UpdateUIFromCurve();
+        QVERIFY(first->ContentsChanged());
+    }
+
+    ScriptedDialogs dialogs;
+    dialogs.answers.append(answers);
+    QCOMPARE(flexApp()->OpenFile(path), result);
+    QVERIFY(!dialogs.anyUnexpected());
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Alert), answers.size());
+    if (!answers.isEmpty()) {
+        QCOMPARE(dialogs.calls.first().parent.data(), first.data());
+        QCOMPARE(dialogs.calls.first().text, QStringLiteral("You are about to reopen this file!"));
+    }
+    QCOMPARE(described(path), windows);
+    QCOMPARE(docWindows().first(), first.data());
+    winOpenMultiple *pick = shownPicker();
+    QCOMPARE(pick ? pick->list()->topLevelItemCount() : -1, pickerRows);
 }
 
 FLEX_APP_TEST_MAIN(tst_OpenFile)
