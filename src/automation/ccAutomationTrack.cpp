@@ -6,6 +6,8 @@
 #include "ui/Graphics.h"
 #include "ui/PanelStyle.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -74,6 +76,12 @@ QLineEdit *ccAutomationTrack::makeField(const QString &name, int left, int top, 
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setValidator(NewNumberFieldValidator(field));
     field->setText(text);
+    m_lastNumbers.insert(field, text);
+    connect(field, &QLineEdit::textChanged, this, [this, field](const QString &t) {
+        if (!IsIncompleteNumber(t))
+            m_lastNumbers.insert(field, t);
+    });
+    field->installEventFilter(this);
     return field;
 }
 
@@ -143,21 +151,57 @@ void ccAutomationTrack::Event_Open()
     RecalculatePointArray();
 }
 
+bool ccAutomationTrack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A menu popping up or the window going inactive takes the focus only for a while: the
+        // field is still being typed into.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+            && m_lastNumbers.contains(watched))
+            DropIncompleteText();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ccAutomationTrack::inputsAreNumbers() const
+{
+    for (const QLineEdit *f : {m_tfAcel, m_tfVelocity, m_tfDecel, m_tfDistance}) {
+        if (IsIncompleteNumber(f->text()))
+            return false;
+    }
+    return true;
+}
+
+void ccAutomationTrack::DropIncompleteText()
+{
+    QLineEdit *const fields[4] = {m_tfAcel, m_tfVelocity, m_tfDecel, m_tfDistance};
+    const bool quiet = disableCalculation;
+    disableCalculation = true;
+    for (QLineEdit *f : fields) {
+        if (IsIncompleteNumber(f->text())) {
+            f->setText(m_lastNumbers.value(f));
+            f->setCursorPosition(0);
+        }
+    }
+    disableCalculation = quiet;
+}
+
 void ccAutomationTrack::tfAcel_TextChange()
 {
-    if (!disableCalculation)
+    if (!disableCalculation && inputsAreNumbers())
         RecalculatePointArray();
 }
 
 void ccAutomationTrack::tfVelocity_TextChange()
 {
-    if (!disableCalculation)
+    if (!disableCalculation && inputsAreNumbers())
         RecalculatePointArray();
 }
 
 void ccAutomationTrack::tfDecel_TextChange()
 {
-    if (!disableCalculation)
+    if (!disableCalculation && inputsAreNumbers())
         RecalculatePointArray();
 }
 
@@ -168,7 +212,7 @@ void ccAutomationTrack::tfTime_TextChange()
 
 void ccAutomationTrack::tfDistance_TextChange()
 {
-    if (!disableCalculation)
+    if (!disableCalculation && inputsAreNumbers())
         RecalculatePointArray();
 }
 
@@ -183,8 +227,10 @@ void ccAutomationTrack::RecalculatePointArray()
 
     const std::optional<ProfileReport> report =
         CalculateMotionProfile(*this, acel, velocity, decel, distance);
-    if (report)
+    if (report) {
         tfTime()->setText(NumberToText(report->totalTime));
+        tfTime()->setCursorPosition(0);
+    }
 
     velocityGraph()->update();
 
@@ -218,6 +264,8 @@ void ccAutomationTrack::UpdateFromCurve(const cCurve *curve)
     for (int i = 0; i < 4; ++i) {
         fields[i]->setText(QString());
         fields[i]->setText(NumberToText(values[i]));
+        // Shown from its first digit: a long number scrolled to its end would read as another.
+        fields[i]->setCursorPosition(0);
     }
     disableCalculation = false;
     RecalculatePointArray();

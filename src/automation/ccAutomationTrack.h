@@ -15,7 +15,9 @@
 #include "model/MotionProfile.h"
 #include "model/Point.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -47,8 +49,12 @@ public:
     // The panel's open handling: allows calculation again and calculates once.
     void Event_Open();
     // The one calculation: reads the four fields, writes tfTime, redraws the graph and raises
-    // PointArrayUpdated, then VelocityValuesUpdated.
+    // PointArrayUpdated, then VelocityValuesUpdated. A change of a field while one of the four
+    // holds a number only begun ("-", ".", see IsIncompleteNumber) starts none: that is no value.
     void RecalculatePointArray();
+    // A field that holds a number only begun shows its last number again, calculating nothing; it
+    // happens by itself when the field loses the focus.
+    void DropIncompleteText();
     // Writes the curve's autoAcel, autoVelocity, autoDecel and autoDistance into the four fields
     // (each emptied first) without calculating, then calculates once. A null curve does nothing.
     void UpdateFromCurve(const cCurve *curve);
@@ -83,8 +89,13 @@ signals:
     // failed calculation too (the point list tells a failure).
     void VelocityValuesUpdated(double acel, double velocity, double decel, double distance);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class VelocityGraphCanvas;
+
+    bool inputsAreNumbers() const;
 
     void Layout();
     void CreateControls();
@@ -117,6 +128,8 @@ private:
     QLineEdit *m_tfDistance = nullptr;
     QLabel *m_lTitle1 = nullptr;
     VelocityGraphCanvas *m_velocityGraph = nullptr;
+    // Each field's last text that was a number (the empty text included).
+    QHash<const QObject *, QString> m_lastNumbers;
 };
 
 // The velocity graph's canvas: its paint event goes to the panel, which draws at the canvas's

@@ -560,7 +560,14 @@ void winCurveEditor::commitNumber()
 {
     m_numberEdited = false;
     cCurve &c = *m_editor->curve;
-    const double typed = TextToNumber(m_tfCurveNumber->text().trimmed());
+    const QString text = m_tfCurveNumber->text().trimmed();
+    // What is left of "-3" after a Backspace is no number: the curve keeps its own, shown again.
+    if (IsIncompleteNumber(text)) {
+        m_tfCurveNumber->setText(QString::number(c.id));
+        m_tfCurveNumber->setCursorPosition(0);
+        return;
+    }
+    const double typed = TextToNumber(text);
     if (typed != double(c.id)) {
         m_editor->SaveUndoState(QStringLiteral("Change Curve ID Number"), true);
         c.id = saturatingInt64(typed);
@@ -588,6 +595,11 @@ void winCurveEditor::CommitPendingEdits()
         commitNumber();
     if (m_labelEdited)
         commitLabel();
+    // The point and automation fields reach the curve with every change, except a number only
+    // begun ("-"): the field shows the curve's value again, the one the command works with.
+    for (ccControlPoint *p : {m_ControlPointA, m_ControlPointB, m_ControlPointC, m_ControlPointD})
+        p->DropIncompleteText();
+    m_AutomationTrack->DropIncompleteText();
 }
 
 bool winCurveEditor::Rectangle1_MouseDown(int, int)
@@ -828,9 +840,12 @@ void winCurveEditor::UpdateUIFromCurve()
         for (int i = 0; i < 4; ++i)
             showPanelPoint(panels[i], curve->controlPoint[size_t(i)].get());
     }
+    // Both shown from their start: a long label or number scrolled to its end reads as another.
     m_tfCurveName->setText(curve->label);
+    m_tfCurveName->setCursorPosition(0);
     m_labelEdited = false;
     m_tfCurveNumber->setText(QString::number(curve->id));
+    m_tfCurveNumber->setCursorPosition(0);
     m_numberEdited = false;
     m_viewOpts->cbGuideCurve()->setEnabled(m_editor->guideCurve != nullptr);
     if (!m_viewOpts->cbGuideCurve()->isEnabled())

@@ -251,7 +251,9 @@ public:
     // file's name and the window is modified while the curve's text differs from LastSaveData.
     void UpdateContentIndicator();
     // Commits what the user typed into the number and label fields and has not committed yet
-    // (the field still holds the focus); the close prompt and the save commands look only after it.
+    // (the field still holds the focus), and shows the curve's value again in a point or
+    // automation field that holds a number only begun ("-"). Every menu command of the window,
+    // the close prompt and the console export run it first, so they work on the curve as shown.
     void CommitPendingEdits();
 
     // Closing: true keeps the window open (the save-changes prompt); then the closing itself.

@@ -30,8 +30,13 @@ void winCurveEditor::AddMenuHandlers()
     if (!bar)
         return;
     MenuHandlerTarget &target = bar->handlersOf(this);
+    // Every command works on the curve as the window shows it: what is being typed into a field
+    // becomes part of the curve (as its own undo step) before the command reads or replaces it.
     const auto bind = [this, &target](const char *name, bool (winCurveEditor::*handler)()) {
-        target.addMenuHandler(QLatin1String(name), [this, handler] { return (this->*handler)(); });
+        target.addMenuHandler(QLatin1String(name), [this, handler] {
+            CommitPendingEdits();
+            return (this->*handler)();
+        });
     };
     bind("ViewDrawBezier", &winCurveEditor::_ViewDrawBezier_Action);
     bind("ViewDrawEOSCurve", &winCurveEditor::_ViewDrawEOSCurve_Action);

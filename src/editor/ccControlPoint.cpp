@@ -78,10 +78,18 @@ void ccControlPoint::CreateControls()
                      0x000077);
     m_tfX = makeField(this, QStringLiteral("tfX"), QRect(33, 19, 108, 20));
     m_tfX->installEventFilter(this);
-    connect(m_tfX, &QLineEdit::textChanged, this, [this] { tfX_TextChange(); });
+    connect(m_tfX, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!IsIncompleteNumber(text))
+            m_lastNumberX = text;
+        tfX_TextChange();
+    });
     m_tfY = makeField(this, QStringLiteral("tfY"), QRect(33, 43, 108, 20));
     m_tfY->installEventFilter(this);
-    connect(m_tfY, &QLineEdit::textChanged, this, [this] { tfY_TextChange(); });
+    connect(m_tfY, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!IsIncompleteNumber(text))
+            m_lastNumberY = text;
+        tfY_TextChange();
+    });
     m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11,
                      0x005D18);
 }
@@ -139,6 +147,8 @@ void ccControlPoint::setX(double value)
 {
     m_tfX->setText(QString());
     m_tfX->setText(NumberToText(value));
+    // Shown from its first digit: a long number scrolled to its end would read as another one.
+    m_tfX->setCursorPosition(0);
 }
 
 double ccControlPoint::Y() const
@@ -150,6 +160,7 @@ void ccControlPoint::setY(double value)
 {
     m_tfY->setText(QString());
     m_tfY->setText(NumberToText(value));
+    m_tfY->setCursorPosition(0);
 }
 
 Point ccControlPoint::P() const
@@ -197,6 +208,7 @@ void ccControlPoint::tfX_GotFocus()
 void ccControlPoint::tfX_LostFocus()
 {
     hasFocusX = false;
+    DropIncompleteText();
 }
 void ccControlPoint::tfY_GotFocus()
 {
@@ -205,6 +217,7 @@ void ccControlPoint::tfY_GotFocus()
 void ccControlPoint::tfY_LostFocus()
 {
     hasFocusY = false;
+    DropIncompleteText();
 }
 
 void ccControlPoint::textChanged()
@@ -213,7 +226,25 @@ void ccControlPoint::textChanged()
         return;
     if (!isSignalConnected(QMetaMethod::fromSignal(&ccControlPoint::PointChanged)))
         return;
+    // A lone "-" or "." is a number still being typed, not 0: nothing changes until it is one.
+    if (IsIncompleteNumber(m_tfX->text()) || IsIncompleteNumber(m_tfY->text()))
+        return;
     const double x = TextToNumber(m_tfX->text());
     const double y = TextToNumber(m_tfY->text());
     emit PointChanged(Point(x, y, id));
+}
+
+void ccControlPoint::DropIncompleteText()
+{
+    const bool quiet = DoNotDelegate;
+    DoNotDelegate = true;
+    if (IsIncompleteNumber(m_tfX->text())) {
+        m_tfX->setText(m_lastNumberX);
+        m_tfX->setCursorPosition(0);
+    }
+    if (IsIncompleteNumber(m_tfY->text())) {
+        m_tfY->setText(m_lastNumberY);
+        m_tfY->setCursorPosition(0);
+    }
+    DoNotDelegate = quiet;
 }

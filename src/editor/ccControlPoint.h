@@ -10,8 +10,9 @@ class QLineEdit;
 
 // The sidebar panel of one control point's coordinates: a title and an X and a Y field. Every
 // change of either field's text, by typing or by the program, is reported as a new Point through
-// PointChanged unless DoNotDelegate is set. The panel knows nothing of curves or undo; its owner
-// connects it to the curve.
+// PointChanged unless DoNotDelegate is set, or unless a field holds a number only begun ("-", ".",
+// see IsIncompleteNumber), which is no value yet. The panel knows nothing of curves or undo; its
+// owner connects it to the curve.
 class ccControlPoint : public QWidget
 {
     Q_OBJECT
@@ -34,7 +35,8 @@ public:
     void setTitle(const QString &title);
 
     // The fields' texts as numbers. A write empties the field first and then writes the number's
-    // text, so it is two changes of the text, each reported like typing.
+    // text, so it is two changes of the text, each reported like typing; the field then shows the
+    // text from its start.
     double X() const;
     void setX(double value);
     double Y() const;
@@ -51,6 +53,10 @@ public:
     // Writing (whatever the value) puts the focus into the X field when neither field holds it.
     bool HasFocus() const;
     void setHasFocus(bool ignored);
+
+    // A field that holds a number only begun shows its last number again, reporting nothing; it
+    // happens by itself when the field loses the focus.
+    void DropIncompleteText();
 
     QLabel *lTitle() const { return m_lTitle; }
     QLabel *lY() const { return m_lY; }
@@ -78,6 +84,9 @@ private:
 
     bool hasFocusX = false;
     bool hasFocusY = false;
+    // The fields' last texts that were numbers (the empty text included).
+    QString m_lastNumberX = QStringLiteral("0");
+    QString m_lastNumberY = QStringLiteral("0");
 
     QLabel *m_lTitle = nullptr;
     QLabel *m_lY = nullptr;

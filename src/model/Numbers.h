@@ -27,6 +27,12 @@ inline qint64 saturatingInt64(double d)
 // (23 gives "23", 1e-8 gives "0.00000001").
 QString NumberToText(double value);
 
-// C locale. The leading number of the text, as a calculator field reads it ("5." is 5, ".5" is
-// 0.5); an empty text, one that does not start with a number, or one that is not finite reads 0.
+// C locale, except that a comma reads as the decimal point ("0,5" is 0.5). The leading number of
+// the text, as a calculator field reads it ("5." is 5, ".5" is 0.5); an empty text, one that does
+// not start with a number, or one that is not finite reads 0.
 double TextToNumber(const QString &text);
+
+// True for a text that has begun a number but holds no digit yet: a minus sign, a decimal mark, or
+// both ("-", ".", "-.", "," ...). It is no value at all, so a field holding it changes nothing; an empty text is
+// not one of them (it reads 0).
+bool IsIncompleteNumber(const QString &text);

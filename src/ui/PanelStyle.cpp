@@ -36,8 +36,26 @@ void ApplyPanelFace(QWidget *panel)
     panel->setAutoFillBackground(true);
 }
 
+namespace {
+
+// Many keyboards type a comma as the decimal mark: it becomes the point the fields read, in the
+// field itself, so the text shown is the number used.
+class NumberFieldValidator final : public QRegularExpressionValidator
+{
+public:
+    using QRegularExpressionValidator::QRegularExpressionValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
 QValidator *NewNumberFieldValidator(QObject *parent)
 {
     static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
-    return new QRegularExpressionValidator(rule, parent);
+    return new NumberFieldValidator(rule, parent);
 }

@@ -21,6 +21,7 @@ quint32 FromQColor(const QColor &color);
 void ApplyPanelFace(QWidget *panel);
 
 // What a user may type into a number field: at most five digits, a point and at most eight
-// digits, no sign, no exponent. A validator rather than an input mask: it only filters typing, so a
-// number the program writes (a minus sign, a long fraction) is shown exactly and reads back the same.
+// digits, no sign, no exponent; a comma typed (or pasted) as the decimal mark becomes the point.
+// A validator rather than an input mask: it only filters typing, so a number the program writes
+// (a minus sign, a long fraction) is shown exactly and reads back the same.
 QValidator *NewNumberFieldValidator(QObject *parent);

@@ -85,6 +85,8 @@ private slots:
     void textChangesRecalculate_data();
     void textChangesRecalculate();
     void typingRecalculatesPerKeystroke();
+    void numbersAsTyped_data();
+    void numbersAsTyped();
     void disabledCalculationIgnoresChanges();
     void failedCalculation_data();
     void failedCalculation();
@@ -237,7 +239,8 @@ void tst_AutomationTrack::fieldsAdmit_data()
     QTest::newRow("exponent") << "1e5" << false;
     QTest::newRow("letter") << "a" << false;
     QTest::newRow("two points") << "1.2.3" << false;
-    QTest::newRow("comma") << "1,5" << false;
+    QTest::newRow("comma as the decimal mark") << "1,5" << true;
+    QTest::newRow("comma and point") << "1,5.3" << false;
     QTest::newRow("space") << "1 5" << false;
 }
 
@@ -274,6 +277,14 @@ void tst_AutomationTrack::typingIsFiltered()
     // What the program writes is not checked against what typing admits.
     panel.tfDecel()->setText(QStringLiteral("-1"));
     QCOMPARE(panel.tfDecel()->text(), QStringLiteral("-1"));
+
+    // A comma typed or pasted as the decimal mark shows as the point it reads as.
+    panel.tfDistance()->clear();
+    QTest::keyClicks(panel.tfDistance(), QStringLiteral("12,5"));
+    QCOMPARE(panel.tfDistance()->text(), QStringLiteral("12.5"));
+    panel.tfAcel()->clear();
+    panel.tfAcel()->insert(QStringLiteral("0,25"));
+    QCOMPARE(panel.tfAcel()->text(), QStringLiteral("0.25"));
 }
 
 void tst_AutomationTrack::openCalculatesOnce()
@@ -362,6 +373,69 @@ void tst_AutomationTrack::typingRecalculatesPerKeystroke()
              (QStringList{"points", "values 6 24 6 0", "points", "values 6 24 6 4", "points",
                           "values 6 24 6 48", "points", "values 6 24 6 480"}));
     QCOMPARE(panel.tfTime()->text(), QStringLiteral("23"));
+}
+
+void tst_AutomationTrack::numbersAsTyped_data()
+{
+    QTest::addColumn<double>("start"); // the distance loaded from a curve
+    QTest::addColumn<QString>("keys"); // typed at the end of the distance ("\b" is Backspace)
+    QTest::addColumn<QList<double>>("calculated"); // the distance of each calculation, in order
+    QTest::addColumn<QString>("shown");            // the field's text after typing
+    QTest::addColumn<QString>("afterLeaving");     // and once the focus has left the field
+
+    QTest::newRow("a comma is the decimal mark")
+        << 480.0 << "\b\b\b0,5" << QList<double>{48, 4, 0, 0, 0, 0.5} << "0.5"
+        << "0.5";
+    QTest::newRow("a lone minus is no value") << -3.0 << "\b" << QList<double>{} << "-"
+                                              << "-3";
+    QTest::newRow("a lone minus, then a number") << -3.0 << "\b9" << QList<double>{-9} << "-9"
+                                                 << "-9";
+    QTest::newRow("a minus and a point are no value") << -3.0 << "\b." << QList<double>{} << "-."
+                                                      << "-3";
+    QTest::newRow("a lone point is no value") << 7.0 << "\b." << QList<double>{0} << "."
+                                              << "";
+    QTest::newRow("a point, then digits") << 7.0 << "\b.5" << QList<double>{0, 0.5} << ".5"
+                                          << ".5";
+}
+
+void tst_AutomationTrack::numbersAsTyped()
+{
+    QFETCH(double, start);
+    QFETCH(QString, keys);
+    QFETCH(QList<double>, calculated);
+    QFETCH(QString, shown);
+    QFETCH(QString, afterLeaving);
+
+    QWidget window;
+    auto *panel = new ccAutomationTrack(&window);
+    WindowStandIn owner;
+    owner.bind(*panel);
+    panel->Event_Open();
+    cCurve loaded;
+    loaded.autoAcel = 6;
+    loaded.autoVelocity = 24;
+    loaded.autoDecel = 6;
+    loaded.autoDistance = start;
+    panel->UpdateFromCurve(&loaded);
+    QList<double> got;
+    connect(panel, &ccAutomationTrack::VelocityValuesUpdated, this,
+            [&got](double, double, double, double distance) { got.append(distance); });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    panel->tfDistance()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(panel->tfDistance(), Qt::Key_End);
+    QTest::keyClicks(panel->tfDistance(), keys);
+    QCOMPARE(panel->tfDistance()->text(), shown);
+    QCOMPARE(got, calculated);
+
+    // Leaving calculates nothing more; a number only begun gives way to the last number, the one
+    // the owner's curve holds.
+    panel->tfAcel()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(panel->tfDistance()->text(), afterLeaving);
+    QCOMPARE(got, calculated);
+    QCOMPARE(owner.curve.autoDistance, calculated.isEmpty() ? start : calculated.last());
 }
 
 void tst_AutomationTrack::disabledCalculationIgnoresChanges()
@@ -577,6 +651,11 @@ void tst_AutomationTrack::updateFromCurve()
     QCOMPARE((QStringList{panel.tfAcel()->text(), panel.tfVelocity()->text(),
                           panel.tfDecel()->text(), panel.tfDistance()->text()}),
              texts);
+    // Each shown from its first character: scrolled to its end, a long number in these narrow
+    // fields would read as another one.
+    for (QLineEdit *f :
+         {panel.tfAcel(), panel.tfVelocity(), panel.tfDecel(), panel.tfDistance(), panel.tfTime()})
+        QCOMPARE(f->cursorPosition(), 0);
     QCOMPARE(changes, 8); // each field emptied, then written
     QCOMPARE(window.log, (QStringList{"points", reported}));
     QCOMPARE(panel.disableCalculation, false);

@@ -52,10 +52,16 @@ QPoint onCanvas(const ctlCurveEditor *e, const Point &p)
                   int(e->edgeBufferTop + 100 * e->gridSzY * (1 - p.Y)));
 }
 
-// Replaces a field's text by typing, as a user who selected it all.
+// Replaces a field's text by typing, as a user who selected it all; keys after "<end>" are typed
+// at the end of the text instead ("\b" is Backspace).
 void typeInto(QLineEdit *field, const QString &keys)
 {
     QTest::mouseClick(field, Qt::LeftButton);
+    if (keys.startsWith(QStringLiteral("<end>"))) {
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, keys.mid(5));
+        return;
+    }
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (keys == QStringLiteral("<clear>"))
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -440,6 +446,13 @@ void TestDocumentEditing::numberField_data()
         << qint64(12345) << "" << qint64(12345) << false << "12345";
     QTest::newRow("a negative number from a file kept when the focus passes")
         << qint64(-5) << "" << qint64(-5) << false << "-5";
+    QTest::newRow("six digits from a file kept when the focus passes")
+        << qint64(123456) << "" << qint64(123456) << false << "123456";
+    // What a Backspace leaves of "-3" is no number: no change, and the number shows again.
+    QTest::newRow("a lone minus is no number")
+        << qint64(-3) << "<end>\b" << qint64(-3) << false << "-3";
+    QTest::newRow("a negative number edited by its digits")
+        << qint64(-35) << "<end>\b" << qint64(-3) << true << "-3";
 }
 
 void TestDocumentEditing::numberField()
@@ -453,6 +466,8 @@ void TestDocumentEditing::numberField()
     w->LastSaveData = *Json::text(w->editor()->curve->AsJSON());
     w->UpdateUIFromCurve();
     QLineEdit *f = w->tfCurveNumber();
+    // Shown from its first digit: scrolled to its end, 123456 would read as 23456.
+    QCOMPARE(f->cursorPosition(), 0);
     if (keys.isEmpty())
         QTest::mouseClick(f, Qt::LeftButton);
     else
@@ -510,6 +525,8 @@ void TestDocumentEditing::labelField()
     w->LastSaveData = *Json::text(w->editor()->curve->AsJSON());
     w->UpdateUIFromCurve();
     QLineEdit *f = w->tfCurveName();
+    QCOMPARE(f->text(), start);
+    QCOMPARE(f->cursorPosition(), 0);
     if (keys.isEmpty())
         QTest::mouseClick(f, Qt::LeftButton);
     else

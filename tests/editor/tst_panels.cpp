@@ -94,6 +94,8 @@ private slots:
     void controlPointLayout();
     void controlPointTypingReports();
     void controlPointValidatorFiltersTyping();
+    void controlPointNumbersAsTyped_data();
+    void controlPointNumbersAsTyped();
     void controlPointDoNotDelegate();
     void controlPointSetXReportsTwice();
     void controlPointSetPReportsFourTimes();
@@ -330,6 +332,70 @@ void TestPanels::controlPointValidatorFiltersTyping()
     QCOMPARE(panel.X(), 12345.12345678);
 }
 
+void TestPanels::controlPointNumbersAsTyped_data()
+{
+    QTest::addColumn<double>("start"); // the X the owner wrote into the panel
+    QTest::addColumn<QString>("keys"); // typed at the end of the X field ("\b" is Backspace)
+    QTest::addColumn<QList<double>>("reported"); // the X of each report, in order
+    QTest::addColumn<QString>("shown");          // the field's text after typing
+    QTest::addColumn<QString>("afterLeaving");   // and once the focus has left the panel
+
+    QTest::newRow("a comma is the decimal mark")
+        << 0.25 << "\b\b\b\b0,5" << QList<double>{0.2, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5} << "0.5"
+        << "0.5";
+    QTest::newRow("a comma typed after a point is refused")
+        << 0.5 << "," << QList<double>{} << "0.5"
+        << "0.5";
+    QTest::newRow("a lone minus is no value") << -3.0 << "\b" << QList<double>{} << "-"
+                                              << "-3";
+    QTest::newRow("a lone minus, then a number") << -3.0 << "\b7" << QList<double>{-7.0} << "-7"
+                                                 << "-7";
+    QTest::newRow("a lone point is no value") << 0.0 << "\b." << QList<double>{0.0} << "."
+                                              << "";
+    QTest::newRow("a point, then digits") << 0.0 << "\b.5" << QList<double>{0.0, 0.5} << ".5"
+                                          << ".5";
+    QTest::newRow("a minus and a point are no value") << -3.0 << "\b." << QList<double>{} << "-."
+                                                      << "-3";
+}
+
+void TestPanels::controlPointNumbersAsTyped()
+{
+    QFETCH(double, start);
+    QFETCH(QString, keys);
+    QFETCH(QList<double>, reported);
+    QFETCH(QString, shown);
+    QFETCH(QString, afterLeaving);
+
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *panel = new ccControlPoint(&window);
+    panel->move(0, 30);
+    panel->id = 1;
+    panel->DoNotDelegate = true;
+    panel->setP(Point(start, 0.75, 1));
+    panel->DoNotDelegate = false;
+    QList<double> got;
+    connect(panel, &ccControlPoint::PointChanged, this, [&got](const Point &p) {
+        QCOMPARE(p.Y, 0.75);
+        got.append(p.X);
+    });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    panel->tfX()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(panel->tfX(), Qt::Key_End);
+    QTest::keyClicks(panel->tfX(), keys);
+    QCOMPARE(panel->tfX()->text(), shown);
+    QCOMPARE(got, reported);
+
+    // Leaving the field reports nothing more; a number only begun gives way to the last number.
+    other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(panel->tfX()->text(), afterLeaving);
+    QCOMPARE(got, reported);
+    QCOMPARE(panel->X(), reported.isEmpty() ? start : reported.last());
+}
+
 void TestPanels::controlPointDoNotDelegate()
 {
     ccControlPoint panel;
@@ -394,6 +460,8 @@ void TestPanels::controlPointRoundTrip_data()
     QTest::newRow("third") << 1.0 / 3.0 << "0.3333333333333333";
     QTest::newRow("beyond the mask") << 123456.789 << "123456.789";
     QTest::newRow("huge") << -1e20 << "-100000000000000000000";
+    QTest::newRow("dragged, just below a tenth") << 0.09999999999999998 << "0.09999999999999998";
+    QTest::newRow("dragged, left of the plot") << -0.10749999999999993 << "-0.10749999999999993";
 }
 
 void TestPanels::controlPointRoundTrip()
@@ -405,6 +473,9 @@ void TestPanels::controlPointRoundTrip()
     panel.setY(value);
     QCOMPARE(panel.tfX()->text(), text);
     QCOMPARE(panel.tfY()->text(), text);
+    // Shown from the first character: scrolled to its end, a long number reads as another one.
+    QCOMPARE(panel.tfX()->cursorPosition(), 0);
+    QCOMPARE(panel.tfY()->cursorPosition(), 0);
     // Exactly the number written, not merely close to it (QCOMPARE on doubles is fuzzy).
     QVERIFY(panel.X() == value);
     QVERIFY(panel.Y() == value);

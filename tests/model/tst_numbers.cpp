@@ -5,7 +5,8 @@
 #include <cstring>
 #include <limits>
 
-// The number <-> text pair of every field and the saturating conversion of outside numbers.
+// The number <-> text pair of every field, the texts that are no number yet, and the saturating
+// conversion of outside numbers.
 class tst_Numbers : public QObject
 {
     Q_OBJECT
@@ -56,27 +57,37 @@ void tst_Numbers::textToNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("incomplete"); // begun but no number yet
 
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("point only") << "." << 0.0;
-    QTest::newRow("trailing point") << "5." << 5.0;
-    QTest::newRow("leading point") << ".5" << 0.5;
-    QTest::newRow("leading zeros") << "00012.5" << 12.5;
-    QTest::newRow("leading number") << "12.5abc" << 12.5;
-    QTest::newRow("not a number") << "abc" << 0.0;
-    QTest::newRow("nan") << "nan" << 0.0;
-    QTest::newRow("infinity") << "inf" << 0.0;
-    QTest::newRow("out of range") << "1e400" << 0.0;
-    QTest::newRow("negative") << "-1" << -1.0;
-    QTest::newRow("every digit") << "12345.12345678" << 12345.12345678;
+    QTest::newRow("empty") << "" << 0.0 << false;
+    QTest::newRow("point only") << "." << 0.0 << true;
+    QTest::newRow("minus only") << "-" << 0.0 << true;
+    QTest::newRow("minus and point") << "-." << 0.0 << true;
+    QTest::newRow("trailing point") << "5." << 5.0 << false;
+    QTest::newRow("leading point") << ".5" << 0.5 << false;
+    QTest::newRow("minus, leading point") << "-.5" << -0.5 << false;
+    QTest::newRow("minus zero") << "-0" << -0.0 << false;
+    QTest::newRow("leading zeros") << "00012.5" << 12.5 << false;
+    QTest::newRow("leading number") << "12.5abc" << 12.5 << false;
+    QTest::newRow("not a number") << "abc" << 0.0 << false;
+    QTest::newRow("nan") << "nan" << 0.0 << false;
+    QTest::newRow("infinity") << "inf" << 0.0 << false;
+    QTest::newRow("out of range") << "1e400" << 0.0 << false;
+    QTest::newRow("negative") << "-1" << -1.0 << false;
+    QTest::newRow("every digit") << "12345.12345678" << 12345.12345678 << false;
+    QTest::newRow("comma as the decimal mark") << "0,5" << 0.5 << false;
+    QTest::newRow("negative with a comma") << "-3,25" << -3.25 << false;
+    QTest::newRow("comma only") << "," << 0.0 << true;
 }
 
 void tst_Numbers::textToNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
+    QFETCH(bool, incomplete);
     QVERIFY2(SameBits(TextToNumber(text), value),
              qPrintable(QString::number(TextToNumber(text), 'g', 17)));
+    QCOMPARE(IsIncompleteNumber(text), incomplete);
 }
 
 void tst_Numbers::saturating_data()
