@@ -443,8 +443,7 @@ void FlexApp::ConsoleStateChanged()
         winCurveEditor *w = windows.at(i);
         if (!w)
             continue;
-        w->consoleShowName()->setText(eosShowName);
-        w->consoleUser()->setText(QString::number(eosUser));
+        w->ShowConsoleState(eosShowName, eosUser);
     }
 }
 

@@ -2,15 +2,77 @@
 
 #include "console/ConsoleConnection.h"
 #include "core/AppCore.h"
+#include "ui/Dialogs.h"
 #include "ui/PanelStyle.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <optional>
+
+namespace {
+
+// The address field. Qt shows no cue text in a focused field whose text is centred (the caret
+// stands in the middle of it); the sheet opens with the focus here and a user must still see
+// what to type, so the field draws the cue itself in that one case, where Qt's own is hidden.
+class AddressField final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || placeholderText().isEmpty() || !hasFocus()
+            || !(alignment() & Qt::AlignHCenter))
+            return;
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        r = r.marginsRemoved(textMargins());
+        const QFontMetrics fm = fontMetrics();
+        // Where Qt puts a line of text in the field: two pixels in from each side, centred
+        // vertically.
+        const QRect line(r.x() + 2, r.y() + (r.height() - fm.height() + 1) / 2, r.width() - 4,
+                         fm.height());
+        QPainter p(this);
+        p.setClipRect(r);
+        p.setPen(palette().placeholderText().color());
+        p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
+                   fm.elidedText(placeholderText(), Qt::ElideRight, line.width()));
+    }
+};
+
+// The four numbers of a dotted IPv4 address, each 0 to 255 and written in decimal; nothing for
+// any other text, which a resolver would look up as a host name or expand ("127.1").
+std::optional<QString> dottedAddress(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QStringList parts;
+    for (int i = 1; i <= 4; ++i) {
+        const int n = m.captured(i).toInt();
+        if (n > 255)
+            return std::nullopt;
+        // Written anew: a leading zero would read as octal to some resolvers.
+        parts << QString::number(n);
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+} // namespace
 
 ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
 {
@@ -24,13 +86,13 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
     m_Label1->setFont(PanelFont(12, false));
     m_Label1->setGeometry(12, 11, 68, 20);
 
-    m_tfIP = new QLineEdit(this);
+    m_tfIP = new AddressField(this);
     m_tfIP->setObjectName(QStringLiteral("tfIP"));
     m_tfIP->setFont(PanelFont(12, false));
     m_tfIP->setAlignment(Qt::AlignCenter);
     m_tfIP->setPlaceholderText(QStringLiteral("192.168.1.100"));
     // An IPv4 address as it is being typed: up to four groups of one to three digits between
-    // dots. What the field holds goes to the connection as it stands.
+    // dots. Connect takes only a whole address.
     m_tfIP->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,3}){3}")), m_tfIP));
     m_tfIP->setGeometry(104, 11, 137, 24);
@@ -125,10 +187,28 @@ void ConnectConsole::btnConnect_Action()
     ConsoleConnection *console = app ? app->console : nullptr;
     if (!console)
         return;
-    console->Address = m_tfIP->text();
+    // Only a whole dotted address is connected to: anything else would go to a resolver, which
+    // looks up a host name or expands a short form into another host.
+    const std::optional<QString> address = dottedAddress(m_tfIP->text());
+    if (!address) {
+        Dialogs::message(this, invalidAddressMessage(m_tfIP->text()));
+        return;
+    }
+    console->Address = *address;
     console->Port = 3032;
     console->UseSLIP = m_pmOSCFormat->currentIndex() == 1;
     console->Connect();
+}
+
+QString ConnectConsole::invalidAddressMessage(const QString &typed)
+{
+    const QString form = QStringLiteral("four numbers from 0 to 255 separated by dots, such as "
+                                        "192.168.1.100.");
+    if (typed.isEmpty())
+        return QStringLiteral("Type the console's IP address first: ") + form;
+    return QStringLiteral("\"%1\" is not an IP address. Type the console's IP address as ")
+               .arg(typed)
+        + form;
 }
 
 void ConnectConsole::btnCancel_Action()

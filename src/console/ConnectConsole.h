@@ -1,7 +1,8 @@
 #pragma once
 // ConnectConsole, "Console Connect": where the user types the console's address, chooses the OSC
 // framing and starts the connection of App()->console. The sheet only aims the connection and asks
-// it to connect; it reports nothing. When the link comes up the application closes the sheet that
+// it to connect; it reports nothing of the outcome (only an address it cannot take). The address
+// field shows its cue text also while it has the focus, as it has when the sheet opens. When the link comes up the application closes the sheet that
 // App()->connectWindow names (the sheet registers itself there when it opens); when the connect
 // fails the sheet stays open as it was, so the user can correct it and press Connect again.
 //
@@ -38,8 +39,12 @@ public:
     QLabel *Label3() const { return m_Label3; }
     QComboBox *pmOSCFormat() const { return m_pmOSCFormat; }
 
-    // Sets App()->console's address (as typed), port 3032 and framing, then connects it.
+    // Sets App()->console's address, port 3032 and framing, then connects it. The address must be
+    // four numbers from 0 to 255 between dots (leading zeros are dropped); for any other text a
+    // message says so, the sheet stays as it is and nothing is connected or looked up.
     void btnConnect_Action();
+    // The message for an address field that holds no whole address.
+    static QString invalidAddressMessage(const QString &typed);
     void btnCancel_Action();
     // Registers the sheet as App()->connectWindow; runs when the sheet is first shown.
     void Event_Open();

@@ -127,7 +127,7 @@ void ConsoleConnection::Event_MethodInvoked(const QString &address,
             if (!sheet || sheet->closing)
                 continue;
             if (sheet->lblUserID()->text() == user)
-                sheet->lblCommandLine()->setText(commandLine);
+                sheet->setCommandLine(commandLine);
         }
     }
 }

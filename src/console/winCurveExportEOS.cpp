@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -153,6 +154,9 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_tfCurveLabel->setObjectName(QStringLiteral("tfCurveLabel"));
     m_tfCurveLabel->setFont(value);
     m_tfCurveLabel->setPlaceholderText(QStringLiteral("No Label"));
+    // A label has no length limit: Qt's default one would cut a long label, and the cut label
+    // would be sent and written back into the curve.
+    m_tfCurveLabel->setMaxLength(std::numeric_limits<int>::max());
     m_tfCurveLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(m_tfCurveLabel, {225, 137, 239, 24}, true, true, true, false);
 
@@ -190,12 +194,20 @@ winCurveExportEOS *winCurveExportEOS::Open(QWidget *parent, const Contents &cont
 
 void winCurveExportEOS::Fill(const Contents &contents)
 {
-    m_lblShowName->setText(contents.showName);
+    m_lblShowName->setText(OneLineText(contents.showName));
     m_lblIP->setText(contents.ip);
     m_lblUserID->setText(contents.user);
+    // The number opens selected in the focused field; the label is shown from its start, as
+    // scrolled to its end a long label would read as another one.
     m_tfCurveNumber->setText(QString::number(contents.curveNumber));
     m_tfCurveLabel->setText(contents.label);
+    m_tfCurveLabel->setCursorPosition(0);
     setLevels(contents.levels);
+}
+
+void winCurveExportEOS::setCommandLine(const QString &commandLine)
+{
+    m_lblCommandLine->setText(OneLineText(commandLine));
 }
 
 void winCurveExportEOS::setLevels(const QList<Point> &points)

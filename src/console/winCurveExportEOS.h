@@ -60,8 +60,11 @@ public:
     // window of its own when there is no parent) and appends it to App()->exportWindows.
     static winCurveExportEOS *Open(QWidget *parent, const Contents &contents);
 
-    // Writes the contents into the sheet's labels, fields, list and levels.
+    // Writes the contents into the sheet's labels, fields, list and levels. The show name is shown
+    // on one line, its line breaks as spaces.
     void Fill(const Contents &contents);
+    // Shows the console's command line for the sheet's user, on one line (breaks as spaces).
+    void setCommandLine(const QString &commandLine);
     // Empties the list and the levels, then adds one row and one level per point, in order.
     void setLevels(const QList<Point> &points);
     // open() over the parent window, else show().

@@ -29,6 +29,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 // Outside any namespace, as the resource system wants it.
 static void initDocumentResources()
@@ -216,6 +217,9 @@ void winCurveEditor::_CreateControls0()
     m_tfCurveName = newTitleField(m_Rectangle3, "tfCurveName", QStringLiteral("Untitled Curve"),
                                   Qt::AlignHCenter);
     placeAt(m_tfCurveName, 61, 3, 576, 25, L | T | R);
+    // A label has no length limit: Qt's default one would cut a long label, and an edit of it would
+    // store the cut.
+    m_tfCurveName->setMaxLength(std::numeric_limits<int>::max());
     m_tfCurveName->installEventFilter(this);
     connect(m_tfCurveName, &QLineEdit::textChanged, this, [this] { tfCurveName_TextChange(); });
     connect(m_tfCurveName, &QLineEdit::textEdited, this, [this] { m_labelEdited = true; });
@@ -451,9 +455,8 @@ void winCurveEditor::Event_Open()
 {
     AppCore *app = App();
     if (app && app->ConsoleIsConnected()) {
-        m_consoleShowName->setText(app->eosShowName);
+        ShowConsoleState(app->eosShowName, app->eosUser);
         m_consoleIP->setText(app->ConsoleRemoteAddress());
-        m_consoleUser->setText(QString::number(app->eosUser));
         m_consoleState->setCurrentIndex(1);
     }
     if (app)
@@ -488,6 +491,16 @@ void winCurveEditor::Event_Open()
     m_editor->setFocus(Qt::OtherFocusReason);
     m_editor->update();
     UpdateContentIndicator();
+}
+
+void winCurveEditor::ShowConsoleState(const QString &showName, qint64 user)
+{
+    // Nothing reported yet (a new link, or one that ended) looks the same every time: the strip's
+    // own waiting text and an empty user field, which shows its cue.
+    m_consoleShowName->setText(showName.isEmpty() ? QStringLiteral("Waiting for Console...")
+                                                  : OneLineText(showName));
+    m_consoleUser->setText(user == 0 ? QString() : QString::number(user));
+    m_consoleUser->setCursorPosition(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -155,6 +155,10 @@ public:
     void btnConsoleConnect_Action();
     void btnConsoleSave_Action();
     void btnConsoleDisconnect_Action();
+    // The console strip's show name and user number as the console reported them. Before a
+    // report (an empty name, user 0) the strip shows "Waiting for Console..." and an empty user
+    // field; a name's line breaks show as spaces.
+    void ShowConsoleState(const QString &showName, qint64 user);
 
     // --- Menu commands --------------------------------------------------------------------------
     // Each is bound to the menu item of its name when the window opens and answers that item

@@ -59,3 +59,12 @@ QValidator *NewNumberFieldValidator(QObject *parent)
     static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
     return new NumberFieldValidator(rule, parent);
 }
+
+QString OneLineText(const QString &text)
+{
+    static const QRegularExpression breaks(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
+    QString line = text;
+    line.replace(breaks, QStringLiteral(" "));
+    return line;
+}

@@ -1,9 +1,11 @@
 #pragma once
 // What the sidebar panels (control point, view options, automation) share: their pixel fonts, the
-// conversion of the program's colours to Qt's, the panel face, and the rule of their number fields.
+// conversion of the program's colours to Qt's, the panel face, and the rule of their number fields;
+// with the one-line form of the console's texts that the console strip and sheets show.
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <QtGlobal>
 
 class QValidator;
@@ -25,3 +27,7 @@ void ApplyPanelFace(QWidget *panel);
 // A validator rather than an input mask: it only filters typing, so a number the program writes
 // (a minus sign, a long fraction) is shown exactly and reads back the same.
 QValidator *NewNumberFieldValidator(QObject *parent);
+
+// Text from outside (the console) for a label of one line: each line break (CR LF, CR, LF, and
+// the vertical tab, form feed, NEL and the Unicode line and paragraph separators) becomes a space.
+QString OneLineText(const QString &text);

@@ -400,8 +400,8 @@ void tst_AppCommands::consoleFollowsTheLink()
         QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
         // A new link starts without the show and user of the one before.
         QVERIFY(flexApp()->eosShowName.isEmpty());
-        QVERIFY(each->consoleShowName()->text().isEmpty()
-                || each->consoleShowName()->text() == QStringLiteral("Waiting for Console..."));
+        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Waiting for Console..."));
+        QCOMPARE(each->consoleUser()->text(), QString());
     }
     flexApp()->MenuBar()->refresh();
     QVERIFY(AppMenu::ConsoleDisconnect()->isEnabled());
@@ -422,9 +422,12 @@ void tst_AppCommands::consoleFollowsTheLink()
     for (winCurveEditor *each : w) {
         QCOMPARE(each->consoleState()->currentIndex(), 0);
         QCOMPARE(each->consoleIP()->text(), QStringLiteral("127.0.0.1"));
-        // The link forgets what its console said when it ends, and every window follows.
-        QCOMPARE(each->consoleShowName()->text(), flexApp()->eosShowName);
-        QCOMPARE(each->consoleUser()->text(), QString::number(flexApp()->eosUser));
+        // The link forgets what its console said when it ends, and every window shows the
+        // same "nothing reported yet" as on the first connect.
+        QVERIFY(flexApp()->eosShowName.isEmpty());
+        QCOMPARE(flexApp()->eosUser, qint64(0));
+        QCOMPARE(each->consoleShowName()->text(), QStringLiteral("Waiting for Console..."));
+        QCOMPARE(each->consoleUser()->text(), QString());
     }
     flexApp()->MenuBar()->refresh();
     QVERIFY(!AppMenu::ConsoleDisconnect()->isEnabled());
@@ -437,12 +440,12 @@ void tst_AppCommands::consoleReportsReachEveryWindow()
     flexApp()->windows.append(QPointer<winCurveEditor>()); // a gone window is passed over
     flexApp()->windows.append(a);                          // and one listed twice is fine
 
-    // The user first: the show name is still empty and is written all the same.
+    // The user first: no show name yet, so the strip still waits for one.
     flexApp()->eosShowName.clear();
     flexApp()->eosUser = 7;
     flexApp()->ConsoleStateChanged();
     for (winCurveEditor *w : {a, b}) {
-        QCOMPARE(w->consoleShowName()->text(), QString());
+        QCOMPARE(w->consoleShowName()->text(), QStringLiteral("Waiting for Console..."));
         QCOMPARE(w->consoleUser()->text(), QStringLiteral("7"));
         QCOMPARE(w->consoleShowName()->textFormat(), Qt::PlainText);
     }

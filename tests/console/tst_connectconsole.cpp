@@ -1,13 +1,15 @@
-// The connect sheet, driven with keys and the mouse: its face, the address as typed, the framing
-// choice, port 3032, success closing it through the application's fan-out, failure leaving it
-// open, Return and Escape, and one sheet at a time.
+// The connect sheet, driven with keys and the mouse: its face and cue text, the address as typed
+// and what Connect takes of it, the framing choice, port 3032, success closing it through the
+// application's fan-out, failure leaving it open, Return and Escape, and one sheet at a time.
 #include "ConsoleTestApp.h"
 #include "TestConsole.h"
 #include "console/ConnectConsole.h"
 #include "console/ConsoleConnection.h"
+#include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,8 +55,11 @@ private slots:
     void cleanup();
 
     void freshSheet();
+    void cueShowsWhileTheFieldHasTheFocus();
     void addressFieldTakesAnIPv4AddressAsTyped_data();
     void addressFieldTakesAnIPv4AddressAsTyped();
+    void connectTakesOnlyAWholeAddress_data();
+    void connectTakesOnlyAWholeAddress();
     void connectSetsAddressPortAndFraming_data();
     void connectSetsAddressPortAndFraming();
     void successClosesTheSheet_data();
@@ -126,6 +131,41 @@ void TestConnectConsole::freshSheet()
     QCOMPARE(nextTabStop(sheet->btnCancel()), sheet->pmOSCFormat());
 }
 
+void TestConnectConsole::cueShowsWhileTheFieldHasTheFocus()
+{
+    // A steady caret: both pictures hold it at the same place.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    auto window = documentWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    // The window system gives the new sheet the keyboard; the offscreen platform needs telling.
+    sheet->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), sheet.data());
+    QLineEdit *field = sheet->tfIP();
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(field->placeholderText(), QStringLiteral("192.168.1.100"));
+
+    const QImage withCue = field->grab().toImage();
+    field->setPlaceholderText(QString());
+    const QImage without = field->grab().toImage();
+    field->setPlaceholderText(QStringLiteral("192.168.1.100"));
+    QApplication::setCursorFlashTime(flash);
+
+    // The cue's glyphs: many pixels that the empty field does not have.
+    QCOMPARE(withCue.size(), without.size());
+    int differing = 0;
+    for (int y = 0; y < withCue.height(); ++y) {
+        for (int x = 0; x < withCue.width(); ++x)
+            differing += withCue.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+    }
+    QVERIFY2(differing > 40, qPrintable(QString::number(differing)));
+    // Typing replaces the cue.
+    QTest::keyClicks(field, QStringLiteral("1"));
+    QCOMPARE(field->text(), QStringLiteral("1"));
+}
+
 void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
@@ -152,6 +192,60 @@ void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped()
     ConnectConsole *sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, typed);
     QCOMPARE(sheet->tfIP()->text(), held);
+}
+
+void TestConnectConsole::connectTakesOnlyAWholeAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address"); // what the connection is aimed at; empty: refused
+
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("numbers above 255") << "999.999.999.999"
+                                       << "";
+    QTest::newRow("one number above 255") << "10.0.0.256"
+                                          << "";
+    QTest::newRow("a short form a resolver would expand") << "127.1"
+                                                          << "";
+    QTest::newRow("half typed") << "192.168.1"
+                                << "";
+    QTest::newRow("a trailing dot") << "192.168.1."
+                                    << "";
+    QTest::newRow("leading zeros are decimal, not octal") << "127.000.000.001"
+                                                          << "127.0.0.1";
+    QTest::newRow("a whole address") << "127.0.0.1"
+                                     << "127.0.0.1";
+}
+
+void TestConnectConsole::connectTakesOnlyAWholeAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QVERIFY2(port3032Free(), portTaken);
+    ScriptedDialogs dialogs;
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    app->connection.Address = QStringLiteral("untouched");
+    typeAddress(sheet, typed);
+    QCOMPARE(sheet->tfIP()->text(), typed);
+    QTest::keyClick(sheet->tfIP(), Qt::Key_Return);
+
+    if (address.isEmpty()) {
+        // Refused on the sheet, with a message; nothing is connected or looked up.
+        QCOMPARE(dialogs.messages(), QStringList{ConnectConsole::invalidAddressMessage(typed)});
+        QCOMPARE(dialogs.calls.first().parent.data(), sheet.data());
+        QCOMPARE(app->connection.Address, QStringLiteral("untouched"));
+        QCOMPARE(app->connection.state(), QAbstractSocket::UnconnectedState);
+        QTest::qWait(50);
+        QVERIFY(app->events.isEmpty());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->tfIP()->text(), typed);
+        return;
+    }
+    QVERIFY(dialogs.calls.isEmpty());
+    QCOMPARE(app->connection.Address, address);
+    QCOMPARE(app->connection.Port, quint16(3032));
+    QTRY_COMPARE(app->count("disconnected"), 1); // nothing listens there
 }
 
 void TestConnectConsole::connectSetsAddressPortAndFraming_data()

@@ -10,6 +10,8 @@
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +122,9 @@ private slots:
     void numberChecks();
     void labels_data();
     void labels();
+    void labelHasNoLengthLimit();
+    void consoleTextsOnOneLine_data();
+    void consoleTextsOnOneLine();
     void emptyLevels();
     void userNumber_data();
     void userNumber();
@@ -241,6 +246,8 @@ void TestExportSheet::fillingAsTheDocumentWindowDoes()
     QCOMPARE(sheet->lblUserID()->text(), QString());
     QCOMPARE(sheet->tfCurveNumber()->text(), QStringLiteral("12"));
     QCOMPARE(sheet->tfCurveLabel()->text(), QStringLiteral("  Blanks kept  "));
+    // Shown from its start: scrolled to its end, a long label reads as another one.
+    QCOMPARE(sheet->tfCurveLabel()->cursorPosition(), 0);
     QCOMPARE(sheet->levels, levels);
     QCOMPARE(sheet->output()->topLevelItemCount(), levels.size());
     for (int i = 0; i < levels.size(); ++i) {
@@ -449,6 +456,67 @@ void TestExportSheet::labels()
     QTRY_COMPARE(f.console.packets().size(), lastPacket.startsWith("/eos/set") ? 7 : 6);
     QCOMPARE(f.console.packets().last(), lastPacket);
     QCOMPARE(f.curve.label, curveLabel);
+}
+
+void TestExportSheet::labelHasNoLengthLimit()
+{
+    Fixture f;
+    // Filled whole from the curve.
+    const QString fromCurve(40000, QLatin1Char('c'));
+    QPointer<winCurveExportEOS> filled =
+        f.open({QString(), QString(), QStringLiteral("1"), 1, fromCurve, workedLevels()});
+    QCOMPARE(filled->tfCurveLabel()->text(), fromCurve);
+    QTest::mouseClick(filled->btnCancel(), Qt::LeftButton);
+    QTRY_VERIFY(!filled);
+
+    // Pasted whole by the user, sent whole and written back whole.
+    const QString pasted = QString(40000, QLatin1Char('p')) + QStringLiteral("end");
+    QPointer<winCurveExportEOS> sheet = f.open(
+        {QString(), QString(), QStringLiteral("1"), 1, QStringLiteral("Before"), workedLevels()});
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QGuiApplication::clipboard()->setText(pasted);
+    sheet->tfCurveLabel()->setFocus();
+    sheet->tfCurveLabel()->selectAll();
+    QTest::keyClick(sheet->tfCurveLabel(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(sheet->tfCurveLabel()->text().size(), pasted.size());
+    pressExportNow(sheet);
+    QTRY_VERIFY(!sheet);
+    QTRY_COMPARE(f.console.packets().size(), 7);
+    QCOMPARE(f.console.packets().last(),
+             TestOSC::message("/eos/set/curve/1/label", "s", TestOSC::str(pasted.toUtf8())));
+    QCOMPARE(f.curve.label, pasted);
+}
+
+void TestExportSheet::consoleTextsOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("text"); // as the console sends it
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one line as it is") << QByteArray("Chan 1 @ 50") << "Chan 1 @ 50";
+    QTest::newRow("line feed") << QByteArray("Chan 1\n@ 50") << "Chan 1 @ 50";
+    QTest::newRow("carriage return and line feed: one space")
+        << QByteArray("Chan 1\r\n@ 50") << "Chan 1 @ 50";
+    QTest::newRow("carriage return") << QByteArray("Chan 1\r@ 50") << "Chan 1 @ 50";
+    QTest::newRow("line and paragraph separators") << QByteArray("Chan 1\xe2\x80\xa8@\xe2\x80\xa9"
+                                                                 "50")
+                                                   << "Chan 1 @ 50";
+    QTest::newRow("blank lines keep their spaces")
+        << QByteArray("Chan 1\n\n@ 50\n") << "Chan 1  @ 50 ";
+}
+
+void TestExportSheet::consoleTextsOnOneLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.console.user = 4;
+    // The show name as the application holds it from the console, unchanged.
+    winCurveExportEOS::Contents c = f.contents(QStringLiteral("4"));
+    c.showName = QString::fromUtf8(text);
+    QPointer<winCurveExportEOS> sheet = f.open(c);
+    QCOMPARE(sheet->lblShowName()->text(), shown);
+    f.console.send(TestOSC::message("/eos/out/user/4/cmd", "s", TestOSC::str(text)));
+    QTRY_COMPARE(sheet->lblCommandLine()->text(), shown);
 }
 
 void TestExportSheet::emptyLevels()

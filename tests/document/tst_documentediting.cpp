@@ -510,6 +510,10 @@ void TestDocumentEditing::labelField_data()
     QTest::newRow("blanks from a file kept when the focus passes")
         << "  x  "
         << "" << false << "  x  " << false;
+    // No length limit: a long label is shown whole and an edit of it keeps all of it.
+    const QString longLabel = QString(40000, QLatin1Char('x'));
+    QTest::newRow("a label longer than 32767 characters, added to")
+        << longLabel << "<end>!" << false << longLabel + QLatin1Char('!') << true;
 }
 
 void TestDocumentEditing::labelField()

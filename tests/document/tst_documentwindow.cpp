@@ -461,9 +461,11 @@ void TestDocumentWindow::consoleStripOnOpening_data()
     QTest::newRow("not connected") << false << "Show" << qint64(3) << 0 << "Waiting for Console..."
                                    << "IP ADDRESS"
                                    << "";
-    QTest::newRow("connected, nothing reported") << true << "" << qint64(0) << 1 << ""
-                                                 << "10.0.0.9"
-                                                 << "0";
+    // Nothing reported yet looks as before the first report: the waiting text, no user.
+    QTest::newRow("connected, nothing reported")
+        << true << "" << qint64(0) << 1 << "Waiting for Console..."
+        << "10.0.0.9"
+        << "";
     QTest::newRow("connected, a user of three digits")
         << true << "Show" << qint64(105) << 1 << "Show"
         << "10.0.0.9"
@@ -473,6 +475,11 @@ void TestDocumentWindow::consoleStripOnOpening_data()
         << true << "<b>Main</b> & Co" << qint64(12) << 1 << "<b>Main</b> & Co"
         << "10.0.0.9"
         << "12";
+    // One line in the strip, whatever breaks the console's text holds.
+    QTest::newRow("connected, a show name of several lines")
+        << true << "Spring\nGala\r\nAct\r2\u2028end" << qint64(4) << 1 << "Spring Gala Act 2 end"
+        << "10.0.0.9"
+        << "4";
 }
 
 void TestDocumentWindow::consoleStripOnOpening()
