@@ -326,6 +326,14 @@ bool winCurveEditor::_FileSaveInto_Action()
         return false;
     };
 
+    // The dialog lists only curve files, but a name typed into it can name any file; only a curve
+    // file, by the same extension as the list (letter case counts), is written into.
+    const QString curveExtension = QLatin1Char('.') + FileTypes::curveDialogType().Extensions;
+    if (!QFileInfo(file).fileName().endsWith(curveExtension))
+        return refuse(QStringLiteral("\"%1\" is not a Flexigraph curve file (its name does not "
+                                     "end in %2), so nothing was saved into it.")
+                          .arg(QFileInfo(file).fileName(), curveExtension));
+
     const CurveFileTop top = readCurveFileTop(file);
     if (!top.refusal.isEmpty())
         return refuse(top.refusal);

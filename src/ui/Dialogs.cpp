@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -27,17 +29,46 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Puts the prompt as a line of text above everything else of Qt's own file dialog, which has no
+// prompt line of its own: its grid moves down one row.
+void addPrompt(QFileDialog &d, const QString &prompt)
+{
+    auto *grid = qobject_cast<QGridLayout *>(d.layout());
+    if (!grid)
+        return;
+    struct Cell
+    {
+        QLayoutItem *item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Cell> cells;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        Cell c{nullptr, 0, 0, 0, 0};
+        grid->getItemPosition(i, &c.row, &c.column, &c.rowSpan, &c.columnSpan);
+        c.item = grid->takeAt(i);
+        cells.prepend(c);
+    }
+    for (const Cell &c : std::as_const(cells))
+        grid->addItem(c.item, c.row + 1, c.column, c.rowSpan, c.columnSpan);
+    auto *label = new QLabel(prompt, &d);
+    label->setObjectName(QStringLiteral("prompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, qMax(1, grid->columnCount()));
+}
+
 void configure(QFileDialog &d, const FileRequest &r)
 {
+    // Qt's own dialog, the same on every desktop, so the prompt can be shown in it.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
     if (!r.title.isEmpty())
         d.setWindowTitle(r.title);
     if (!r.filter.isEmpty())
         d.setNameFilter(r.filter);
     if (!r.actionCaption.isEmpty())
         d.setLabelText(QFileDialog::Accept, r.actionCaption);
-    // Qt's own dialog has no prompt line; the prompt is shown as the dialog's tooltip.
     if (!r.prompt.isEmpty())
-        d.setToolTip(r.prompt);
+        addPrompt(d, r.prompt);
 }
 
 class QtProvider final : public Provider

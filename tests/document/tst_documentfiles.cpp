@@ -114,6 +114,8 @@ private slots:
     void saveInto_data();
     void saveInto();
     void saveIntoAsksForACurveFile();
+    void saveIntoOnlyACurveFile_data();
+    void saveIntoOnlyACurveFile();
     void saveIntoCancelledChangesNothing();
     void saveIntoReadOnlyTarget();
     void saveIntoUnreadableTarget();
@@ -545,6 +547,56 @@ void TestDocumentFiles::saveIntoAsksForACurveFile()
     QCOMPARE(call.file.filter, QStringLiteral("application/x-flexigraph (*.curv)"));
     // A dialog of its own, not one over the window.
     QVERIFY(!call.hadParent);
+}
+
+void TestDocumentFiles::saveIntoOnlyACurveFile_data()
+{
+    QTest::addColumn<QString>("name"); // typed into the dialog
+    QTest::addColumn<bool>("exists");  // a collection of one curve is there
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("a curve file") << "mine.curv" << true << true;
+    QTest::newRow("a JSON file") << "mine.json" << true << false;
+    QTest::newRow("the extension in capitals") << "mine.CURV" << true << false;
+    QTest::newRow("no extension") << "mine" << true << false;
+    QTest::newRow("the extension not at the end") << "mine.curv.bak" << true << false;
+    QTest::newRow("a new JSON file") << "new.json" << false << false;
+}
+
+void TestDocumentFiles::saveIntoOnlyACurveFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(bool, saved);
+
+    winCurveEditor *w = typedWindow();
+    const QString file = path(name);
+    const QByteArray before = compactCollection({compactCurve(7, "Seven", "0.5", "0.5")});
+    if (exists)
+        writeFile(file, before);
+    dialogs->files << file;
+    w->editor()->setFocus();
+    QCoreApplication::processEvents();
+    app.bar->refresh();
+    QTest::keySequence(w, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::OpenFile), 1);
+    if (saved) {
+        QVERIFY(dialogs->messages().isEmpty());
+        QVERIFY(readFile(file) != before);
+        QCOMPARE(w->File, file);
+        return;
+    }
+    QCOMPARE(dialogs->messages(),
+             QStringList{QStringLiteral("\"%1\" is not a Flexigraph curve file (its name does "
+                                        "not end in .curv), so nothing was saved into it.")
+                             .arg(name)});
+    // Nothing written or made, and the window is as it was.
+    QCOMPARE(readFile(file), exists ? before : QByteArray("<missing>"));
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden).size(), exists ? 1 : 0);
+    QVERIFY(w->File.isEmpty());
+    QVERIFY(w->ContentsChanged());
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
 }
 
 void TestDocumentFiles::saveIntoCancelledChangesNothing()

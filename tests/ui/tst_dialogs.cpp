@@ -1,6 +1,7 @@
-// The save dialog the program shows (Qt's own, driven here with keys as a user would): a name
-// typed without an extension gets the request's default one, and the question whether to replace
-// a file is asked about the file that will really be written.
+// The file dialogs the program shows (Qt's own, driven here with keys as a user would): each shows
+// its prompt as a line of text at its top; a name typed without an extension gets the request's
+// default one, and the question whether to replace a file is asked about the file that will
+// really be written.
 
 #include "ui/Dialogs.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,6 +78,49 @@ private:
     bool typed = false;
 };
 
+// What a file dialog shows above its name field, read while it is open; then it is cancelled.
+struct PromptSeen
+{
+    bool dialog = false; // a file dialog came up
+    QStringList lines;   // the texts of its visible labels above the folder list
+    QString toolTip;     // the dialog's own tooltip
+    QString title;
+};
+
+class PromptReader : public QObject
+{
+public:
+    PromptReader()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { step(); });
+        timer.start(20);
+    }
+    PromptSeen seen;
+
+private:
+    void step()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer.stop();
+        seen.dialog = true;
+        seen.title = dialog->windowTitle();
+        seen.toolTip = dialog->toolTip();
+        // The list of files; what stands above it is what the user reads first.
+        const QWidget *list = dialog->findChild<QWidget *>(QStringLiteral("listView"));
+        const int listTop = list ? list->mapTo(dialog, QPoint()).y() : dialog->height();
+        for (const QLabel *l : dialog->findChildren<QLabel *>()) {
+            if (l->isVisible() && !l->text().isEmpty()
+                && l->mapTo(dialog, QPoint()).y() + l->height() <= listTop)
+                seen.lines << l->text();
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+
+    QTimer timer;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
@@ -85,9 +130,62 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void promptIsALineOfText_data();
+    void promptIsALineOfText();
     void saveFileSuffix_data();
     void saveFileSuffix();
 };
+
+void TestDialogs::promptIsALineOfText_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("prompt");
+
+    QTest::newRow("open") << false << ""
+                          << "Select a curve to open.";
+    QTest::newRow("save") << true << ""
+                          << "Please choose a location and name for your curve file.";
+    QTest::newRow("save with an extension") << true << "asc"
+                                            << "Save your curve homie.";
+}
+
+void TestDialogs::promptIsALineOfText()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, suffix);
+    QFETCH(QString, prompt);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Dialogs::FileRequest request;
+    request.title = QStringLiteral("Asking");
+    request.prompt = prompt;
+    request.directory = dir.path();
+    request.defaultSuffix = suffix;
+    request.filter = QStringLiteral("Files (*.curv)");
+
+    PromptReader reader;
+    const QString result =
+        save ? Dialogs::saveFile(nullptr, request) : Dialogs::openFile(nullptr, request);
+    QVERIFY(result.isEmpty());
+    QVERIFY(reader.seen.dialog);
+    QCOMPARE(reader.seen.title, QStringLiteral("Asking"));
+    // The prompt stands above the files, as text to read, not only as a tooltip.
+    QVERIFY2(reader.seen.lines.contains(prompt), qPrintable(reader.seen.lines.join(" | ")));
+    QVERIFY(reader.seen.toolTip.isEmpty());
+
+    // The prompt is the one line more than a request without one shows.
+    request.prompt.clear();
+    PromptReader none;
+    save ? Dialogs::saveFile(nullptr, request) : Dialogs::openFile(nullptr, request);
+    QVERIFY(none.seen.dialog);
+    QStringList withPrompt = reader.seen.lines;
+    QStringList expected = none.seen.lines << prompt;
+    withPrompt.sort();
+    expected.sort();
+    QCOMPARE(withPrompt, expected);
+}
 
 void TestDialogs::saveFileSuffix_data()
 {
