@@ -72,6 +72,11 @@ void winCurveEditor::AddMenuHandlers()
 
     // Paste follows the clipboard at once, for the shortcut as much as for the menu.
     ClipboardCurve::watch();
+
+    // A number or label typed and not committed yet is still the field's own: Undo and Redo
+    // take back its typing until the field commits it; then they are the document's again.
+    bar->bindFieldUndo(m_tfCurveNumber, [this] { return m_numberEdited; });
+    bar->bindFieldUndo(m_tfCurveName, [this] { return m_labelEdited; });
 }
 
 QAction *winCurveEditor::MenuItem(const QString &name) const

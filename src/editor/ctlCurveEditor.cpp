@@ -273,7 +273,8 @@ void ctlCurveEditor::Event_EnableMenuItems(MainMenuBar &bar)
 
 void ctlCurveEditor::BindMenuHandlers(MainMenuBar &bar)
 {
-    MenuHandlerTarget &target = bar.handlersOf(this);
+    // The history is the document's: Undo and Redo reach it wherever the window's focus is.
+    MenuHandlerTarget &target = bar.handlersOfWholeWindow(this);
     target.addMenuHandler(QStringLiteral("EditUndo"), [this] { return _EditUndo_Action(); });
     target.addMenuHandler(QStringLiteral("EditRedo"), [this] { return _EditRedo_Action(); });
     target.setEnableMenuItems([this](MainMenuBar &b) { Event_EnableMenuItems(b); });

@@ -96,7 +96,7 @@ public:
     virtual bool _EditRedo_Action();
     // For the window that embeds the editor: binds "EditUndo" and "EditRedo" to the two handlers
     // above and the editor's enabling hook, on the editor itself, so the commands reach it while
-    // it holds the keyboard focus.
+    // its window is in front, whichever of the window's controls holds the keyboard focus.
     void BindMenuHandlers(MainMenuBar &bar);
 
     // The first active control point whose position lies within 10 backing pixels of (x, y) on

@@ -2,15 +2,24 @@
 
 #include "menus/MenuShortcut.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
 #include <QtDebug>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 // One row of a menu table, in build order.
@@ -41,6 +50,10 @@ struct MainMenuBar::Entry
     bool command = false; // a chosen item runs a command (not a title, submenu or separator)
     bool served = false;  // a handler of the current context takes it (as of the last refresh)
     bool enabled = true;  // the enabled state last written by the hooks or by anyone else
+    QString caption;      // the caption as built, "&" marks included
+    // The owner whose hook last changed the caption or check mark; the item goes back to how it
+    // was built once that owner leaves the context.
+    std::optional<Link> writer;
 };
 
 MainMenuBar::MainMenuBar(QObject *parent) : QObject(parent)
@@ -58,6 +71,8 @@ MainMenuBar::MainMenuBar(QObject *parent) : QObject(parent)
         connect(app, &QApplication::focusChanged, this,
                 [this](QWidget *, QWidget *now) { focusChanged(now); });
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { scheduleRefresh(); });
+        // The menus' shortcuts come before a focused control's own keys.
+        app->installEventFilter(this);
     }
 }
 
@@ -65,8 +80,10 @@ MainMenuBar::~MainMenuBar()
 {
     // The actions' connections point at entries that are about to go; end them first, before
     // the menus and entries are taken apart.
-    if (QCoreApplication *app = QCoreApplication::instance())
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
         disconnect(app, nullptr, this, nullptr);
+    }
     for (const auto &e : m_entries) {
         if (e->command)
             delete e->action;
@@ -246,6 +263,7 @@ void MainMenuBar::addRow(const Row &row)
         e->action = new QAction(separator ? QString() : caption, this);
         e->action->setSeparator(separator);
         e->command = !separator;
+        e->caption = e->action->text();
         parentMenu->addAction(e->action);
     }
 
@@ -373,6 +391,49 @@ MenuHandlerTarget &MainMenuBar::handlersOf(QObject *owner)
     return *m_targets.emplace(owner, std::make_unique<MenuHandlerTarget>()).first->second;
 }
 
+MenuHandlerTarget &MainMenuBar::handlersOfWholeWindow(QWidget *control)
+{
+    MenuHandlerTarget &t = handlersOf(control);
+    std::erase_if(m_wholeWindow, [](const QPointer<QWidget> &w) { return w.isNull(); });
+    if (std::find(m_wholeWindow.begin(), m_wholeWindow.end(), control) == m_wholeWindow.end())
+        m_wholeWindow.emplace_back(control);
+    return t;
+}
+
+void MainMenuBar::bindFieldUndo(QLineEdit *field, std::function<bool()> uncommitted)
+{
+    Q_ASSERT(field && uncommitted);
+    MenuHandlerTarget &t = handlersOf(field);
+    // While the field holds its change, the commands end here even when the field has nothing
+    // left to undo: what lies below in the document's history waits until the change is taken.
+    t.addMenuHandler(QStringLiteral("EditUndo"), [field, uncommitted] {
+        if (!uncommitted())
+            return false;
+        if (field->isUndoAvailable())
+            field->undo();
+        return true;
+    });
+    t.addMenuHandler(QStringLiteral("EditRedo"), [field, uncommitted] {
+        if (!uncommitted())
+            return false;
+        if (field->isRedoAvailable())
+            field->redo();
+        return true;
+    });
+    t.setEnableMenuItems([field, uncommitted](MainMenuBar &m) {
+        if (!uncommitted())
+            return;
+        if (QAction *undo = m.item(QStringLiteral("EditUndo"))) {
+            undo->setEnabled(field->isUndoAvailable());
+            setCaption(undo, QStringLiteral("Undo"));
+        }
+        if (QAction *redo = m.item(QStringLiteral("EditRedo"))) {
+            redo->setEnabled(field->isRedoAvailable());
+            setCaption(redo, QStringLiteral("Redo"));
+        }
+    });
+}
+
 namespace {
 
 // A menu bar that walks its menus with the keyboard, or a menu, holds the keyboard only on
@@ -412,6 +473,203 @@ void MainMenuBar::menuClosed(QMenu *menu)
     scheduleRefresh();
 }
 
+namespace {
+
+// The text that the standard editing keys of a focused control act on: a line of text, or a
+// page. Empty for every other control.
+struct TextHolder
+{
+    QLineEdit *line = nullptr;
+    QTextEdit *page = nullptr;
+    QPlainTextEdit *plain = nullptr;
+
+    static TextHolder of(QWidget *w)
+    {
+        if (!w)
+            return {};
+        if (auto *l = qobject_cast<QLineEdit *>(w))
+            return {l};
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return {c->isEditable() ? c->lineEdit() : nullptr};
+        if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+            return {s->findChild<QLineEdit *>()};
+        if (auto *t = qobject_cast<QTextEdit *>(w))
+            return {nullptr, t};
+        if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            return {nullptr, nullptr, p};
+        return {};
+    }
+
+    bool hasSelection() const
+    {
+        if (line)
+            return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        if (page)
+            return page->textCursor().hasSelection();
+        return plain && plain->textCursor().hasSelection();
+    }
+    bool editable() const
+    {
+        if (line)
+            return !line->isReadOnly();
+        if (page)
+            return !page->isReadOnly();
+        return plain && !plain->isReadOnly();
+    }
+    bool hasText() const
+    {
+        if (line)
+            return !line->text().isEmpty();
+        if (page)
+            return !page->document()->isEmpty();
+        return plain && !plain->document()->isEmpty();
+    }
+};
+
+// Whether the focused control keeps a shortcut of the menus for its own editing key. Only the
+// standard Cut, Copy, Paste and Select All stay with a text field, and only while the field
+// holds what they act on: a selection to cut (in a field that can be changed) or to copy, text
+// on the clipboard to paste into a field that can be changed, text to select. Otherwise the
+// menu's item of the same shortcut runs: Copy Curve copies the curve from a field with nothing
+// selected, an item that has nothing to do there is disabled and the key does nothing. Undo and
+// Redo are never kept: a committed edit is the document's, and a field's own change that is not
+// committed yet answers them through the menus (bindFieldUndo). No other key of a field, such
+// as Ctrl+E for the end of the line, stands before a menu's shortcut.
+bool fieldKeepsKey(const TextHolder &field, const QString &item)
+{
+    if (item == QLatin1String("EditCopy"))
+        return field.hasSelection();
+    if (item == QLatin1String("EditCut"))
+        return field.hasSelection() && field.editable();
+    if (item == QLatin1String("EditPaste")) {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        return field.editable() && clipboard && !clipboard->text().isEmpty();
+    }
+    if (item == QLatin1String("EditSelectAll"))
+        return field.hasText();
+    return false;
+}
+
+QKeySequence keysOf(const QKeyEvent *key)
+{
+    // The keypad's digits and signs count as the main keys, as they do for shortcuts.
+    return QKeySequence(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+}
+
+} // namespace
+
+MainMenuBar::Entry *MainMenuBar::commandFor(const QKeyEvent *key) const
+{
+    if (key->key() == 0 || key->key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence keys = keysOf(key);
+    for (const auto &e : m_entries) {
+        if (e->command && !e->action->shortcut().isEmpty() && e->action->shortcut() == keys)
+            return e.get();
+    }
+    return nullptr;
+}
+
+MainMenuBar::Entry *MainMenuBar::editingAliasFor(const QKeyEvent *key) const
+{
+    // The platform's other keys for Undo and Redo (Ctrl+Shift+Z on Linux desktops).
+    const char *name = key->matches(QKeySequence::Undo) ? "EditUndo"
+        : key->matches(QKeySequence::Redo)              ? "EditRedo"
+                                                        : nullptr;
+    if (!name)
+        return nullptr;
+    Entry *e = const_cast<MainMenuBar *>(this)->entry(QLatin1String(name));
+    return e && e->command ? e : nullptr;
+}
+
+bool MainMenuBar::shownIn(const Entry &e, const QWidget *window) const
+{
+    if (!window)
+        return false;
+    if (window->actions().contains(e.action))
+        return true;
+    const QList<QMenuBar *> bars = window->findChildren<QMenuBar *>();
+    for (const QMenuBar *bar : bars) {
+        for (const QMenu *m : m_topMenus) {
+            if (bar->actions().contains(m->menuAction()))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool MainMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        return shortcutOverride(watched, static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress:
+        return keyPress(watched, static_cast<QKeyEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool MainMenuBar::shortcutOverride(QObject *receiver, QKeyEvent *key)
+{
+    // The override travels from the focus up to its window; the focus decides for all of them.
+    QWidget *focus = QApplication::focusWidget();
+    auto *to = qobject_cast<QWidget *>(receiver);
+    if (!focus || !to || isMenuFocus(focus) || (to != focus && !to->isAncestorOf(focus)))
+        return false;
+    Entry *e = commandFor(key);
+    Entry *alias = e ? nullptr : editingAliasFor(key);
+    // Where the menus are not shown, the keys are the control's own.
+    if ((!e && !alias) || !shownIn(e ? *e : *alias, focus->window()))
+        return false;
+    // The shortcut acts on the items as they are now, whatever has not been brought up to date.
+    if (to == focus)
+        refresh();
+    if (e) {
+        if (fieldKeepsKey(TextHolder::of(focus), e->name))
+            return false;
+        key->ignore(); // nobody claims it: the shortcut goes off
+        return true;
+    }
+    // No shortcut of the menus has this key: claim it, and run the item when it comes.
+    key->accept();
+    return true;
+}
+
+bool MainMenuBar::keyPress(QObject *receiver, QKeyEvent *key)
+{
+    auto *to = qobject_cast<QWidget *>(receiver);
+    if (!to)
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (to == focus && !isMenuFocus(focus)) {
+        Entry *e = commandFor(key);
+        Entry *alias = e ? nullptr : editingAliasFor(key);
+        if ((e || alias) && shownIn(e ? *e : *alias, focus->window())) {
+            if (alias) {
+                if (alias->action->isEnabled())
+                    alias->action->trigger();
+                return true;
+            }
+            // A shortcut of the menus comes here only when its item is off: then the key does
+            // nothing, and the control's own key of the same name does not run in its place.
+            return !fieldKeepsKey(TextHolder::of(focus), e->name);
+        }
+    }
+    // The quit item's shortcut reaches its item through the menus where they are shown; every
+    // other window of the program gets it here. A modal dialog answers first, and no quit may
+    // start from inside one (a save prompt of a quit under way, say).
+    Entry *quit = commandFor(key);
+    if (!quit || quit->action->menuRole() != QAction::QuitRole || key->isAutoRepeat())
+        return false;
+    QWidget *window = to->window();
+    if (window->isModal() || isMenuFocus(to) || shownIn(*quit, window))
+        return false;
+    dispatch(quit->name);
+    return true;
+}
+
 std::vector<MainMenuBar::Link> MainMenuBar::context() const
 {
     std::vector<Link> chain;
@@ -424,6 +682,14 @@ std::vector<MainMenuBar::Link> MainMenuBar::context() const
                 if (m_targets.count(w))
                     chain.push_back({w, false});
             }
+        }
+        for (const QPointer<QWidget> &c : m_wholeWindow) {
+            if (!c || c->window() != front || !m_targets.count(c.data()))
+                continue;
+            const bool onFocusPath = std::any_of(
+                chain.begin(), chain.end(), [&c](const Link &l) { return l.owner == c.data(); });
+            if (!onFocusPath)
+                chain.push_back({c.data(), false});
         }
         if (m_targets.count(front))
             chain.push_back({front, false});
@@ -523,6 +789,10 @@ void MainMenuBar::refresh()
     }
     m_refreshing = true;
 
+    const auto sameOwner = [](const Link &a, const Link &b) {
+        return a.isApplication == b.isApplication && a.owner == b.owner;
+    };
+
     // A hook that asks for another update gets one more pass, never an endless loop.
     for (int pass = 0; pass < 3; ++pass) {
         m_refreshAgain = false;
@@ -536,22 +806,41 @@ void MainMenuBar::refresh()
                 e->enabled = e->served;
             // The hooks start from what was last written, not from what was shown.
             setShownEnabled(*e, e->enabled);
+            // What a window or control that is out of the context wrote shows no more.
+            if (e->writer && std::none_of(chain.begin(), chain.end(), [&](const Link &l) {
+                    return sameOwner(l, *e->writer);
+                })) {
+                e->action->setText(e->caption);
+                if (e->action->isCheckable())
+                    e->action->setChecked(false);
+                e->writer.reset();
+            }
         }
 
         // Application first, then the front window, then its controls from the outside in.
-        std::vector<MenuHandlerTarget::EnableHook> hooks;
+        std::vector<std::pair<Link, MenuHandlerTarget::EnableHook>> hooks;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const MenuHandlerTarget *t = target(*it);
             if (t && t->enableMenuItems())
-                hooks.push_back(t->enableMenuItems());
+                hooks.emplace_back(*it, t->enableMenuItems());
         }
-        for (const auto &hook : hooks) {
+        std::vector<std::pair<QString, bool>> before(m_entries.size());
+        for (const auto &[owner, hook] : hooks) {
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                before[i] = {m_entries[i]->action->text(), m_entries[i]->action->isChecked()};
             try {
                 hook(*this);
             } catch (const std::exception &ex) {
                 qWarning("Updating the menus failed: %s", ex.what());
             } catch (...) {
                 qWarning("Updating the menus failed");
+            }
+            for (size_t i = 0; i < m_entries.size(); ++i) {
+                Entry &e = *m_entries[i];
+                if (e.command
+                    && (e.action->text() != before[i].first
+                        || e.action->isChecked() != before[i].second))
+                    e.writer = owner;
             }
         }
 

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class QAction;
+class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -29,27 +32,42 @@ class QWidget;
 //
 // Commands: a chosen item (menu or shortcut) is offered, in this order, to the targets of
 // the current context that bound a handler to its name: the controls on the way from the
-// keyboard focus up to the front window (innermost first), the front window, then the
-// application; the first handler that returns true ends the search. The quit item, when no
-// handler took it, closes every window and quits (closeAllWindowsAndQuit()).
+// keyboard focus up to the front window (innermost first), the controls that answer for the
+// whole front window wherever its focus is (handlersOfWholeWindow(): a document's editor with
+// its history), the front window, then the application; the first handler that returns true
+// ends the search. The quit item, when no handler took it, closes every window and quits
+// (closeAllWindowsAndQuit()).
 //
 // Enabling: refresh() brings the items up to date for the current context. It runs before
 // any menu shows, after every command, when the keyboard focus or the active window changes,
-// and whenever a window calls it because its state changed, so shortcuts always see current
-// state. Each run starts the auto-enabled command items from whether a handler of the current
-// context serves them, then runs the enabling hooks of the application, the front window and
-// the focused controls (outermost first). Check marks and captions keep whatever a hook last
-// wrote; an item without auto-enable starts disabled and keeps the enabled state last written
-// to it. Whatever the hooks write, a command item that no handler of the current context
-// serves is shown disabled, so nothing in the menus does nothing.
+// before a shortcut of the menus goes off, and whenever a window calls it because its state
+// changed. Each run starts the auto-enabled command items from whether a handler of the
+// current context serves them, then runs the enabling hooks of the application, the front
+// window, its whole-window controls and the focused controls (outermost first). A caption or
+// check mark keeps whatever a hook last wrote while that hook's owner stays in the context; once
+// the owner leaves it (another window in front, the focus elsewhere) the item reads and shows as
+// built again, so no window's state is shown over another's. An item without auto-enable
+// starts disabled and keeps the enabled state last written to it. Whatever the hooks write, a
+// command item that no handler of the current context serves is shown disabled, so nothing in
+// the menus does nothing.
+//
+// Keys: the menus' shortcuts come before the editing keys of whatever has the keyboard focus,
+// a text field included (Ctrl+E exports, it does not jump to the end of the line). A text field
+// keeps only the standard Cut, Copy, Paste and Select All while it holds something they act on
+// (see fieldKeepsKey() in the source). Undo and Redo, by any of the platform's keys for them,
+// are always the menu's; a field answers them through the menus while it holds a change its
+// owner has not taken yet (bindFieldUndo()). A key of the menus whose item is off does
+// nothing. The quit shortcut works in every window of the program that is not a modal dialog,
+// the windows that show no menus included.
 //
 // The front window is the active window (QApplication::activeWindow()), whatever its kind; a
-// control's handlers and hook count only while the keyboard focus is on it or inside it. A
-// window's QMenuBar takes the keyboard focus while the user walks the menus with the keyboard
-// (Alt, a title's Alt+letter); the context is then still the control that had the focus
-// before, so an open menu shows that control's state. When a menu closes (Escape, a click
-// elsewhere) and its bar kept the focus, the focus goes back to that control at once, so the
-// next keys and shortcuts reach it without a second Escape.
+// control's handlers and hook count only while the keyboard focus is on it or inside it (a
+// whole-window control's, while its window is in front). A window's QMenuBar takes the keyboard
+// focus while the user walks the menus with the keyboard (Alt, a title's Alt+letter); the
+// context is then still the control that had the focus before, so an open menu shows that
+// control's state. When a menu closes (Escape, a click elsewhere) and its bar kept the focus,
+// the focus goes back to that control at once, so the next keys and shortcuts reach it without
+// a second Escape.
 // Separators are real separators without text. Only the drawing and unit items of the View
 // menu are checkable, since only they show check marks; choosing one toggles Qt's check
 // until the update that follows the command writes the owner's state back.
@@ -86,6 +104,14 @@ public:
     // The handlers and enabling hook of a window or of a control inside one; made on first
     // request and dropped when owner is destroyed.
     MenuHandlerTarget &handlersOf(QObject *owner);
+    // The same target, made to count for the whole window of control while that window is in
+    // front, wherever its keyboard focus is (see above); it stays so for the control's life.
+    MenuHandlerTarget &handlersOfWholeWindow(QWidget *control);
+    // Lets a text field's own undo and redo answer Undo and Redo (menu and keys) while
+    // uncommitted() says the field holds a change its owner has not taken yet; the items then
+    // read "Undo" and "Redo", enabled as the field's history allows. The rest of the time the
+    // two commands pass the field by.
+    void bindFieldUndo(QLineEdit *field, std::function<bool()> uncommitted);
 
     // Offers the named command to the current context as described above; true when a
     // handler (or the quit item's own action) carried it out.
@@ -133,6 +159,12 @@ private:
     void scheduleRefresh();
     void focusChanged(QWidget *now);
     void menuClosed(QMenu *menu);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool shortcutOverride(QObject *receiver, QKeyEvent *key);
+    bool keyPress(QObject *receiver, QKeyEvent *key);
+    Entry *commandFor(const QKeyEvent *key) const;
+    Entry *editingAliasFor(const QKeyEvent *key) const;
+    bool shownIn(const Entry &e, const QWidget *window) const;
 
     std::vector<std::unique_ptr<QMenu>> m_menus;   // titles and submenus, in build order
     std::vector<std::unique_ptr<Entry>> m_entries; // every item, in build order
@@ -141,6 +173,8 @@ private:
 
     MenuHandlerTarget m_application;
     std::unordered_map<QObject *, std::unique_ptr<MenuHandlerTarget>> m_targets;
+    // The controls of handlersOfWholeWindow(), in the order they asked.
+    std::vector<QPointer<QWidget>> m_wholeWindow;
 
     // The last keyboard focus that was not a menu bar or inside a menu: where the focus was
     // before a bar took it.

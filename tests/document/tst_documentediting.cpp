@@ -76,18 +76,34 @@ void clickSidebar(winCurveEditor *w)
     QTest::mouseClick(w->Rectangle1(), Qt::LeftButton, {}, QPoint(75, 465));
 }
 
+// Undo and Redo as the user presses them: through the window, to wherever its focus is.
 void undoKey(winCurveEditor *w)
 {
-    w->editor()->setFocus();
-    QCoreApplication::processEvents(); // the menus follow the focus before the next key
-    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
 }
 
 void redoKey(winCurveEditor *w)
 {
-    w->editor()->setFocus();
-    QCoreApplication::processEvents();
-    QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+}
+
+// What the Edit menu shows for one item when the user opens it over the window: the caption
+// (as shown, a doubled "&" read as one) and whether it can be chosen.
+QPair<QString, bool> editMenuShows(MainMenuBar *bar, winCurveEditor *w, const char *item)
+{
+    QMenu *edit = bar->menu(QStringLiteral("EditMenu"));
+    edit->popup(w->mapToGlobal(QPoint(20, 20)));
+    if (!QTest::qWaitFor([edit] { return edit->isVisible(); }))
+        return {QStringLiteral("<the Edit menu did not open>"), false};
+    QAction *a = bar->item(QLatin1String(item));
+    const QPair<QString, bool> shown{a->text().replace(QLatin1String("&&"), QLatin1String("&")),
+                                     a->isEnabled()};
+    edit->close();
+    // The offscreen platform leaves a closed pop-up the active window; a desktop hands the
+    // window back by itself.
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w);
+    return shown;
 }
 
 QString kindShown(const winCurveEditor *w)
@@ -135,6 +151,12 @@ private slots:
     void undoThroughMenuRefreshesPanels();
     void undoRightAfterEscapingTheEditMenu_data();
     void undoRightAfterEscapingTheEditMenu();
+    void undoWhereverTheFocusIs_data();
+    void undoWhereverTheFocusIs();
+    void typedTextUndoesItsOwnTyping_data();
+    void typedTextUndoesItsOwnTyping();
+    void editMenuShowsOnlyTheFrontWindow();
+    void committedTypingIsNotTheFieldsToUndo();
 
     void viewOptionSetsItsFlag_data();
     void viewOptionSetsItsFlag();
@@ -300,11 +322,9 @@ void TestDocumentEditing::edits()
     QCOMPARE(e->undo.back().description, label);
     QVERIFY(e->redo.empty());
     QVERIFY(w->ContentsChanged()); // at once, whatever the edit
-    // The Edit menu offers the editor's history while the editor holds the focus.
-    w->editor()->setFocus();
-    QCoreApplication::processEvents();
-    QCOMPARE(app.bar->item(QStringLiteral("EditUndo"))->text(), QStringLiteral("Undo ") + label);
-    QVERIFY(app.bar->item(QStringLiteral("EditUndo"))->isEnabled());
+    // The Edit menu offers the document's history with the focus where the edit left it.
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"),
+             qMakePair(QStringLiteral("Undo ") + label, true));
 
     undoKey(w);
     QCOMPARE(curve(w), before);
@@ -761,6 +781,236 @@ void TestDocumentEditing::undoRightAfterEscapingTheEditMenu()
     QVERIFY(!item("EditUndo")->isEnabled());
     QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo"));
     QCOMPARE(item("EditRedo")->text(), QStringLiteral("Redo Move Point A"));
+}
+
+void TestDocumentEditing::undoWhereverTheFocusIs_data()
+{
+    QTest::addColumn<Action>("edit");
+    QTest::addColumn<Action>("focus");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    const Action typeAx = [](winCurveEditor *w) { typeInto(w->ControlPointA()->tfX(), "1"); };
+    const Action kindUp = [](winCurveEditor *w) {
+        w->mEditorMode()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Up);
+    };
+    const Action kindAutomation = [](winCurveEditor *w) {
+        w->mEditorMode()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+    };
+    const Probe ax = [](const winCurveEditor *w) {
+        return NumberToText(w->editor()->curve->controlPoint[0]->X);
+    };
+    const Probe kind = [](const winCurveEditor *w) {
+        return QString::number(w->editor()->curve->ControlPoints);
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        return Action([k, m](winCurveEditor *w) { QTest::keyClick(w->windowHandle(), k, m); });
+    };
+    const Action stay = [](winCurveEditor *) {};
+    const auto click = [](QLineEdit *(winCurveEditor::*field)() const) {
+        return Action(
+            [field](winCurveEditor *w) { QTest::mouseClick((w->*field)(), Qt::LeftButton); });
+    };
+
+    // A typed coordinate, then the focus wherever the user takes it.
+    const char *const pointX = "Change Point A.x";
+    QTest::newRow("point typed, focus stays in the field")
+        << typeAx << stay << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, Tab to its Y")
+        << typeAx << key(Qt::Key_Tab) << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, Shift+Tab to the mode pop-up")
+        << typeAx << key(Qt::Key_Backtab, Qt::ShiftModifier) << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, sidebar clicked")
+        << typeAx << Action(clickSidebar) << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, label clicked, nothing typed there")
+        << typeAx << click(&winCurveEditor::tfCurveName) << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, number clicked, nothing typed there")
+        << typeAx << click(&winCurveEditor::tfCurveNumber) << pointX << ax << "0.2"
+        << "1";
+    QTest::newRow("point typed, a view option focused") << typeAx << Action([](winCurveEditor *w) {
+        w->viewOpts()->cbHDGrid()->setFocus(Qt::TabFocusReason);
+    }) << pointX << ax << "0.2"
+                                                        << "1";
+    QTest::newRow("point typed, canvas clicked") << typeAx << Action([](winCurveEditor *w) {
+        QTest::mouseClick(w->editor(), Qt::LeftButton, {}, QPoint(3, 3));
+    }) << pointX << ax << "0.2"
+                                                 << "1";
+    // A kind chosen with the keyboard in "Editor Mode:".
+    QTest::newRow("kind chosen, focus stays in the pop-up")
+        << kindUp << stay << "Change to Quartic Curve" << kind << "4"
+        << "3";
+    QTest::newRow("kind chosen, Tab to the first field")
+        << kindUp << key(Qt::Key_Tab) << "Change to Quartic Curve" << kind << "4"
+        << "3";
+    QTest::newRow("automation chosen, acceleration field clicked")
+        << kindAutomation << Action([](winCurveEditor *w) {
+               QTest::mouseClick(w->AutomationTrack()->tfAcel(), Qt::LeftButton);
+           })
+        << "Change to Acel/Decel Mode" << kind << "4"
+        << "0";
+    QTest::newRow("automation chosen, distance field clicked")
+        << kindAutomation << Action([](winCurveEditor *w) {
+               QTest::mouseClick(w->AutomationTrack()->tfDistance(), Qt::LeftButton);
+           })
+        << "Change to Acel/Decel Mode" << kind << "4"
+        << "0";
+}
+
+void TestDocumentEditing::undoWhereverTheFocusIs()
+{
+    QFETCH(Action, edit);
+    QFETCH(Action, focus);
+    QFETCH(QString, label);
+    QFETCH(Probe, probe);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    winCurveEditor *w = savedWindow();
+    QCOMPARE(probe(w), before);
+    edit(w);
+    focus(w);
+    QCOMPARE(probe(w), after);
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && focused->window() == w);
+
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"),
+             qMakePair(QStringLiteral("Undo ") + label, true));
+    QCOMPARE(editMenuShows(app.bar, w, "EditRedo"), qMakePair(QStringLiteral("Redo"), false));
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    undoKey(w);
+    QCOMPARE(probe(w), before);
+    QVERIFY(w->editor()->undo.empty());
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"), qMakePair(QStringLiteral("Undo"), false));
+    QCOMPARE(editMenuShows(app.bar, w, "EditRedo"),
+             qMakePair(QStringLiteral("Redo ") + label, true));
+
+    redoKey(w);
+    QCOMPARE(probe(w), after);
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QVERIFY(w->editor()->redo.empty());
+}
+
+void TestDocumentEditing::typedTextUndoesItsOwnTyping_data()
+{
+    QTest::addColumn<bool>("number"); // else the label
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("label") << false << "Intro"
+                           << "fade"
+                           << "Change Label";
+    QTest::newRow("number") << true << "42"
+                            << "7"
+                            << "Change Curve ID Number";
+}
+
+void TestDocumentEditing::typedTextUndoesItsOwnTyping()
+{
+    QFETCH(bool, number);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, step);
+
+    winCurveEditor *w = savedWindow();
+    const auto storedNow = [w, number] {
+        const cCurve &c = *w->editor()->curve;
+        return number ? QString::number(c.id) : c.label;
+    };
+    // A step of the document first, which the typing must not reach.
+    typeInto(w->ControlPointA()->tfX(), "1");
+    QLineEdit *f = number ? w->tfCurveNumber() : w->tfCurveName();
+    typeInto(f, typed);
+    QCOMPARE(f->text(), typed);
+
+    // Typed and not committed: Undo takes back the typing, not the document's step.
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"), qMakePair(QStringLiteral("Undo"), true));
+    QCOMPARE(editMenuShows(app.bar, w, "EditRedo"), qMakePair(QStringLiteral("Redo"), false));
+    for (int i = 0; i < 10 && f->text() != stored; ++i)
+        undoKey(w);
+    QCOMPARE(f->text(), stored);
+    QCOMPARE(QApplication::focusWidget(), f);
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"), qMakePair(QStringLiteral("Undo"), false));
+    undoKey(w); // nothing left of the typing: nothing happens
+    QCOMPARE(f->text(), stored);
+    QCOMPARE(w->editor()->curve->controlPoint[0]->X, 1.0);
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QVERIFY(w->editor()->redo.empty());
+
+    // Redo gives the typing back.
+    QCOMPARE(editMenuShows(app.bar, w, "EditRedo"), qMakePair(QStringLiteral("Redo"), true));
+    for (int i = 0; i < 10 && f->text() != typed; ++i)
+        redoKey(w);
+    QCOMPARE(f->text(), typed);
+    QCOMPARE(storedNow(), stored);
+
+    // Committed, it is the document's: Undo reads and undoes the step, from the next field on.
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(storedNow(), typed);
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"),
+             qMakePair(QStringLiteral("Undo ") + step, true));
+    undoKey(w);
+    QCOMPARE(storedNow(), stored);
+    QCOMPARE(f->text(), stored);
+    QCOMPARE(w->editor()->curve->controlPoint[0]->X, 1.0);
+    undoKey(w);
+    QCOMPARE(w->editor()->curve->controlPoint[0]->X, 0.2);
+}
+
+void TestDocumentEditing::editMenuShowsOnlyTheFrontWindow()
+{
+    winCurveEditor *edited = savedWindow();
+    typeInto(edited->ControlPointA()->tfX(), "1");
+    winCurveEditor *fresh = app.openWindow();
+    QTest::mouseClick(fresh->ControlPointB()->tfY(), Qt::LeftButton);
+
+    // The other window's step is neither offered nor named here, and its keys do nothing here.
+    QCOMPARE(editMenuShows(app.bar, fresh, "EditUndo"), qMakePair(QStringLiteral("Undo"), false));
+    undoKey(fresh);
+    QCOMPARE(edited->editor()->curve->controlPoint[0]->X, 1.0);
+
+    edited->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(edited));
+    QCOMPARE(editMenuShows(app.bar, edited, "EditUndo"),
+             qMakePair(QStringLiteral("Undo Change Point A.x"), true));
+    undoKey(edited);
+    QCOMPARE(edited->editor()->curve->controlPoint[0]->X, 0.2);
+}
+
+void TestDocumentEditing::committedTypingIsNotTheFieldsToUndo()
+{
+    // An automation value is the curve's as soon as it is typed, with no step of its own: with
+    // nothing in the history, Undo is off and the field keeps what was typed.
+    winCurveEditor *w = savedWindow(0);
+    QLineEdit *acel = w->AutomationTrack()->tfAcel();
+    typeInto(acel, "5");
+    QCOMPARE(w->editor()->curve->autoAcel, 5.0);
+    QVERIFY(acel->isUndoAvailable());
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"), qMakePair(QStringLiteral("Undo"), false));
+    undoKey(w);
+    QCOMPARE(acel->text(), QStringLiteral("5"));
+    QCOMPARE(w->editor()->curve->autoAcel, 5.0);
+
+    // With a step in the history, Undo is the document's: the curve as it was before the step.
+    w->mEditorMode()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Up); // to four points
+    w->mEditorMode()->setCurrentIndex(4);           // and back to automation
+    QTest::mouseClick(acel, Qt::LeftButton);
+    QCOMPARE(editMenuShows(app.bar, w, "EditUndo"),
+             qMakePair(QStringLiteral("Undo Change to Acel/Decel Mode"), true));
+    undoKey(w);
+    QCOMPARE(w->editor()->curve->ControlPoints, qint64(4));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -102,7 +102,7 @@ private slots:
     void emptyStacksChangeNothing();
     void clearAndNoClearRedo();
     void thousandStepsUndoNewestFirst();
-    void menuBarReachesFocusedEditor();
+    void menuBarReachesTheEditorOfTheFrontWindow();
 };
 
 void TestEditorControl::newEditor()
@@ -639,7 +639,7 @@ void TestEditorControl::thousandStepsUndoNewestFirst()
     QCOMPARE(e.redo.size(), size_t(1000));
 }
 
-void TestEditorControl::menuBarReachesFocusedEditor()
+void TestEditorControl::menuBarReachesTheEditorOfTheFrontWindow()
 {
     MainMenuBar bar;
     QWidget window;
@@ -673,15 +673,25 @@ void TestEditorControl::menuBarReachesFocusedEditor()
     QVERIFY(redoItem->isEnabled());
     QCOMPARE(redoItem->text(), QStringLiteral("Redo Paste Curve"));
 
-    // Undo and Redo go to the editor only while it holds the focus.
+    // The history is the window's: Undo and Redo reach the editor wherever the window's focus
+    // is, a field of the window included.
     other->setFocus();
     bar.refresh();
-    QVERIFY(!redoItem->isEnabled());
-    QVERIFY(!bar.dispatch(QStringLiteral("EditRedo")));
-    QCOMPARE(e->curve->label, QStringLiteral("Untitled Curve"));
-
-    e->setFocus();
+    QVERIFY(redoItem->isEnabled());
+    QCOMPARE(redoItem->text(), QStringLiteral("Redo Paste Curve"));
     QVERIFY(bar.dispatch(QStringLiteral("EditRedo")));
+    QCOMPARE(e->curve->label, QStringLiteral("Pasted"));
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Paste Curve"));
+
+    // Another window in front: the editor is out of reach and its steps show nowhere.
+    QWidget second;
+    second.show();
+    second.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+    bar.refresh();
+    QVERIFY(!undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("&Undo"));
+    QVERIFY(!bar.dispatch(QStringLiteral("EditUndo")));
     QCOMPARE(e->curve->label, QStringLiteral("Pasted"));
 }
 

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +34,10 @@ private slots:
     void windowChangeUpdatesItems();
     void shortcutsSeeCurrentState();
     void undoRedoCaptions();
+    void historyOfTheWholeWindow();
+    void statesStayWithTheirOwners();
+    void shortcutsBeforeFieldKeys_data();
+    void shortcutsBeforeFieldKeys();
     void closingAMenuGivesTheKeyboardBack_data();
     void closingAMenuGivesTheKeyboardBack();
     void failuresStayInside();
@@ -39,12 +45,14 @@ private slots:
     void quitStopsAtARefusingWindow_data();
     void quitStopsAtARefusingWindow();
     void quitBoundByTheApplicationReplacesTheDefault();
+    void quitFromEveryWindow_data();
+    void quitFromEveryWindow();
 };
 
 namespace {
 
-// A stand-in for a document window: the shared menus in its own bar, a focusable control
-// that binds handlers of its own (as the curve editor does) and a text field.
+// A stand-in for a document window: the shared menus in its own bar, two focusable controls
+// that may bind handlers of their own (as the curve editor does) and a text field.
 class TestWindow : public QWidget
 {
 public:
@@ -59,13 +67,19 @@ public:
         editor->setObjectName(name + ".editor");
         editor->setFocusPolicy(Qt::StrongFocus);
         editor->setMinimumSize(80, 60);
+        canvas = new QWidget(this);
+        canvas->setObjectName(name + ".canvas");
+        canvas->setFocusPolicy(Qt::StrongFocus);
+        canvas->setMinimumSize(80, 20);
         field = new QLineEdit(this);
         layout->addWidget(editor);
+        layout->addWidget(canvas);
         layout->addWidget(field);
         resize(320, 240);
     }
 
     QWidget *editor = nullptr;
+    QWidget *canvas = nullptr; // for handlers that answer for the whole window
     QLineEdit *field = nullptr;
     bool refuseClose = false;
     QStringList *closeLog = nullptr;
@@ -106,11 +120,25 @@ MenuHandlerTarget::Handler logging(QStringList &log, const QString &who, bool re
 
 enum Binding { NotBound = -1, Declines = 0, Handles = 1 };
 
-// Makes control answer Undo and Redo from two lists of step names and caption the items after
-// their tops, as the curve editor does with its history.
-void bindHistory(MainMenuBar &bar, QWidget *control, QStringList &undo, QStringList &redo)
+// Claims every key for the control it watches before any shortcut may take it, as a text field
+// does for the keys its platform binds to editing.
+class ClaimsEveryKey : public QObject
 {
-    MenuHandlerTarget &target = bar.handlersOf(control);
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+// Makes a target answer Undo and Redo from two lists of step names and caption the items after
+// their tops, as the curve editor does with its history.
+void bindHistory(MenuHandlerTarget &target, QStringList &undo, QStringList &redo)
+{
     target.addMenuHandler("EditUndo", [&undo, &redo] {
         if (undo.isEmpty())
             return false;
@@ -144,36 +172,53 @@ void TestMenuDispatch::initTestCase()
 void TestMenuDispatch::dispatchOrder_data()
 {
     QTest::addColumn<int>("control");
+    QTest::addColumn<int>("wholeWindow");
     QTest::addColumn<int>("window");
     QTest::addColumn<int>("application");
-    QTest::addColumn<bool>("focusOnControl");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<QStringList>("ran");
     QTest::addColumn<bool>("handled");
 
-    QTest::newRow("application only") << int(NotBound) << int(NotBound) << int(Handles) << true
-                                      << QStringList{"application"} << true;
+    const int N = NotBound, D = Declines, H = Handles;
+    QTest::newRow("application only")
+        << N << N << N << H << "control" << QStringList{"application"} << true;
     QTest::newRow("window before application")
-        << int(NotBound) << int(Handles) << int(Handles) << true << QStringList{"window"} << true;
-    QTest::newRow("window declines") << int(NotBound) << int(Declines) << int(Handles) << true
-                                     << QStringList{"window", "application"} << true;
+        << N << N << H << H << "control" << QStringList{"window"} << true;
+    QTest::newRow("window declines")
+        << N << N << D << H << "control" << QStringList{"window", "application"} << true;
     QTest::newRow("focused control first")
-        << int(Handles) << int(Handles) << int(Handles) << true << QStringList{"control"} << true;
-    QTest::newRow("control declines") << int(Declines) << int(Handles) << int(NotBound) << true
-                                      << QStringList{"control", "window"} << true;
+        << H << N << H << H << "control" << QStringList{"control"} << true;
+    QTest::newRow("control declines")
+        << D << N << H << N << "control" << QStringList{"control", "window"} << true;
     QTest::newRow("control without focus")
-        << int(Handles) << int(Handles) << int(Handles) << false << QStringList{"window"} << true;
-    QTest::newRow("everybody declines") << int(Declines) << int(Declines) << int(Declines) << true
+        << H << N << H << H << "field" << QStringList{"window"} << true;
+    QTest::newRow("everybody declines") << D << N << D << D << "control"
                                         << QStringList{"control", "window", "application"} << false;
-    QTest::newRow("nobody bound") << int(NotBound) << int(NotBound) << int(NotBound) << true
-                                  << QStringList{} << false;
+    QTest::newRow("nobody bound") << N << N << N << N << "control" << QStringList{} << false;
+    // A control that answers for its whole window does so wherever the focus is in it, after the
+    // controls on the focus's way and before the window.
+    QTest::newRow("whole window, focus in a field")
+        << N << H << H << H << "field" << QStringList{"whole window"} << true;
+    QTest::newRow("whole window, focus on it")
+        << N << H << H << H << "whole window" << QStringList{"whole window"} << true;
+    QTest::newRow("whole window after the focused control")
+        << H << H << H << H << "control" << QStringList{"control"} << true;
+    QTest::newRow("whole window after a declining focused control")
+        << D << H << H << H << "control" << QStringList{"control", "whole window"} << true;
+    QTest::newRow("whole window declines")
+        << N << D << H << H << "field" << QStringList{"whole window", "window"} << true;
+    QTest::newRow("whole window, nobody handles")
+        << D << D << D << D << "control"
+        << QStringList{"control", "whole window", "window", "application"} << false;
 }
 
 void TestMenuDispatch::dispatchOrder()
 {
     QFETCH(int, control);
+    QFETCH(int, wholeWindow);
     QFETCH(int, window);
     QFETCH(int, application);
-    QFETCH(bool, focusOnControl);
+    QFETCH(QString, focus);
     QFETCH(QStringList, ran);
     QFETCH(bool, handled);
 
@@ -183,12 +228,18 @@ void TestMenuDispatch::dispatchOrder()
     if (control != NotBound)
         bar.handlersOf(w.editor).addMenuHandler("EditCopy",
                                                 logging(log, "control", control == Handles));
+    if (wholeWindow != NotBound)
+        bar.handlersOfWholeWindow(w.canvas).addMenuHandler(
+            "EditCopy", logging(log, "whole window", wholeWindow == Handles));
     if (window != NotBound)
         bar.handlersOf(&w).addMenuHandler("EditCopy", logging(log, "window", window == Handles));
     if (application != NotBound)
         bar.applicationHandlers().addMenuHandler(
             "EditCopy", logging(log, "application", application == Handles));
-    QVERIFY(activate(w, focusOnControl ? w.editor : static_cast<QWidget *>(w.field)));
+    QWidget *focused = focus == QLatin1String("control") ? w.editor
+        : focus == QLatin1String("field")                ? static_cast<QWidget *>(w.field)
+                                                         : w.canvas;
+    QVERIFY(activate(w, focused));
 
     QCOMPARE(bar.dispatch("EditCopy"), handled);
     QCOMPARE(log, ran);
@@ -425,7 +476,7 @@ void TestMenuDispatch::undoRedoCaptions()
     MainMenuBar bar;
     TestWindow w(bar, "w");
     QStringList undo, redo;
-    bindHistory(bar, w.editor, undo, redo);
+    bindHistory(bar.handlersOf(w.editor), undo, redo);
 
     QVERIFY(activate(w, w.editor));
     QVERIFY(!bar.item("EditUndo")->isEnabled());
@@ -458,14 +509,246 @@ void TestMenuDispatch::undoRedoCaptions()
     bar.refresh();
     QCOMPARE(bar.item("EditUndo")->text(), QStringLiteral("Undo Change Label R&&D"));
 
-    // Focus leaves the editor: its handlers are out of reach, so Undo is off; the caption
-    // stays as last written.
+    // Focus leaves a control that answers only while it has it: its handlers are out of reach,
+    // so Undo is off, and it reads as built, not as the step of a history that is not on offer.
     w.field->setFocus();
     QCoreApplication::processEvents();
     QVERIFY(!bar.item("EditUndo")->isEnabled());
-    QCOMPARE(bar.item("EditUndo")->text(), QStringLiteral("Undo Change Label R&&D"));
+    QCOMPARE(bar.item("EditUndo")->text(), QStringLiteral("&Undo"));
     QVERIFY(!bar.dispatch("EditUndo"));
     QCOMPARE(undo.size(), 2);
+}
+
+void TestMenuDispatch::historyOfTheWholeWindow()
+{
+    // A history that belongs to the window (the curve editor's) answers Undo and Redo wherever
+    // the window's focus is, by menu and by key.
+    MainMenuBar bar;
+    TestWindow a(bar, "a"), b(bar, "b");
+    QStringList undo{"Move Point A", "Change Point A.x"}, redo;
+    bindHistory(bar.handlersOfWholeWindow(a.canvas), undo, redo);
+    QAction *undoItem = bar.item("EditUndo");
+    QAction *redoItem = bar.item("EditRedo");
+
+    // The focus in a field that has its own typing to undo: the keys are the window's.
+    QVERIFY(activate(a, a.field));
+    QTest::keyClicks(a.field, "typed");
+    QVERIFY(a.field->isUndoAvailable());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Change Point A.x"));
+    QVERIFY(undoItem->isEnabled());
+    QTest::keyClick(a.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undo, QStringList{"Move Point A"});
+    QCOMPARE(redo, QStringList{"Change Point A.x"});
+    QCOMPARE(a.field->text(), QStringLiteral("typed"));
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Move Point A"));
+    QCOMPARE(redoItem->text(), QStringLiteral("Redo Change Point A.x"));
+    QTest::keyClick(a.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(undo, (QStringList{"Move Point A", "Change Point A.x"}));
+    QCOMPARE(a.field->text(), QStringLiteral("typed"));
+
+    // The platform's other keys for Undo and Redo mean the same in a field.
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Undo)) {
+        if (keys == bar.item("EditUndo")->shortcut())
+            continue;
+        QTest::keySequence(a.windowHandle(), keys);
+        QCOMPARE(undo, QStringList{"Move Point A"});
+        QCOMPARE(a.field->text(), QStringLiteral("typed"));
+        QTest::keyClick(a.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    }
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (keys == bar.item("EditRedo")->shortcut())
+            continue;
+        QTest::keyClick(a.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keySequence(a.windowHandle(), keys);
+        QCOMPARE(undo, (QStringList{"Move Point A", "Change Point A.x"}));
+        QCOMPARE(a.field->text(), QStringLiteral("typed"));
+    }
+
+    // The focus on another control of the window, and on the control itself.
+    for (QWidget *focus : {a.editor, a.canvas}) {
+        focus->setFocus();
+        QTest::keyClick(a.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(undo, QStringList{"Move Point A"});
+        QTest::keyClick(a.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(undo, (QStringList{"Move Point A", "Change Point A.x"}));
+    }
+
+    // Another window in front: that history is not on offer there, and nothing of it shows.
+    QVERIFY(activate(b, b.field));
+    QVERIFY(!undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("&Undo"));
+    QVERIFY(!redoItem->isEnabled());
+    QCOMPARE(redoItem->text(), QStringLiteral("Redo"));
+    QTest::keyClick(b.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undo.size(), 2);
+
+    // Back again, whatever has the focus.
+    QVERIFY(activate(a, a.editor));
+    QVERIFY(undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("Undo Change Point A.x"));
+
+    // A window's whole-window control goes with its window.
+    delete a.canvas;
+    a.canvas = nullptr;
+    bar.refresh();
+    QVERIFY(!undoItem->isEnabled());
+    QCOMPARE(undoItem->text(), QStringLiteral("&Undo"));
+}
+
+void TestMenuDispatch::statesStayWithTheirOwners()
+{
+    // What a window or control writes into the items shows only while it is in the context.
+    MainMenuBar bar;
+    TestWindow a(bar, "a"), b(bar, "b");
+    const auto yes = [] { return true; };
+    for (const char *name : {"EditCopy", "ViewDrawBezier"})
+        bar.handlersOf(&a).addMenuHandler(name, yes);
+    bar.handlersOf(&a).setEnableMenuItems([](MainMenuBar &m) {
+        MainMenuBar::setCaption(m.item("EditCopy"), "Copy Curve");
+        m.item("ViewDrawBezier")->setChecked(true);
+    });
+    bar.handlersOf(a.editor).addMenuHandler("EditPaste", yes);
+    bar.handlersOf(a.editor).setEnableMenuItems(
+        [](MainMenuBar &m) { MainMenuBar::setCaption(m.item("EditPaste"), "Paste Curve"); });
+    bar.handlersOf(&b).addMenuHandler("EditCopy", yes);
+
+    QVERIFY(activate(a, a.editor));
+    QCOMPARE(bar.item("EditCopy")->text(), QStringLiteral("Copy Curve"));
+    QVERIFY(bar.item("ViewDrawBezier")->isChecked());
+    QCOMPARE(bar.item("EditPaste")->text(), QStringLiteral("Paste Curve"));
+
+    // The control loses the focus: its caption goes, the window's stays.
+    QVERIFY(activate(a, a.field));
+    QCOMPARE(bar.item("EditPaste")->text(), QStringLiteral("&Paste"));
+    QCOMPARE(bar.item("EditCopy")->text(), QStringLiteral("Copy Curve"));
+
+    // Another window in front, whose hook writes nothing: the items read as built.
+    QVERIFY(activate(b, b.editor));
+    QCOMPARE(bar.item("EditCopy")->text(), QStringLiteral("&Copy"));
+    QVERIFY(bar.item("EditCopy")->isEnabled());
+    QVERIFY(!bar.item("ViewDrawBezier")->isChecked());
+    QCOMPARE(bar.item("EditPaste")->text(), QStringLiteral("&Paste"));
+
+    QVERIFY(activate(a, a.editor));
+    QCOMPARE(bar.item("EditCopy")->text(), QStringLiteral("Copy Curve"));
+    QVERIFY(bar.item("ViewDrawBezier")->isChecked());
+    QCOMPARE(bar.item("EditPaste")->text(), QStringLiteral("Paste Curve"));
+}
+
+void TestMenuDispatch::shortcutsBeforeFieldKeys_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("cursor"); // "end", "start" or "all" (selected)
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("ran");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<QString>("off"); // an item left without a handler, so it is disabled
+
+    const auto row = [](const char *name, QKeySequence keys, const char *cursor, bool readOnly,
+                        const char *clipboard, QStringList ran, const char *textAfter,
+                        const char *clipboardAfter, const char *off = "") {
+        QTest::newRow(name) << keys << QString::fromLatin1(cursor) << readOnly
+                            << QString::fromLatin1(clipboard) << ran
+                            << QString::fromLatin1(textAfter) << QString::fromLatin1(clipboardAfter)
+                            << QString::fromLatin1(off);
+    };
+    const QKeySequence copy(Qt::CTRL | Qt::Key_C), cut(Qt::CTRL | Qt::Key_X),
+        paste(Qt::CTRL | Qt::Key_V), all(Qt::CTRL | Qt::Key_A);
+
+    // Keys that the field claims as editing keys of its own (Ctrl+E is "end of line" on Linux
+    // desktops) go to the menus.
+    row("Ctrl+E", Qt::CTRL | Qt::Key_E, "start", false, "", {"export"}, "abc", "");
+    row("Ctrl+S", Qt::CTRL | Qt::Key_S, "start", false, "", {"save"}, "abc", "");
+    row("Ctrl+0", Qt::CTRL | Qt::Key_0, "start", false, "", {"grid"}, "abc", "");
+    row("Ctrl+Shift+V", Qt::CTRL | Qt::SHIFT | Qt::Key_V, "all", false, "clip", {"guide"}, "abc",
+        "clip");
+    // Undo and Redo are the menu's, whatever the field has typed.
+    row("Ctrl+Z", Qt::CTRL | Qt::Key_Z, "end", false, "", {"undo"}, "abc", "");
+    row("Ctrl+Y", Qt::CTRL | Qt::Key_Y, "end", false, "", {"redo"}, "abc", "");
+    // The standard editing keys stay with the field while it holds what they act on.
+    row("copy, selection", copy, "all", false, "before", {}, "abc", "abc");
+    row("copy, selection, read-only", copy, "all", true, "before", {}, "abc", "abc");
+    row("copy, nothing selected", copy, "end", false, "before", {"copy"}, "abc", "before");
+    row("cut, selection", cut, "all", false, "before", {}, "", "abc");
+    row("cut, selection, read-only", cut, "all", true, "before", {"cut"}, "abc", "before");
+    row("cut, nothing selected", cut, "end", false, "before", {"cut"}, "abc", "before");
+    row("paste, text on the clipboard", paste, "end", false, "clip", {}, "abcclip", "clip");
+    row("paste, empty clipboard", paste, "end", false, "", {"paste"}, "abc", "");
+    row("paste, read-only", paste, "end", true, "clip", {"paste"}, "abc", "clip");
+    row("select all, text", all, "start", false, "", {}, "abc", "");
+    row("select all, empty field", all, "", false, "", {"select all"}, "", "");
+    // A key of the menus whose item is off does nothing; the field's own key of that name does
+    // not run in its place.
+    row("Ctrl+E, its item off", Qt::CTRL | Qt::Key_E, "start", false, "", {}, "abc", "",
+        "FileExportCurveViaASCII");
+    row("Ctrl+Z, Undo off", Qt::CTRL | Qt::Key_Z, "end", false, "", {}, "abc", "", "EditUndo");
+    row("paste, empty clipboard, Paste off", paste, "all", false, "", {}, "abc", "", "EditPaste");
+}
+
+void TestMenuDispatch::shortcutsBeforeFieldKeys()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, cursor);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, ran);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QString, off);
+
+    MainMenuBar bar;
+    TestWindow w(bar, "w");
+    QStringList log;
+    const std::pair<const char *, const char *> items[] = {{"FileExportCurveViaASCII", "export"},
+                                                           {"FileSave", "save"},
+                                                           {"ViewDrawHDGrid", "grid"},
+                                                           {"EditPasteCurveasGuide", "guide"},
+                                                           {"EditUndo", "undo"},
+                                                           {"EditRedo", "redo"},
+                                                           {"EditCopy", "copy"},
+                                                           {"EditCut", "cut"},
+                                                           {"EditPaste", "paste"},
+                                                           {"EditSelectAll", "select all"}};
+    for (const auto &[name, who] : items) {
+        if (off != QLatin1String(name))
+            bar.handlersOf(&w).addMenuHandler(name, logging(log, who, true));
+    }
+    // The guide item is enabled only by its owner's hook.
+    bar.handlersOf(&w).setEnableMenuItems(
+        [](MainMenuBar &m) { m.item("EditPasteCurveasGuide")->setEnabled(true); });
+
+    // A field that claims every key for itself, as a field does with the keys its platform binds
+    // to editing (this one has typed history of its own to undo).
+    ClaimsEveryKey claims;
+    w.field->installEventFilter(&claims);
+    QVERIFY(activate(w, w.field));
+    if (cursor != QLatin1String(""))
+        QTest::keyClicks(w.field, "abc");
+    if (cursor == QLatin1String("start"))
+        w.field->setCursorPosition(0);
+    else if (cursor == QLatin1String("all"))
+        w.field->selectAll();
+    w.field->setReadOnly(readOnly);
+    const int position = w.field->cursorPosition();
+    if (clipboard.isEmpty())
+        QGuiApplication::clipboard()->clear();
+    else
+        QGuiApplication::clipboard()->setText(clipboard);
+
+    QTest::keySequence(w.windowHandle(), keys);
+
+    QCOMPARE(log, ran);
+    QCOMPARE(w.field->text(), textAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    if (!ran.isEmpty()) {
+        // The field did nothing with the key.
+        QCOMPARE(w.field->cursorPosition(), position);
+        QCOMPARE(w.field->hasSelectedText(), cursor == QLatin1String("all"));
+    } else if (keys == QKeySequence(Qt::CTRL | Qt::Key_A)) {
+        QCOMPARE(w.field->selectedText(), textAfter);
+    }
 }
 
 void TestMenuDispatch::closingAMenuGivesTheKeyboardBack_data()
@@ -493,7 +776,7 @@ void TestMenuDispatch::closingAMenuGivesTheKeyboardBack()
     MainMenuBar bar;
     TestWindow w(bar, "w");
     QStringList undo, redo;
-    bindHistory(bar, w.editor, undo, redo);
+    bindHistory(bar.handlersOf(w.editor), undo, redo);
     QVERIFY(activate(w, w.editor));
     undo << "Move Point A";
     bar.refresh();
@@ -670,6 +953,60 @@ void TestMenuDispatch::quitBoundByTheApplicationReplacesTheDefault()
     QCOMPARE(log, QStringList{"application"});
     QVERIFY(closed.isEmpty());
     QVERIFY(w.isVisible());
+}
+
+void TestMenuDispatch::quitFromEveryWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("quits");
+
+    QTest::newRow("window with the menus, focus in a field") << "menus" << 1;
+    QTest::newRow("window without menus, focus in a field") << "plain" << 1;
+    QTest::newRow("window without menus, nothing focused") << "plain, no focus" << 1;
+    // A modal dialog answers for itself; a quit never starts from inside one.
+    QTest::newRow("modal dialog") << "modal" << 0;
+}
+
+void TestMenuDispatch::quitFromEveryWindow()
+{
+    QFETCH(QString, window);
+    QFETCH(int, quits);
+
+    MainMenuBar bar;
+    QStringList log;
+    // The application's handler stands in for the quit itself.
+    bar.applicationHandlers().addMenuHandler("FileQuit", logging(log, "quit", true));
+
+    std::unique_ptr<QWidget> w;
+    QLineEdit *field = nullptr;
+    if (window == QLatin1String("menus")) {
+        auto *t = new TestWindow(bar, "w");
+        field = t->field;
+        w.reset(t);
+    } else {
+        w = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(w.get());
+        field = new QLineEdit(w.get());
+        layout->addWidget(field);
+        if (window == QLatin1String("plain, no focus"))
+            field->setFocusPolicy(Qt::NoFocus);
+        if (window == QLatin1String("modal"))
+            w->setWindowModality(Qt::ApplicationModal);
+    }
+    ClaimsEveryKey claims;
+    field->installEventFilter(&claims);
+    QVERIFY(activate(*w, field->focusPolicy() == Qt::NoFocus ? nullptr : field));
+
+    QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(log.size(), quits);
+    // Held down in a window without menus, the key repeats; the repeats start no quit of their
+    // own.
+    if (window != QLatin1String("menus")) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QString(), true);
+        QWidget *focus = QApplication::focusWidget();
+        QApplication::sendEvent(focus ? focus : w.get(), &repeat);
+        QCOMPARE(log.size(), quits);
+    }
 }
 
 QTEST_MAIN(TestMenuDispatch)
