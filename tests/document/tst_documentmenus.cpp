@@ -7,6 +7,7 @@
 
 #include "automation/ccAutomationTrack.h"
 #include "document/ClipboardCurve.h"
+#include "document/DocumentControls.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "model/JsonWriter.h"
@@ -104,6 +105,22 @@ void clickInto(QWidget *field)
         qWarning("the click did not give %s the focus", qPrintable(field->objectName()));
 }
 
+// Claims every key for the field it watches before any shortcut may take it, as a text field does
+// for the keys its platform binds to editing (Ctrl+E, "end of line", on Linux desktops; the
+// offscreen platform binds fewer).
+class ClaimsEveryKey : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestDocumentMenus : public QObject
@@ -151,6 +168,8 @@ private slots:
 
     void shortcuts_data();
     void shortcuts();
+    void fieldsKeepTheirEditingKeys_data();
+    void fieldsKeepTheirEditingKeys();
 
 private:
     QAction *item(const char *name) const { return app.bar->item(QLatin1String(name)); }
@@ -1130,6 +1149,7 @@ void TestDocumentMenus::exportViaOscTakesTheNumberBeingTyped()
 void TestDocumentMenus::shortcuts_data()
 {
     QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<Check>("check");
 
     const auto dialogTitle = [](const char *title) {
@@ -1138,68 +1158,228 @@ void TestDocumentMenus::shortcuts_data()
             QCOMPARE(t->dialogs->calls.first().text, QLatin1String(title));
         });
     };
-    QTest::newRow("Ctrl+0 HD grid")
-        << QKeySequence(Qt::CTRL | Qt::Key_0)
-        << Check([](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawHDGrid); });
-    QTest::newRow("Ctrl+1 Bezier")
-        << QKeySequence(Qt::CTRL | Qt::Key_1)
-        << Check([](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawBezier); });
-    QTest::newRow("Ctrl+2 Eos curve")
-        << QKeySequence(Qt::CTRL | Qt::Key_2) << Check([](TestDocumentMenus *, winCurveEditor *w) {
-               QVERIFY(!w->editor()->DrawEOSCurve);
-           });
-    QTest::newRow("Ctrl+3 8-bit curve")
-        << QKeySequence(Qt::CTRL | Qt::Key_3)
-        << Check([](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(w->editor()->Draw8BCurve); });
-    QTest::newRow("Ctrl+8 handles")
-        << QKeySequence(Qt::CTRL | Qt::Key_8) << Check([](TestDocumentMenus *, winCurveEditor *w) {
-               QVERIFY(!w->editor()->DrawHandles);
-           });
-    QTest::newRow("Ctrl+9 handle paths")
-        << QKeySequence(Qt::CTRL | Qt::Key_9) << Check([](TestDocumentMenus *, winCurveEditor *w) {
-               QVERIFY(!w->editor()->DrawHandlePaths);
-           });
-    QTest::newRow("Ctrl+E ASCII export")
-        << QKeySequence(Qt::CTRL | Qt::Key_E) << dialogTitle("ASCII Curve Export");
-    QTest::newRow("Ctrl+Alt+E JSON export")
-        << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E) << dialogTitle("JSON Curve Export");
-    QTest::newRow("Ctrl+Alt+S Save Into")
-        << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << dialogTitle("Save Curve Into");
-    QTest::newRow("Ctrl+I guide import")
-        << QKeySequence(Qt::CTRL | Qt::Key_I) << dialogTitle("Import Guide Curve");
-    QTest::newRow("Ctrl+Shift+S Save As")
-        << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << dialogTitle("Save Curve As...");
-    QTest::newRow("Ctrl+D duplicate")
-        << QKeySequence(Qt::CTRL | Qt::Key_D) << Check([](TestDocumentMenus *t, winCurveEditor *) {
-               QCOMPARE(t->app.windows.size(), 2);
-           });
-    QTest::newRow("Ctrl+Alt+Shift+E export via OSC, not connected")
-        << QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E)
-        << Check([](TestDocumentMenus *t, winCurveEditor *w) {
-               QCOMPARE(t->app.connectSheetParents.size(), 1);
-               QCOMPARE(t->app.connectSheetParents.first().data(), w);
-               QVERIFY(t->app.exportSheetWindows.isEmpty());
-           });
-    QTest::newRow("Ctrl+K connect")
-        << QKeySequence(Qt::CTRL | Qt::Key_K) << Check([](TestDocumentMenus *t, winCurveEditor *w) {
-               QCOMPARE(t->app.connectSheetParents.size(), 1);
-               QCOMPARE(t->app.connectSheetParents.first().data(), w);
-           });
-    QTest::newRow("Ctrl+C copy") << QKeySequence(
-        Qt::CTRL | Qt::Key_C) << Check([](TestDocumentMenus *, winCurveEditor *w) {
+    struct Command
+    {
+        const char *name;
+        QKeySequence keys;
+        Check check;
+        bool whileConnected; // the check holds with the console connected as well
+    };
+    const QList<Command> commands = {
+        {"Ctrl+0 HD grid", Qt::CTRL | Qt::Key_0,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawHDGrid); }, true},
+        {"Ctrl+1 Bezier", Qt::CTRL | Qt::Key_1,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawBezier); }, true},
+        {"Ctrl+2 Eos curve", Qt::CTRL | Qt::Key_2,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawEOSCurve); }, true},
+        {"Ctrl+3 8-bit curve", Qt::CTRL | Qt::Key_3,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(w->editor()->Draw8BCurve); }, true},
+        {"Ctrl+8 handles", Qt::CTRL | Qt::Key_8,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawHandles); }, true},
+        {"Ctrl+9 handle paths", Qt::CTRL | Qt::Key_9,
+         [](TestDocumentMenus *, winCurveEditor *w) { QVERIFY(!w->editor()->DrawHandlePaths); },
+         true},
+        {"Ctrl+E ASCII export", Qt::CTRL | Qt::Key_E, dialogTitle("ASCII Curve Export"), true},
+        {"Ctrl+Alt+E JSON export", Qt::CTRL | Qt::ALT | Qt::Key_E, dialogTitle("JSON Curve Export"),
+         true},
+        {"Ctrl+Alt+S Save Into", Qt::CTRL | Qt::ALT | Qt::Key_S, dialogTitle("Save Curve Into"),
+         true},
+        {"Ctrl+I guide import", Qt::CTRL | Qt::Key_I, dialogTitle("Import Guide Curve"), true},
+        {"Ctrl+Shift+S Save As", Qt::CTRL | Qt::SHIFT | Qt::Key_S, dialogTitle("Save Curve As..."),
+         true},
+        {"Ctrl+D duplicate", Qt::CTRL | Qt::Key_D,
+         [](TestDocumentMenus *t, winCurveEditor *) { QCOMPARE(t->app.windows.size(), 2); }, true},
+        {"Ctrl+Alt+Shift+E export via OSC, not connected",
+         Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E,
+         [](TestDocumentMenus *t, winCurveEditor *w) {
+             QCOMPARE(t->app.connectSheetParents.size(), 1);
+             QCOMPARE(t->app.connectSheetParents.first().data(), w);
+             QVERIFY(t->app.exportSheetWindows.isEmpty());
+         },
+         false},
+        {"Ctrl+Alt+Shift+E export via OSC, connected", Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E,
+         [](TestDocumentMenus *t, winCurveEditor *w) {
+             QCOMPARE(t->app.exportSheetWindows.size(), 1);
+             QCOMPARE(t->app.exportSheetWindows.first().data(), w);
+         },
+         true},
+        {"Ctrl+K connect", Qt::CTRL | Qt::Key_K,
+         [](TestDocumentMenus *t, winCurveEditor *w) {
+             QCOMPARE(t->app.connectSheetParents.size(), 1);
+             QCOMPARE(t->app.connectSheetParents.first().data(), w);
+         },
+         false},
+    };
+    // Copy Curve, unless a field of the title strip or of a point is being edited: then Copy is
+    // off and, with nothing selected in the field, the key copies nothing.
+    const Check copiesTheCurve = [](TestDocumentMenus *, winCurveEditor *w) {
         QCOMPARE(QGuiApplication::clipboard()->text(), jsonOf(*w->editor()->curve));
-    });
+    };
+    const Check copiesNothing = [](TestDocumentMenus *, winCurveEditor *) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    };
+
+    // Wherever the focus is in the window, the fields included: a field's own editing keys (such
+    // as Ctrl+E for the end of the line) never stand before a shortcut of the menus.
+    const char *const focuses[] = {"canvas",   "mode pop-up", "sidebar",   "label",
+                                   "number",   "point A x",   "point D y", "acceleration",
+                                   "distance", "console user"};
+    for (const char *focus : focuses) {
+        const QString where = QLatin1String(focus);
+        const bool connected = where == QLatin1String("console user");
+        for (const Command &c : commands) {
+            const bool needsConnection = QByteArray(c.name).endsWith(", connected");
+            if (connected ? !c.whileConnected : needsConnection)
+                continue;
+            // An automation curve has no handles to show.
+            const bool handles = QByteArray(c.name).contains("handle");
+            if (handles
+                && (where == QLatin1String("acceleration") || where == QLatin1String("distance")))
+                continue;
+            QTest::addRow("%s, focus %s", c.name, focus) << c.keys << where << c.check;
+        }
+        const bool edited = where == QLatin1String("label") || where == QLatin1String("number")
+            || where.startsWith(QLatin1String("point"));
+        QTest::addRow("Ctrl+C copy, focus %s", focus) << QKeySequence(Qt::CTRL | Qt::Key_C) << where
+                                                      << (edited ? copiesNothing : copiesTheCurve);
+    }
 }
 
 void TestDocumentMenus::shortcuts()
 {
     QFETCH(QKeySequence, keys);
+    QFETCH(QString, focus);
     QFETCH(Check, check);
 
     winCurveEditor *w = frontWindow();
+    if (focus == QLatin1String("acceleration") || focus == QLatin1String("distance"))
+        setKind(w, 0);
+    else
+        setKind(w, 4);
+    if (focus == QLatin1String("console user")) {
+        app.connected = true;
+        w->consoleState()->setCurrentIndex(1);
+    }
+
+    ClaimsEveryKey claims;
+    QWidget *target = nullptr;
+    if (focus == QLatin1String("canvas"))
+        target = w->editor();
+    else if (focus == QLatin1String("mode pop-up"))
+        target = w->mEditorMode();
+    else if (focus == QLatin1String("sidebar"))
+        target = w->Rectangle1();
+    else if (focus == QLatin1String("label"))
+        target = w->tfCurveName();
+    else if (focus == QLatin1String("number"))
+        target = w->tfCurveNumber();
+    else if (focus == QLatin1String("point A x"))
+        target = w->ControlPointA()->tfX();
+    else if (focus == QLatin1String("point D y"))
+        target = w->ControlPointD()->tfY();
+    else if (focus == QLatin1String("acceleration"))
+        target = w->AutomationTrack()->tfAcel();
+    else if (focus == QLatin1String("distance"))
+        target = w->AutomationTrack()->tfDistance();
+    else
+        target = w->consoleUser();
+    if (qobject_cast<QLineEdit *>(target)) {
+        clickInto(target);
+        target->installEventFilter(&claims);
+    } else if (target == w->Rectangle1()) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(75, 465));
+    } else {
+        target->setFocus(Qt::TabFocusReason);
+    }
+    QCOMPARE(QApplication::focusWidget(), target);
+
     dialogs->files << QString(); // a dialog the command shows is cancelled
-    QTest::keySequence(w, keys);
+    QTest::keySequence(w->windowHandle(), keys);
     check(this, w);
+}
+
+void TestDocumentMenus::fieldsKeepTheirEditingKeys_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::addColumn<QString>("stepAfter"); // the top undo step afterwards, "" for none
+
+    const QKeySequence copy(Qt::CTRL | Qt::Key_C), cut(Qt::CTRL | Qt::Key_X),
+        paste(Qt::CTRL | Qt::Key_V), all(Qt::CTRL | Qt::Key_A);
+    // The field's own keys while it holds what they act on; the curve is not copied or pasted.
+    QTest::newRow("copy in the label, all selected") << "label"
+                                                     << "" << true << copy << "Untitled Curve"
+                                                     << "Untitled Curve"
+                                                     << "";
+    QTest::newRow("cut from the label, all selected") << "label"
+                                                      << "" << true << cut << ""
+                                                      << "Untitled Curve"
+                                                      << "";
+    QTest::newRow("paste text into the label") << "label"
+                                               << "Intro" << true << paste << "Intro"
+                                               << "Intro"
+                                               << "";
+    QTest::newRow("copy in a point's field, all selected") << "point"
+                                                           << "" << true << copy << "0.2"
+                                                           << "0.2"
+                                                           << "";
+    QTest::newRow("paste a number into a point's field") << "point"
+                                                         << "0.7" << true << paste << "0.7"
+                                                         << "0.7"
+                                                         << "Change Point A.x";
+    QTest::newRow("select all in the number field") << "number"
+                                                    << "" << false << all << "1"
+                                                    << ""
+                                                    << "";
+    // With nothing to act on, the menu's item: Copy and Paste are off while a field is edited
+    // (nothing on the clipboard is a curve), so nothing happens.
+    QTest::newRow("copy in the label, nothing selected") << "label"
+                                                         << "" << false << copy << "Untitled Curve"
+                                                         << ""
+                                                         << "";
+    QTest::newRow("paste into the label, empty clipboard")
+        << "label"
+        << "" << true << paste << "Untitled Curve"
+        << ""
+        << "";
+}
+
+void TestDocumentMenus::fieldsKeepTheirEditingKeys()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, selectAll);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QString, stepAfter);
+
+    winCurveEditor *w = frontWindow();
+    QLineEdit *f = field == QLatin1String("label") ? w->tfCurveName()
+        : field == QLatin1String("number")         ? w->tfCurveNumber()
+                                                   : w->ControlPointA()->tfX();
+    clickInto(f);
+    if (selectAll)
+        f->selectAll();
+    if (!clipboard.isEmpty())
+        setClipboardText(clipboard);
+    const std::string curveBefore = jsonOf(*w->editor()->curve).toStdString();
+
+    QTest::keySequence(w->windowHandle(), keys);
+
+    QCOMPARE(f->text(), textAfter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+    QCOMPARE(w->editor()->undo.empty() ? QString() : w->editor()->undo.back().description,
+             stepAfter);
+    if (stepAfter.isEmpty())
+        QCOMPARE(jsonOf(*w->editor()->curve).toStdString(), curveBefore);
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_A))
+        QCOMPARE(f->selectedText(), textAfter);
+    QCOMPARE(QApplication::focusWidget(), f);
 }
 
 QTEST_MAIN(TestDocumentMenus)

@@ -7,6 +7,7 @@
 
 #include "core/AppCore.h"
 #include "core/UserDefaults.h"
+#include "menus/MainMenuBar.h"
 #include "ui/PanelStyle.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -152,6 +153,38 @@ private slots:
     void cleanup() { closeWindow(); }
 
     void cleanupTestCase() { AppCore::Register(nullptr); }
+
+    // The window shows no menus; the quit shortcut works all the same, wherever its focus is.
+    void quitFromTheWindow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("distance pop-up") << "pmDist";
+        QTest::newRow("time pop-up") << "pmTime";
+        QTest::newRow("a transparency slider") << "opBezier";
+        QTest::newRow("a colour swatch") << "cpGuide";
+    }
+
+    void quitFromTheWindow()
+    {
+        QFETCH(QString, focus);
+        MainMenuBar bar;
+        QStringList log;
+        // The application's handler stands in for the quit itself.
+        bar.applicationHandlers().addMenuHandler(QStringLiteral("FileQuit"), [&log] {
+            log << QStringLiteral("quit");
+            return true;
+        });
+        openWindow();
+        auto *control = w->control<QWidget>(focus);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        if (control->focusPolicy() != Qt::NoFocus)
+            QCOMPARE(QApplication::focusWidget(), control);
+
+        QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(log, QStringList{QStringLiteral("quit")});
+        QVERIFY(w); // the stand-in quits nothing
+    }
 
     void window()
     {

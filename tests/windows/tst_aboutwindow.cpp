@@ -1,6 +1,7 @@
 // The about window: its face, the version label, the two link areas and their cursor, the ways
 // it closes, and its life as the start-up splash and as the About box.
 
+#include "menus/MainMenuBar.h"
 #include "ui/ScriptedDialogs.h"
 #include "windows/winAbout.h"
 
@@ -73,6 +74,7 @@ private slots:
     void losingActivationCloses();
     void lateEventsDoNothing();
     void closeTimerKnowsItsWindowWeakly();
+    void quitFromTheAboutBox();
 };
 
 void tst_AboutWindow::cleanup()
@@ -445,6 +447,25 @@ void tst_AboutWindow::closeTimerKnowsItsWindowWeakly()
     QTRY_VERIFY(w.isNull());
     QVERIFY(own.isNull());
     QCOMPARE(loose.Window(), nullptr);
+}
+
+void tst_AboutWindow::quitFromTheAboutBox()
+{
+    // The About box shows no menus; the quit shortcut works there all the same.
+    MainMenuBar bar;
+    QStringList log;
+    // The application's handler stands in for the quit itself.
+    bar.applicationHandlers().addMenuHandler(QStringLiteral("FileQuit"), [&log] {
+        log << QStringLiteral("quit");
+        return true;
+    });
+    winAbout *about = shownAbout();
+    QVERIFY(about);
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+
+    QTest::keyClick(about->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(log, QStringList{QStringLiteral("quit")});
 }
 
 QTEST_MAIN(tst_AboutWindow)

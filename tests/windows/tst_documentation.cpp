@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -139,6 +140,8 @@ private slots:
     void missingPageSaysSo();
     void titleFollowsEveryPage();
     void editMenuOnThePage();
+    void nothingOfADocumentShowsOverThePage();
+    void quitFromThePage();
 
 private:
     // Shows the window and clicks the link whose text is `words`.
@@ -717,6 +720,98 @@ void tst_Documentation::editMenuOnThePage()
     QApplication::clipboard()->clear();
     QTest::keyClick(viewer, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QApplication::clipboard()->text().startsWith(QLatin1String("Start")));
+}
+
+void tst_Documentation::nothingOfADocumentShowsOverThePage()
+{
+    app->menus = new MainMenuBar;
+    MainMenuBar &bar = *app->menus;
+    const auto item = [&bar](const char *name) { return bar.item(QLatin1String(name)); };
+
+    // A stand-in for a document window: its hook captions Copy and Paste for a curve and checks
+    // a drawing item, and its editor offers a step to undo, wherever the window's focus is.
+    QWidget document;
+    auto *layout = new QVBoxLayout(&document);
+    layout->setMenuBar(bar.createMenuBar(&document));
+    auto *canvas = new QWidget(&document);
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(canvas);
+    int undone = 0;
+    const auto yes = [] { return true; };
+    for (const char *name : {"EditCopy", "EditPaste", "ViewDrawBezier"})
+        bar.handlersOf(&document).addMenuHandler(QLatin1String(name), yes);
+    bar.handlersOf(&document).setEnableMenuItems([](MainMenuBar &m) {
+        MainMenuBar::setCaption(m.item(QStringLiteral("EditCopy")), QStringLiteral("Copy Curve"));
+        MainMenuBar::setCaption(m.item(QStringLiteral("EditPaste")), QStringLiteral("Paste Curve"));
+        m.item(QStringLiteral("ViewDrawBezier"))->setChecked(true);
+    });
+    MenuHandlerTarget &editor = bar.handlersOfWholeWindow(canvas);
+    editor.addMenuHandler(QStringLiteral("EditUndo"), [&undone] { return ++undone > 0; });
+    editor.setEnableMenuItems([](MainMenuBar &m) {
+        m.item(QStringLiteral("EditUndo"))->setEnabled(true);
+        MainMenuBar::setCaption(m.item(QStringLiteral("EditUndo")),
+                                QStringLiteral("Undo Move Point A"));
+    });
+    document.show();
+    document.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&document));
+    canvas->setFocus();
+    bar.refresh();
+    QCOMPARE(item("EditCopy")->text(), QStringLiteral("Copy Curve"));
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+
+    // The page in front: the items read as the page has them.
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTextBrowser *viewer = w->HTMLViewer1();
+    viewer->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), viewer);
+    QCoreApplication::processEvents();
+    QCOMPARE(item("EditCopy")->text(), QStringLiteral("&Copy"));
+    QVERIFY(!item("EditCopy")->isEnabled());
+    QCOMPARE(item("EditPaste")->text(), QStringLiteral("&Paste"));
+    QVERIFY(!item("EditPaste")->isEnabled());
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("&Undo"));
+    QVERIFY(!item("EditUndo")->isEnabled());
+    QVERIFY(!item("ViewDrawBezier")->isChecked());
+    QTest::keyClick(w->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undone, 0);
+
+    // Something selected on the page: Copy copies it, under its own caption.
+    QTest::keyClick(w->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(viewer->textCursor().hasSelection());
+    QTRY_VERIFY(item("EditCopy")->isEnabled());
+    QCOMPARE(item("EditCopy")->text(), QStringLiteral("&Copy"));
+
+    // The document in front again: its own state comes back.
+    document.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&document));
+    QCoreApplication::processEvents();
+    QCOMPARE(item("EditCopy")->text(), QStringLiteral("Copy Curve"));
+    QCOMPARE(item("EditUndo")->text(), QStringLiteral("Undo Move Point A"));
+    QVERIFY(item("ViewDrawBezier")->isChecked());
+}
+
+void tst_Documentation::quitFromThePage()
+{
+    app->menus = new MainMenuBar;
+    QStringList log;
+    // The application's handler stands in for the quit itself.
+    app->menus->applicationHandlers().addMenuHandler(QStringLiteral("FileQuit"), [&log] {
+        log << QStringLiteral("quit");
+        return true;
+    });
+    winDocumentation *w = winDocumentation::instance();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->HTMLViewer1()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->HTMLViewer1());
+
+    QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(log, QStringList{QStringLiteral("quit")});
 }
 
 QTEST_MAIN(tst_Documentation)
