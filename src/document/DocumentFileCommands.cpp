@@ -1,11 +1,12 @@
 // The document window's file commands: Save and Save As, the Eos ASCII and JSON exports, Save
-// Curve Into and the guide import. Every file they write is written all or nothing (QSaveFile):
-// a write that fails says so and leaves an existing file as it was.
+// Curve Into and the guide import. Every file they write is written all or nothing
+// (core/SafeWrite.h): a write that fails says so and leaves an existing file as it was.
 
 #include "document/winCurveEditor.h"
 
 #include "core/AppCore.h"
 #include "core/FileTypes.h"
+#include "core/SafeWrite.h"
 #include "document/CollectionContent.h"
 #include "document/EosAscii.h"
 #include "editor/ctlCurveEditor.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -51,17 +51,7 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 // Writes bytes over path all or nothing; the reason when it failed.
 std::optional<QString> writeAllOrNothing(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return reason;
-    }
-    if (!out.commit())
-        return out.errorString();
-    return std::nullopt;
+    return SafeWrite::replaceFile(path, bytes);
 }
 
 // What Save Into and the guide import read of a chosen file: its top object and the kind that

@@ -1,0 +1,361 @@
+// Writes that fail after the file was opened, and writes into a folder in which nothing may be
+// created. Every command that writes a file, stopped by a file-size limit below the size of what
+// it writes, says so with its own message and leaves the old file byte for byte and the window as
+// it was: modified mark, undo history, file and format. A file the user may change in a locked
+// folder is still saved, written in place; elsewhere a save replaces the file whole.
+
+#include "FileCaseTest.h"
+#include "UnprivilegedFiles.h"
+
+#include "editor/ctlCurveEditor.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum class Command { SaveFlxgph, SaveJson, SaveGroup, SaveAs, SaveInto, ExportAscii, ExportJson };
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Curve 7 "Seven" as a collection of one, compact.
+QByteArray collectionOfSeven()
+{
+    return R"({"object":"FlexigraphCollection","version":1.0,"collection":[)"
+           R"({"object":"FlexigraphCurve","version":1.0,"id":7,"label":"Seven",)"
+           R"("data":{"mode":"bezier","controlPoints":[{"x":0.5,"y":0.5}]}}]})";
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past that is refused
+// (EFBIG) once the file is open. SIGXFSZ is ignored for the whole test, so the refusal does not
+// end the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestWriteFailures : public FileCaseTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void writeFailsAfterTheOpen_data();
+    void writeFailsAfterTheOpen();
+    void writableFileInALockedFolder_data();
+    void writableFileInALockedFolder();
+
+private:
+    // A shown window (curve 42) on the file doc.curv in `format`, whose label the user has just
+    // typed ("Mine"): modified, one undo step, the editor holding the focus.
+    winCurveEditor *editedWindow(const QString &format);
+    // Runs a command as the user does: its shortcut pressed in the window.
+    void press(winCurveEditor *w, Command command);
+    static QString docName() { return QStringLiteral("doc.curv"); }
+};
+
+void TestWriteFailures::initTestCase()
+{
+    setUpFolders();
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestWriteFailures::init()
+{
+    startCase();
+}
+
+void TestWriteFailures::cleanup()
+{
+    endCase();
+}
+
+winCurveEditor *TestWriteFailures::editedWindow(const QString &format)
+{
+    winCurveEditor *w = app.openWindow();
+    w->editor()->curve->id = 42;
+    w->File = path(docName());
+    w->FileFormat = format;
+    w->LastSaveData = QStringLiteral("what was saved before");
+    w->UpdateUIFromCurve();
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Mine"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    if (w->editor()->curve->label != QStringLiteral("Mine"))
+        qWarning("typing the label did not reach the curve");
+    w->editor()->setFocus();
+    return w;
+}
+
+void TestWriteFailures::press(winCurveEditor *w, Command command)
+{
+    const char *item = "";
+    switch (command) {
+    case Command::SaveFlxgph:
+    case Command::SaveJson:
+    case Command::SaveGroup:
+        item = "FileSave";
+        break;
+    case Command::SaveAs:
+        item = "FileSaveAs";
+        break;
+    case Command::SaveInto:
+        item = "FileSaveInto";
+        break;
+    case Command::ExportAscii:
+        item = "FileExportCurveViaASCII";
+        break;
+    case Command::ExportJson:
+        item = "FileExportCurveJSON";
+        break;
+    }
+    app.bar->refresh();
+    QAction *action = app.bar->item(QLatin1String(item));
+    QVERIFY(action && action->isEnabled() && !action->shortcut().isEmpty());
+    QTest::keySequence(w, action->shortcut());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A write refused after the open
+
+void TestWriteFailures::writeFailsAfterTheOpen_data()
+{
+    QTest::addColumn<Command>("command");
+    // The target may be changed by anyone but lies in a folder in which nothing may be created:
+    // it is written in place, and its old content written back after the failure.
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("Save, a collection of the curve (flxgph)") << Command::SaveFlxgph << false;
+    QTest::newRow("Save, the curve alone (json)") << Command::SaveJson << false;
+    QTest::newRow("Save into its collection (group)") << Command::SaveGroup << false;
+    QTest::newRow("Save As over an existing file") << Command::SaveAs << false;
+    QTest::newRow("Save Curve Into") << Command::SaveInto << false;
+    QTest::newRow("Export as ASCII") << Command::ExportAscii << false;
+    QTest::newRow("Export as JSON") << Command::ExportJson << false;
+    QTest::newRow("Save in place") << Command::SaveJson << true;
+    QTest::newRow("Save into its collection in place") << Command::SaveGroup << true;
+    QTest::newRow("Save Curve Into in place") << Command::SaveInto << true;
+    QTest::newRow("Export as JSON in place") << Command::ExportJson << true;
+}
+
+void TestWriteFailures::writeFailsAfterTheOpen()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, inPlace);
+
+    QString format = QStringLiteral("json");
+    if (command == Command::SaveFlxgph)
+        format = QStringLiteral("flxgph");
+    else if (command == Command::SaveGroup)
+        format = QStringLiteral("group");
+    winCurveEditor *w = editedWindow(format);
+    const QString doc = path(docName());
+    writeFile(doc, command == Command::SaveGroup ? collectionOfSeven() : "the curve as it was");
+
+    QString target = doc;
+    QByteArray old = readFile(doc);
+    QString failure = QStringLiteral("The curve could not be saved to \"%1\".\n%2");
+    switch (command) {
+    case Command::SaveFlxgph:
+    case Command::SaveJson:
+    case Command::SaveGroup:
+        break;
+    case Command::SaveAs:
+        target = path(QStringLiteral("other.curv"));
+        old = "another curve file";
+        break;
+    case Command::SaveInto:
+        target = path(QStringLiteral("into.curv"));
+        old = collectionOfSeven();
+        failure = QStringLiteral("File save error.");
+        break;
+    case Command::ExportAscii:
+    case Command::ExportJson:
+        target = path(command == Command::ExportAscii ? QStringLiteral("export.asc")
+                                                      : QStringLiteral("export.json"));
+        old = "an older export";
+        failure = QStringLiteral("The curve could not be exported to \"%1\".\n%2");
+        break;
+    }
+    if (target != doc) {
+        writeFile(target, old);
+        dialogs->files << target;
+    }
+    if (failure.contains(QLatin1String("%1")))
+        failure = failure.arg(QDir::toNativeSeparators(target),
+                              QString::fromLocal8Bit(std::strerror(EFBIG)));
+    if (inPlace) {
+        QFile::setPermissions(target,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        QFile::setPermissions(work.path(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
+    const QStringList files = work.entryList(QDir::Files | QDir::Hidden);
+    const QString title = w->Title();
+    QVERIFY(w->isWindowModified());
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+
+    {
+        // Room for the old content (written back when the write was in place), not for the new.
+        FileSizeLimit limit(rlim_t(old.size() + 16));
+        QVERIFY(limit.isSet());
+        std::optional<UnprivilegedFiles> asNobody;
+        if (inPlace)
+            asNobody.emplace();
+        press(w, command);
+    }
+
+    QCOMPARE(dialogs->messages(), QStringList{failure});
+    QCOMPARE(dialogs->calls.last().parent.data(), w);
+    QCOMPARE(readFile(target), old);
+    if (target != doc)
+        QCOMPARE(readFile(doc),
+                 command == Command::SaveGroup ? collectionOfSeven()
+                                               : QByteArray("the curve as it was"));
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), files); // no temporary file left
+    QVERIFY(w->isWindowModified());
+    QCOMPARE(w->Title(), title);
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QCOMPARE(w->editor()->curve->label, QStringLiteral("Mine"));
+    QCOMPARE(w->File, doc);
+    QCOMPARE(w->FileFormat, format);
+    QCOMPARE(w->LastSaveData, QStringLiteral("what was saved before"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A locked folder
+
+void TestWriteFailures::writableFileInALockedFolder_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("lockedFolder");
+
+    QTest::newRow("Save, folder open: the file replaced whole") << Command::SaveJson << false;
+    QTest::newRow("Save, folder locked: written in place") << Command::SaveJson << true;
+    QTest::newRow("Export, folder open: the file replaced whole") << Command::ExportJson << false;
+    QTest::newRow("Export, folder locked: written in place") << Command::ExportJson << true;
+    QTest::newRow("Save Into, folder locked: written in place") << Command::SaveInto << true;
+}
+
+void TestWriteFailures::writableFileInALockedFolder()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, lockedFolder);
+
+    winCurveEditor *w = editedWindow(QStringLiteral("json"));
+    const QString doc = path(docName());
+    writeFile(doc, "the curve as it was");
+    QString target = doc;
+    if (command != Command::SaveJson) {
+        target = path(QStringLiteral("target.curv"));
+        writeFile(target, command == Command::SaveInto ? collectionOfSeven() : "an older export");
+        dialogs->files << target;
+    }
+    const QFileDevice::Permissions anyoneWrites = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QFile::setPermissions(target, anyoneWrites);
+    QFile::setPermissions(work.path(),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther
+                              | (lockedFolder ? QFileDevice::Permissions()
+                                              : QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    const struct stat before = statOf(target);
+    const QStringList files = work.entryList(QDir::Files | QDir::Hidden);
+
+    {
+        UnprivilegedFiles asNobody;
+        press(w, command);
+    }
+
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+    const QString mine = Json::text(w->editor()->curve->AsJSON()).value_or(QString());
+    switch (command) {
+    case Command::SaveJson:
+        QCOMPARE(QString::fromUtf8(readFile(target)), mine);
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(w->editor()->undo.empty());
+        break;
+    case Command::ExportJson:
+        QCOMPARE(QString::fromUtf8(readFile(target)), mine);
+        QVERIFY(w->isWindowModified());
+        break;
+    default: {
+        const QJsonArray entries =
+            QJsonDocument::fromJson(readFile(target)).object().value("collection").toArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).toObject().value("label").toString(), QStringLiteral("Mine"));
+        QCOMPARE(w->File, target);
+        QCOMPARE(w->FileFormat, QStringLiteral("group"));
+        break;
+    }
+    }
+    // In place only where nothing else is possible; a file replaced whole is a new one, and a
+    // name linked to the old one would still show the old content.
+    QCOMPARE(statOf(target).st_ino == before.st_ino, lockedFolder);
+    QCOMPARE(statOf(target).st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), files);
+}
+
+QTEST_MAIN(TestWriteFailures)
+#include "tst_writefailures.moc"
