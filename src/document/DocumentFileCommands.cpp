@@ -257,7 +257,10 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     request.title = QStringLiteral("Save Curve As...");
     request.prompt = QStringLiteral("Please choose a location and name for your curve file.");
     request.actionCaption = QStringLiteral("Save");
-    request.suggestedName = m_editor->curve->label;
+    // Qt's file dialog reads a name in double quotes as a list of names (`Fade "q"` would be
+    // saved as q.curv): the label is offered with single quotes in their place.
+    request.suggestedName =
+        QString(m_editor->curve->label).replace(QLatin1Char('"'), QLatin1Char('\''));
     request.directory = initialFolder;
     if (const FileType *curv = FileTypes::curv()) {
         request.filter = FileTypes::filter(*curv);

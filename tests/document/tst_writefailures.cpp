@@ -2,7 +2,8 @@
 // created. Every command that writes a file, stopped by a file-size limit below the size of what
 // it writes, says so with its own message and leaves the old file byte for byte and the window as
 // it was: modified mark, undo history, file and format. A file the user may change in a locked
-// folder is still saved, written in place; elsewhere a save replaces the file whole.
+// folder is still saved, written in place; elsewhere a save replaces the file whole. The label
+// is offered as the file name without the double quotes Qt's file dialog would read as a list.
 
 #include "FileCaseTest.h"
 #include "UnprivilegedFiles.h"
@@ -15,10 +16,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -101,6 +104,9 @@ private slots:
     void writeFailsAfterTheOpen();
     void writableFileInALockedFolder_data();
     void writableFileInALockedFolder();
+    void labelOfferedWithoutDoubleQuotes_data();
+    void labelOfferedWithoutDoubleQuotes();
+    void quotedLabelSavesUnderItsOwnName();
 
 private:
     // A shown window (curve 42) on the file doc.curv in `format`, whose label the user has just
@@ -355,6 +361,89 @@ void TestWriteFailures::writableFileInALockedFolder()
     QCOMPARE(statOf(target).st_ino == before.st_ino, lockedFolder);
     QCOMPARE(statOf(target).st_mode & 07777, before.st_mode & 07777);
     QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), files);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The label as a file name
+
+void TestWriteFailures::labelOfferedWithoutDoubleQuotes_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("fromClosePrompt");
+
+    QTest::newRow("Save As: quoted word") << "Fade \"q\""
+                                          << "Fade 'q'" << false;
+    QTest::newRow("Save As: a lone quote") << "5\" Fade"
+                                           << "5' Fade" << false;
+    QTest::newRow("Save As: nothing but quotes") << "\"\""
+                                                 << "''" << false;
+    QTest::newRow("Save As: no quotes, unchanged") << "Fade 'up'"
+                                                   << "Fade 'up'" << false;
+    QTest::newRow("close prompt: quoted word") << "Fade \"q\""
+                                               << "Fade 'q'" << true;
+}
+
+void TestWriteFailures::labelOfferedWithoutDoubleQuotes()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, offered);
+    QFETCH(bool, fromClosePrompt);
+
+    winCurveEditor *w = app.openWindow();
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, label);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(w->editor()->curve->label, label);
+
+    dialogs->files << QString(); // the save dialog cancelled
+    if (fromClosePrompt) {
+        dialogs->answers << Dialogs::Answer::Action;
+        QVERIFY(!w->close());
+    } else {
+        w->editor()->setFocus();
+        press(w, Command::SaveAs);
+    }
+    QCOMPARE(dialogs->count(ScriptedDialogs::Kind::SaveFile), 1);
+    QCOMPARE(dialogs->calls.last().file.suggestedName, offered);
+    // The curve keeps its label.
+    QCOMPARE(w->editor()->curve->label, label);
+}
+
+void TestWriteFailures::quotedLabelSavesUnderItsOwnName()
+{
+    winCurveEditor *w = app.openWindow();
+    w->editor()->curve->label = QStringLiteral("Fade \"q\"");
+    // Qt's own save dialog this time, accepted with Return as it comes up (and closed after a
+    // while if it never does, so the test cannot hang).
+    Dialogs::setProvider(nullptr);
+    bool accepted = false;
+    int tries = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (dialog && dialog->focusWidget()) {
+            poll.stop();
+            accepted = true;
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        } else if (++tries > 100) {
+            poll.stop();
+            if (modal)
+                modal->close();
+        }
+    });
+    poll.start();
+    const bool saved = w->SaveCurveAs(work.path());
+    Dialogs::setProvider(dialogs);
+    QVERIFY(accepted);
+    QVERIFY(saved);
+    const QString expected = path(QStringLiteral("Fade 'q'.curv"));
+    QCOMPARE(w->File, expected);
+    QCOMPARE(work.entryList(QDir::Files), QStringList{QStringLiteral("Fade 'q'.curv")});
 }
 
 QTEST_MAIN(TestWriteFailures)
