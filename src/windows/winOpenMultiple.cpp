@@ -5,6 +5,7 @@
 #include "menus/MainMenuBar.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "ui/Dialogs.h"
 #include "ui/LockedEdges.h"
 #include "ui/PanelStyle.h"
 
@@ -19,6 +20,10 @@
 namespace {
 
 const QSize designSize(542, 304);
+
+// Each curve opens a window of its own; past this many at once the user is asked first, as
+// hundreds of windows take seconds and a great deal of memory to open.
+constexpr qsizetype MaxWindowsWithoutAsking = 50;
 
 } // namespace
 
@@ -266,6 +271,19 @@ void winOpenMultiple::btnOpen_Action()
             texts << row->data(0, RowTagRole).toString();
             places << row->data(0, RowPositionRole).toLongLong();
         }
+    }
+    if (texts.size() > MaxWindowsWithoutAsking) {
+        Dialogs::Alert alert;
+        alert.icon = Dialogs::Icon::Caution;
+        alert.message = QStringLiteral("Do you want to open %1 curves at once?").arg(texts.size());
+        alert.explanation =
+            QStringLiteral("Each curve opens in a window of its own. Opening this "
+                           "many windows can take a long time and a lot of memory.");
+        alert.actionCaption = QStringLiteral("Open %1 Curves").arg(texts.size());
+        alert.cancelVisible = true;
+        // Cancel opens nothing and leaves the rows as they are, to tick fewer.
+        if (Dialogs::alert(this, alert) != Dialogs::Answer::Action)
+            return;
     }
     if (!texts.isEmpty()) {
         if (AppCore *app = App())

@@ -6,7 +6,9 @@
 // number and its label; the selected row is shown in the preview `viewer`, an editor whose own
 // mouse editing and undo stay in force but never reach the rows. Open hands the ticked rows'
 // texts and places in the file to the application (AppCore::OpenCollectionCurves), which decides
-// the document window of each, then the window closes; Cancel, Escape and the window manager's close only close it.
+// the document window of each, then the window closes; more than 50 rows are handed over only once
+// the user confirms (Cancel there leaves the window as it was). Cancel, Escape and the window
+// manager's close only close it.
 //
 // One exists at a time: instance() returns the open window or makes a new one and never shows
 // it; a window that has closed is never returned again. It is application-modal while shown.

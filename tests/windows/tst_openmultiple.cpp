@@ -1,11 +1,12 @@
 // The open-multiple window on its own: its face, the list and its ticks, Select All, the preview,
-// and what Open, Cancel and Escape hand to the application. The application here only records
-// the curves it is asked to open.
+// what Open, Cancel and Escape hand to the application, and the question before very many
+// windows open at once. The application here only records the curves it is asked to open.
 
 #include "core/AppCore.h"
 #include "editor/ctlCurveEditor.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
 #include "windows/winOpenMultiple.h"
 
 #include <QHeaderView>
@@ -98,6 +99,8 @@ int pixelsThatDiffer(const QImage &a, const QImage &b)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Dialogs::Answer)
+
 class tst_OpenMultiple : public QObject
 {
     Q_OBJECT
@@ -120,6 +123,8 @@ private slots:
     void openHandsTheTickedRowsOver_data();
     void openHandsTheTickedRowsOver();
     void returnPressesOpenOnlyWhenEnabled();
+    void manyWindowsAskFirst_data();
+    void manyWindowsAskFirst();
     void cancelAndEscapeOpenNothing_data();
     void cancelAndEscapeOpenNothing();
     void resizeKeepsLockedEdges();
@@ -451,6 +456,73 @@ void tst_OpenMultiple::returnPressesOpenOnlyWhenEnabled()
     QVERIFY(w->isClosed());
     QCOMPARE(app.requests.size(), 1);
     QCOMPARE(app.requests.first().texts, QStringList{textOf(*w->curves[1])});
+}
+
+void tst_OpenMultiple::manyWindowsAskFirst_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asCopy");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::addColumn<bool>("opens");
+
+    using A = Dialogs::Answer;
+    QTest::newRow("50 open without a question") << 50 << false << false << A::Cancel << true;
+    QTest::newRow("51: asked, Open opens them") << 51 << false << true << A::Action << true;
+    QTest::newRow("51: asked, Cancel opens nothing") << 51 << false << true << A::Cancel << false;
+    QTest::newRow("300 copies: asked, Cancel opens nothing")
+        << 300 << true << true << A::Cancel << false;
+}
+
+void tst_OpenMultiple::manyWindowsAskFirst()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, asCopy);
+    QFETCH(bool, asked);
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(bool, opens);
+
+    QList<std::shared_ptr<cCurve>> curves;
+    for (int i = 1; i <= rows; ++i)
+        curves << curve(i, QStringLiteral("Curve %1").arg(i));
+    winOpenMultiple *w = showWith(curves, asCopy);
+    QTest::mouseClick(w->selectAll(), Qt::LeftButton);
+    const QString caption = QStringLiteral("Open %1 Curves").arg(rows);
+    QCOMPARE(w->btnOpen()->text(), caption);
+
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QTest::mouseClick(w->btnOpen(), Qt::LeftButton);
+
+    if (asked) {
+        QCOMPARE(dialogs.calls.size(), 1);
+        const ScriptedDialogs::Call &question = dialogs.calls.first();
+        QCOMPARE(question.kind, ScriptedDialogs::Kind::Alert);
+        QCOMPARE(question.parent.data(), w);
+        QCOMPARE(question.text, QStringLiteral("Do you want to open %1 curves at once?").arg(rows));
+        QCOMPARE(question.alert.actionCaption, caption);
+        QVERIFY(question.alert.cancelVisible);
+        QVERIFY(question.alert.alternateCaption.isEmpty());
+        QVERIFY(!question.alert.explanation.isEmpty());
+    } else {
+        QVERIFY(dialogs.calls.isEmpty());
+    }
+
+    if (opens) {
+        QCOMPARE(app.requests.size(), 1);
+        QCOMPARE(app.requests.first().texts.size(), rows);
+        QCOMPARE(app.requests.first().asCopy, asCopy);
+        QVERIFY(w->isClosed());
+    } else {
+        // Nothing opened; the window stays with its ticks, to open fewer.
+        QVERIFY(app.requests.isEmpty());
+        QVERIFY(!w->isClosed());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->btnOpen()->text(), caption);
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+        QVERIFY(w->isClosed());
+        QVERIFY(app.requests.isEmpty());
+    }
 }
 
 void tst_OpenMultiple::cancelAndEscapeOpenNothing_data()
