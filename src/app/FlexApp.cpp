@@ -222,7 +222,12 @@ void FlexApp::Event_Open()
 
     // Before any curve exists: a new curve reads its units from the store.
     step("Preferences");
-    SetUpPreferences(preferenceStore ? preferenceStore() : UserDefaults::standardUserDefaults());
+    std::shared_ptr<UserDefaults> store =
+        preferenceStore ? preferenceStore() : UserDefaults::standardUserDefaults();
+    // A store that cannot write its file says so once; its values stay in force for this run.
+    connect(store.get(), &UserDefaults::synchronizeFailed, this,
+            [](const QString &message) { Dialogs::message(nullptr, message); });
+    SetUpPreferences(std::move(store));
 
     step("Console");
     if (!console) {

@@ -1,26 +1,39 @@
 #pragma once
-// The user's preference store, over QSettings (organisation and application "Flexigraph"; on Linux
-// an INI file under $XDG_CONFIG_HOME/Flexigraph/).
+// The user's preference store: an INI file ("Flexigraph/Flexigraph.ini" in the user's
+// configuration folder, $XDG_CONFIG_HOME or ~/.config), in the form Qt's QSettings reads and
+// writes (core/IniText.h), so files of earlier versions read as they were.
 //
 // A value written is returned by every later read in the same run, synchronised or not;
-// synchronize() writes pending changes out so they are there at the next start. Reading an absent
-// key gives an empty text or 0. The only test for an absent key is dictionaryRepresentation()
-// (a snapshot: writes after it do not change it).
+// synchronize() writes pending changes out so they are there at the next start, and so does the
+// store when it ends. Reading an absent key gives an empty text or 0. The only test for an absent
+// key is dictionaryRepresentation() (a snapshot: writes after it do not change it).
+//
+// The store writes its file itself, whole or not at all (core/SafeWrite.h): QSettings' own
+// writing, on the Qt we build with, could leave the file cut short on a full disk while reporting
+// success, and the user's preferences would be gone at the next start. A write that fails leaves
+// the file as it was and keeps the changes for the next synchronize(); it is reported once, by
+// synchronizeFailed, and again only after a write has succeeded in between. What another run of
+// the program wrote to the file in the meantime is kept, except where this store changed a key.
 
-#include <QSettings>
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
-class UserDefaults
+class UserDefaults : public QObject
 {
+    Q_OBJECT
+
 public:
     // The store of the current user.
     static std::shared_ptr<UserDefaults> standardUserDefaults();
     // A store kept in the given INI file (tests, tools).
     explicit UserDefaults(const QString &iniFile);
-    ~UserDefaults();
+    ~UserDefaults() override;
 
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
@@ -31,10 +44,22 @@ public:
     void setStringValue(const QString &key, const QString &value);
     qint64 integerForKey(const QString &key) const;
     void setIntegerValue(const QString &key, qint64 value);
-    // True when the store reached its backing file without error.
+    // True when the file holds every change (nothing needed writing, or the write succeeded).
     bool synchronize();
 
+    QString fileName() const { return m_file; }
+
+signals:
+    // A synchronize() could not write the file: `message` says which file and why, for the user.
+    void synchronizeFailed(const QString &message);
+
 private:
-    UserDefaults();
-    std::unique_ptr<QSettings> m_settings;
+    // Nothing when the file holds every change; else why not.
+    std::optional<QString> writeOut();
+
+    QString m_file;
+    QVariantMap m_values;    // what the store holds now
+    QSet<QString> m_changed; // keys set since the file last took them
+    QByteArray m_fileText;   // the file's content as this store last read or wrote it
+    bool m_failing = false;  // the last synchronize() failed and was reported
 };

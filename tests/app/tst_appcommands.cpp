@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "FeedServer.h"
+#include "FileSizeLimit.h"
 
 #include "app/AppMenu.h"
 #include "app/FlexApp.h"
@@ -22,6 +23,7 @@
 #include "windows/winDocumentation.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -32,6 +34,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +100,7 @@ private slots:
     void connectedClosesTheConnectSheet();
     void removeClosingWindows();
     void storeSynchronisedAtQuit();
+    void storeThatCannotBeWrittenSaysSoOnce();
     void loadFileStructure_data();
     void loadFileStructure();
 
@@ -508,6 +514,37 @@ void tst_AppCommands::storeSynchronisedAtQuit()
     flexApp()->Event_Close();
     QVERIFY(disk.open(QIODevice::ReadOnly));
     QVERIFY(disk.readAll().contains("UnitsDistance=pc"));
+}
+
+void tst_AppCommands::storeThatCannotBeWrittenSaysSoOnce()
+{
+    ScriptedDialogs dialogs;
+    const QString file = testPreferencesFile();
+    QVERIFY(flexApp()->prefs->synchronize());
+    QFile disk(file);
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    const QByteArray before = disk.readAll();
+    disk.close();
+    flexApp()->prefs->setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("ft"));
+    {
+        // Room for the lock file, not for the preferences.
+        FileSizeLimit limit(rlim_t(before.size() / 2));
+        QVERIFY(limit.isSet());
+        flexApp()->Event_Close();
+        flexApp()->Event_Close();
+    }
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("The preferences could not be saved to \"%1\".\n%2")
+                             .arg(QDir::toNativeSeparators(file),
+                                  QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    QCOMPARE(disk.readAll(), before);
+    disk.close();
+    // Written once it can be.
+    flexApp()->Event_Close();
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(disk.open(QIODevice::ReadOnly));
+    QVERIFY(disk.readAll().contains("UnitsDistance=ft"));
 }
 
 void tst_AppCommands::loadFileStructure_data()

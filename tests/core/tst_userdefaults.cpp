@@ -1,8 +1,25 @@
+#include "FileSizeLimit.h"
+
 #include "core/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
 
 class TestUserDefaults : public QObject
 {
@@ -63,6 +80,92 @@ private slots:
         QCOMPARE(again.stringForKey(QStringLiteral("UnitsDistance")), QStringLiteral("ft"));
         QCOMPARE(again.integerForKey(QStringLiteral("ColorHDGrid-A")), qint64(187));
         QCOMPARE(again.dictionaryRepresentation().size(), 2);
+    }
+
+    void failedWriteKeepsTheFileAndIsReportedOnce()
+    {
+        {
+            UserDefaults store(file());
+            for (int i = 0; i < 30; ++i)
+                store.setIntegerValue(QStringLiteral("Color%1-R").arg(i), 100 + i);
+            store.setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("in"));
+            QVERIFY(store.synchronize());
+        }
+        const QByteArray before = readFile(file());
+        QVERIFY(before.size() > 200);
+
+        UserDefaults store(file());
+        QSignalSpy failed(&store, &UserDefaults::synchronizeFailed);
+        store.setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("cm"));
+        {
+            // Room for the lock file, not for the preferences.
+            FileSizeLimit limit(rlim_t(before.size() / 2));
+            QVERIFY(limit.isSet());
+            QVERIFY(!store.synchronize());
+            store.setIntegerValue(QStringLiteral("Color0-R"), 7);
+            QVERIFY(!store.synchronize()); // failing still: not said again
+        }
+        QCOMPARE(readFile(file()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("prefs.ini")});
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("The preferences could not be saved to \"%1\".\n%2")
+                     .arg(QDir::toNativeSeparators(file()),
+                          QString::fromLocal8Bit(std::strerror(EFBIG))));
+        // The store keeps the values in the meantime, and writes them once it can.
+        QCOMPARE(store.stringForKey(QStringLiteral("UnitsDistance")), QStringLiteral("cm"));
+        QVERIFY(store.synchronize());
+        UserDefaults again(file());
+        QCOMPARE(again.stringForKey(QStringLiteral("UnitsDistance")), QStringLiteral("cm"));
+        QCOMPARE(again.integerForKey(QStringLiteral("Color0-R")), qint64(7));
+        QCOMPARE(again.integerForKey(QStringLiteral("Color29-R")), qint64(129));
+
+        // A failure after a write that succeeded is said again.
+        store.setIntegerValue(QStringLiteral("Color1-R"), 8);
+        {
+            FileSizeLimit limit(rlim_t(before.size() / 2));
+            QVERIFY(!store.synchronize());
+        }
+        QCOMPARE(failed.size(), 2);
+    }
+
+    void changesOfAnotherRunAreKept()
+    {
+        UserDefaults mine(file());
+        mine.setStringValue(QStringLiteral("UnitsTime"), QStringLiteral("s"));
+        mine.setIntegerValue(QStringLiteral("ColorBG-R"), 1);
+        QVERIFY(mine.synchronize());
+        {
+            // Another run of the program writes the file meanwhile.
+            UserDefaults other(file());
+            other.setStringValue(QStringLiteral("UnitsTime"), QStringLiteral("h"));
+            other.setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("ft"));
+            QVERIFY(other.synchronize());
+        }
+        mine.setIntegerValue(QStringLiteral("ColorBG-R"), 2);
+        QVERIFY(mine.synchronize());
+        UserDefaults again(file());
+        QCOMPARE(again.stringForKey(QStringLiteral("UnitsTime")), QStringLiteral("h"));
+        QCOMPARE(again.stringForKey(QStringLiteral("UnitsDistance")), QStringLiteral("ft"));
+        QCOMPARE(again.integerForKey(QStringLiteral("ColorBG-R")), qint64(2));
+        // And this store reads them too.
+        QCOMPARE(mine.stringForKey(QStringLiteral("UnitsTime")), QStringLiteral("h"));
+    }
+
+    void keysItNeverSetStayAsTheyWere()
+    {
+        // Written by hand or by another version: rewritten as QSettings reads them.
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nUnitsTime=s\nList=a, b\n\n[Window]\nsize=@Size(10 20)\n");
+        f.close();
+        {
+            UserDefaults store(file());
+            store.setStringValue(QStringLiteral("UnitsTime"), QStringLiteral("ms"));
+        } // written when the store ends, as QSettings did
+        QCOMPARE(readFile(file()),
+                 QByteArray("[General]\nList=a, b\nUnitsTime=ms\n\n[Window]\nsize=@Size(10 20)\n"));
     }
 
     void standardStoreStaysInTheConfigFolder()

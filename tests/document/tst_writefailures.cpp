@@ -6,6 +6,7 @@
 // is offered as the file name without the double quotes Qt's file dialog would read as a list.
 
 #include "FileCaseTest.h"
+#include "FileSizeLimit.h"
 #include "UnprivilegedFiles.h"
 
 #include "editor/ctlCurveEditor.h"
@@ -24,11 +25,9 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -63,30 +62,6 @@ struct stat statOf(const QString &path)
     return st;
 }
 
-// While it lives, no file of this process may grow beyond `bytes`: a write past that is refused
-// (EFBIG) once the file is open. SIGXFSZ is ignored for the whole test, so the refusal does not
-// end the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    bool m_set = false;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -120,7 +95,6 @@ private:
 void TestWriteFailures::initTestCase()
 {
     setUpFolders();
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TestWriteFailures::init()
