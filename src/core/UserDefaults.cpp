@@ -1,6 +1,5 @@
 #include "core/UserDefaults.h"
 
-#include "core/IniText.h"
 #include "core/SafeWrite.h"
 
 #include <QDir>
@@ -8,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -35,6 +35,69 @@ std::optional<QByteArray> readText(const QString &path, QString *reason = nullpt
     return text;
 }
 
+// The keys and values of the INI file at `path`, as QSettings reads them.
+QVariantMap readIni(const QString &path)
+{
+    QVariantMap values;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// A value as it reads back from an INI file, where a number comes back as its text.
+QVariant asRead(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value;
+    if (value.canConvert<QString>())
+        return value.toString();
+    return value;
+}
+
+// The INI text of the values, written by QSettings itself so the file stays the form every
+// version of the program reads. QSettings writes into a scratch file, and its text is only taken
+// once it reads back whole: on a full disk QSettings reports success for a file it cut short.
+std::optional<QByteArray> iniText(const QVariantMap &values, QString *reason)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        *reason = scratch.errorString();
+        return std::nullopt;
+    }
+    const QString path = scratch.filePath(QStringLiteral("preferences.ini"));
+    {
+        QSettings out(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        if (out.status() != QSettings::NoError) {
+            *reason = QStringLiteral("The preferences could not be written out.");
+            return std::nullopt;
+        }
+    }
+    std::optional<QByteArray> text = readText(path, reason);
+    if (!text)
+        return std::nullopt;
+    // Read back from a copy: QSettings answers for the file it has just written from what it
+    // meant to write, not from what the file holds.
+    const QString copy = scratch.filePath(QStringLiteral("written.ini"));
+    QFile check(copy);
+    bool whole =
+        check.open(QIODevice::WriteOnly) && check.write(*text) == text->size() && check.flush();
+    check.close();
+    const QVariantMap back = whole ? readIni(copy) : QVariantMap();
+    whole = whole && back.size() == values.size();
+    for (auto it = values.cbegin(); whole && it != values.cend(); ++it)
+        whole = back.value(it.key()) == asRead(it.value());
+    if (!whole) {
+        *reason = QStringLiteral("The preferences could not be written out completely.");
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString &iniFile) : m_file(QFileInfo(iniFile).absoluteFilePath())
@@ -43,7 +106,7 @@ UserDefaults::UserDefaults(const QString &iniFile) : m_file(QFileInfo(iniFile).a
     // unread.
     if (const std::optional<QByteArray> text = readText(m_file)) {
         m_fileText = *text;
-        m_values = IniText::read(m_fileText);
+        m_values = readIni(m_file);
     }
 }
 
@@ -96,7 +159,7 @@ bool UserDefaults::synchronize()
         const std::optional<QByteArray> onDisk = readText(m_file);
         if (onDisk && *onDisk != m_fileText) {
             m_fileText = *onDisk;
-            m_values = IniText::read(m_fileText);
+            m_values = readIni(m_file);
         }
         m_failing = false;
         return true;
@@ -137,17 +200,19 @@ std::optional<QString> UserDefaults::writeOut()
         return reason;
     if (*onDisk != m_fileText) {
         // Written by another run meanwhile: its values stay, but for the keys changed here.
-        QVariantMap merged = IniText::read(*onDisk);
+        QVariantMap merged = readIni(m_file);
         for (const QString &key : std::as_const(m_changed))
             merged.insert(key, m_values.value(key));
         m_values = merged;
         m_fileText = *onDisk;
     }
 
-    const QByteArray text = IniText::write(m_values);
-    if (std::optional<QString> failure = SafeWrite::replaceFile(m_file, text))
+    const std::optional<QByteArray> text = iniText(m_values, &reason);
+    if (!text)
+        return reason;
+    if (std::optional<QString> failure = SafeWrite::replaceFile(m_file, *text))
         return failure;
-    m_fileText = text;
+    m_fileText = *text;
     m_changed.clear();
     return std::nullopt;
 }

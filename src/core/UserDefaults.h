@@ -1,16 +1,17 @@
 #pragma once
 // The user's preference store: an INI file ("Flexigraph/Flexigraph.ini" in the user's
-// configuration folder, $XDG_CONFIG_HOME or ~/.config), in the form Qt's QSettings reads and
-// writes (core/IniText.h), so files of earlier versions read as they were.
+// configuration folder, $XDG_CONFIG_HOME or ~/.config), read and written by Qt's QSettings, so
+// files of earlier versions read as they were.
 //
 // A value written is returned by every later read in the same run, synchronised or not;
 // synchronize() writes pending changes out so they are there at the next start, and so does the
 // store when it ends. Reading an absent key gives an empty text or 0. The only test for an absent
 // key is dictionaryRepresentation() (a snapshot: writes after it do not change it).
 //
-// The store writes its file itself, whole or not at all (core/SafeWrite.h): QSettings' own
-// writing, on the Qt we build with, could leave the file cut short on a full disk while reporting
-// success, and the user's preferences would be gone at the next start. A write that fails leaves
+// The store replaces its file whole or not at all (core/SafeWrite.h): QSettings' own writing, on
+// the Qt we build with, could leave the file cut short on a full disk while reporting success, and
+// the user's preferences would be gone at the next start. So QSettings writes the text into a
+// scratch file, and the text replaces the preference file only once it reads back whole. A write that fails leaves
 // the file as it was and keeps the changes for the next synchronize(); it is reported once, by
 // synchronizeFailed, and again only after a write has succeeded in between. What another run of
 // the program wrote to the file in the meantime is kept, except where this store changed a key.

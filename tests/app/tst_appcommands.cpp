@@ -35,9 +35,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 QList<winCurveEditor *> liveWindows()
@@ -536,7 +533,8 @@ void tst_AppCommands::storeThatCannotBeWrittenSaysSoOnce()
     QCOMPARE(dialogs.messages(),
              QStringList{QStringLiteral("The preferences could not be saved to \"%1\".\n%2")
                              .arg(QDir::toNativeSeparators(file),
-                                  QString::fromLocal8Bit(std::strerror(EFBIG)))});
+                                  QStringLiteral("The preferences could not be written out "
+                                                 "completely."))});
     QVERIFY(disk.open(QIODevice::ReadOnly));
     QCOMPARE(disk.readAll(), before);
     disk.close();

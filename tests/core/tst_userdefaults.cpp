@@ -8,9 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -112,7 +109,7 @@ private slots:
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("The preferences could not be saved to \"%1\".\n%2")
                      .arg(QDir::toNativeSeparators(file()),
-                          QString::fromLocal8Bit(std::strerror(EFBIG))));
+                          QStringLiteral("The preferences could not be written out completely.")));
         // The store keeps the values in the meantime, and writes them once it can.
         QCOMPARE(store.stringForKey(QStringLiteral("UnitsDistance")), QStringLiteral("cm"));
         QVERIFY(store.synchronize());
