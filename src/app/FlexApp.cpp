@@ -22,6 +22,7 @@
 #include "windows/winDocumentation.h"
 #include "windows/winOpenMultiple.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 std::function<void(const char *)> FlexApp::startupObserver;
@@ -157,6 +159,9 @@ void FlexApp::_ApplicationAddMenuHandlers()
     t.addMenuHandler(QStringLiteral("FileOpenCurve"), [this] { return _FileOpenCurve_Action(); });
     t.addMenuHandler(QStringLiteral("FilePreferences"),
                      [this] { return _FilePreferences_Action(); });
+    // The menu bar's own quit closes windows it knows nothing about; this one knows which of
+    // them is asking its user a question.
+    t.addMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
     t.setEnableMenuItems([this](MainMenuBar &) { Event_EnableMenuItems(); });
 }
 
@@ -167,11 +172,11 @@ int FlexApp::Run()
 
 int FlexApp::Run(const QStringList &files)
 {
-    QTimer::singleShot(0, this, [this, files] {
-        m_running = true;
-        StartUp(files);
-    });
-    return exec();
+    QTimer::singleShot(0, this, [this, files] { StartUp(files); });
+    m_running = true;
+    const int result = exec();
+    m_running = false;
+    return result;
 }
 
 void FlexApp::StartUp(const QStringList &files)
@@ -346,6 +351,127 @@ bool FlexApp::_FilePreferences_Action()
             Qt::UniqueConnection);
     bringForward(w);
     return true;
+}
+
+bool FlexApp::_FileQuit_Action()
+{
+    QuitApplication();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quitting
+
+bool FlexApp::insideNestedLoop() const
+{
+    // The program's own loop is the outermost one (none at all before Run); any loop inside it is
+    // a dialog's exec() whose caller waits for the answer.
+    return QThread::currentThread()->loopLevel() > (m_running ? 1 : 0);
+}
+
+void FlexApp::noteWindowsAskingToClose()
+{
+    for (const QPointer<winCurveEditor> &w : std::as_const(windows)) {
+        if (w && w->askingToClose() && !m_quitAsking.contains(w))
+            m_quitAsking.append(w);
+    }
+}
+
+bool FlexApp::QuitApplication()
+{
+    if (m_quitting) {
+        // Chosen again while a window asks its question: the question comes forward.
+        if (QWidget *box = activeModalWidget())
+            bringForward(box);
+        return false;
+    }
+    m_quitting = true;
+    QWidget *front = activeWindow();
+    while (front && front->parentWidget())
+        front = front->parentWidget()->window();
+    m_quitFront = front;
+    return continueQuit();
+}
+
+bool FlexApp::continueQuit()
+{
+    if (insideNestedLoop()) {
+        // A question is open, its asker's work on the stack: closing a window under it could pull
+        // that work away, and quitting would answer it for the user. The quit waits until the
+        // loop is back at the top, and notes meanwhile which windows were asking to close.
+        noteWindowsAskingToClose();
+        if (QWidget *box = activeModalWidget())
+            bringForward(box);
+        if (!m_quitWatch) {
+            m_quitWatch = connect(QAbstractEventDispatcher::instance(),
+                                  &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                                      noteWindowsAskingToClose();
+                                      if (insideNestedLoop())
+                                          return;
+                                      disconnect(m_quitWatch);
+                                      m_quitWatch = {};
+                                      QMetaObject::invokeMethod(
+                                          this, [this] { continueQuit(); }, Qt::QueuedConnection);
+                                  });
+        }
+        return false;
+    }
+    disconnect(m_quitWatch);
+    m_quitWatch = {};
+
+    // A window asked while the quit waited that is still open: its user answered Cancel.
+    for (const QPointer<winCurveEditor> &w : std::as_const(m_quitAsking)) {
+        if (w && !w->Closing && w->isVisible()) {
+            endQuit();
+            return false;
+        }
+    }
+    m_quitAsking.clear();
+
+    // One window at a time, each through its own close handling (a document window asks about
+    // its changes there, and takes its sheets along). Boxes and sheets that belong to a window
+    // go with it and are never closed on their own.
+    QList<QPointer<QWidget>> asked;
+    const auto closable = [&asked](QWidget *w) {
+        if (!w || !w->isWindow() || !w->isVisible() || w->parentWidget())
+            return false;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            return false;
+        return !asked.contains(w);
+    };
+    const auto next = [&]() -> QWidget * {
+        if (closable(m_quitFront))
+            return m_quitFront;
+        for (const QPointer<winCurveEditor> &w : std::as_const(windows)) {
+            if (closable(w) && !w->Closing)
+                return w;
+        }
+        for (QWidget *w : topLevelWidgets()) {
+            if (closable(w))
+                return w;
+        }
+        return nullptr;
+    };
+    while (QWidget *w = next()) {
+        asked.append(w);
+        if (!w->close()) {
+            endQuit();
+            return false;
+        }
+    }
+    endQuit();
+    quit();
+    return true;
+}
+
+void FlexApp::endQuit()
+{
+    m_quitting = false;
+    m_quitFront = nullptr;
+    m_quitAsking.clear();
+    disconnect(m_quitWatch);
+    m_quitWatch = {};
 }
 
 void FlexApp::RepaintEditors()

@@ -10,6 +10,7 @@
 // loop (Run): the open event (updater, window tabbing, preference defaults, console connection,
 // splash), then the files named on the command line, in order, or else one new document window.
 // The program ends when its last window closes, but not while that start-up is still running.
+// Quit closes the windows one at a time through their own questions (QuitApplication).
 //
 // Environment switches for tests and scripts: FLEXIGRAPH_NO_SPLASH=1 skips the splash,
 // FLEXIGRAPH_NO_UPDATE_CHECK=1 skips the background update check.
@@ -73,6 +74,17 @@ public:
     bool _CheckForUpdates_Action();
     bool _FileOpenCurve_Action();
     bool _FilePreferences_Action();
+    // Quit: see QuitApplication.
+    bool _FileQuit_Action();
+
+    // Closes every window through its own close handling, one at a time (the front window first,
+    // then the document windows in order, then the others), and quits only when all of them
+    // closed; a window that stays open (its prompt's Cancel) ends the quit. While a question is
+    // open (a window's save prompt, any message or dialog that waits for the user) nothing is
+    // closed under it: the quit waits for its answer and then goes on, unless the answer kept a
+    // window that was being closed open. True when the program quits now.
+    bool QuitApplication();
+    bool quitting() const { return m_quitting; }
 
     // --- The console state in every document window ---------------------------------------------
     void ConsoleConnected();
@@ -121,10 +133,21 @@ public:
 
 private:
     static void step(const char *name);
+    bool continueQuit();
+    void endQuit();
+    // Whether the event loop runs inside another one: some caller waits for a dialog's answer.
+    bool insideNestedLoop() const;
+    void noteWindowsAskingToClose();
     // Repaints every editor, in the document windows and the open-multiple preview.
     void RepaintEditors();
 
     mutable std::unique_ptr<MainMenuBar> m_menuBar;
     bool m_startingUp = false;
-    bool m_running = false; // inside Run(): quitting has an event loop to end
+    bool m_running = false;  // inside Run(): quitting has an event loop to end
+    bool m_quitting = false; // a quit walk is under way, closing windows or waiting for an answer
+    QPointer<QWidget> m_quitFront; // the window in front when Quit was chosen
+    // Windows whose close question was open while the quit waited: one still open after its
+    // answer was kept open by the user, and the quit ends.
+    QList<QPointer<winCurveEditor>> m_quitAsking;
+    QMetaObject::Connection m_quitWatch;
 };

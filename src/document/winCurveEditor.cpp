@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 #include <charconv>
@@ -948,8 +949,19 @@ void winCurveEditor::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // The question is already open (a close asked again meanwhile): its answer decides.
+    if (m_askingToClose) {
+        event->ignore();
+        return;
+    }
     CommitPendingEdits();
-    if (Event_CancelClose(false)) {
+    bool keepOpen = true;
+    {
+        m_askingToClose = true;
+        const auto asked = qScopeGuard([this] { m_askingToClose = false; });
+        keepOpen = Event_CancelClose(false);
+    }
+    if (keepOpen) {
         event->ignore();
         return;
     }

@@ -263,6 +263,9 @@ public:
     // Closing: true keeps the window open (the save-changes prompt); then the closing itself.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // True while a close of this window waits for the user: the save-changes prompt, and the save
+    // dialog that may follow it. Whoever would close the window meanwhile waits for that answer.
+    bool askingToClose() const { return m_askingToClose; }
 
     // The title as the user reads it, and the modified mark (the framework's Title and
     // ContentsChanged).
@@ -305,6 +308,7 @@ private:
     std::unique_ptr<EdgeLocks> m_locks;
     bool m_numberEdited = false; // the user typed into the number field since it was last set
     bool m_labelEdited = false;
+    bool m_askingToClose = false;
 
     ContentPane *m_content = nullptr;
     FrameRect *m_contentRect = nullptr;

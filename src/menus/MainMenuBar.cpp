@@ -884,14 +884,27 @@ void MainMenuBar::setCaption(QAction *item, const QString &caption)
 
 bool MainMenuBar::closeAllWindowsAndQuit()
 {
+    // A modal box is open: it waits for its user, often with its caller's work on the stack (a
+    // window asking whether to save before it closes). Nothing may close under it, and quitting
+    // would answer it for the user; it comes forward, and Quit can be chosen again once it has
+    // been answered.
+    if (QWidget *box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+        return false;
+    }
+
+    // Boxes and sheets that belong to a window go with it; only windows of their own are closed.
     const auto isUserWindow = [](const QWidget *w) {
         const Qt::WindowType type = w->windowType();
-        return w->isWindow() && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip
-            && type != Qt::Desktop;
+        return w->isWindow() && w->isVisible() && !w->parentWidget() && type != Qt::Popup
+            && type != Qt::ToolTip && type != Qt::Desktop;
     };
 
     QList<QPointer<QWidget>> windows;
     QWidget *front = QApplication::activeWindow();
+    while (front && front->parentWidget())
+        front = front->parentWidget()->window();
     if (front && isUserWindow(front))
         windows.append(front);
     for (QWidget *w : QApplication::topLevelWidgets()) {

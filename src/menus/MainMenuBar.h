@@ -126,8 +126,10 @@ public:
     // Sets the caption of item to caption, shown exactly as written ("Undo Move Point A").
     static void setCaption(QAction *item, const QString &caption);
 
-    // The quit item's own action: closes every visible window through its own close handling
-    // (the front window first) and quits only when all of them closed. Returns whether it quit.
+    // The quit item's own action: closes every visible window of its own (boxes and sheets go
+    // with their windows) through its own close handling, the front window first, and quits only
+    // when all of them closed. While a modal box waits for an answer it closes nothing and only
+    // brings the box forward. Returns whether it quit.
     static bool closeAllWindowsAndQuit();
 
 private:

@@ -57,6 +57,22 @@ void addPrompt(QFileDialog &d, const QString &prompt)
     grid->addWidget(label, 0, 0, 1, qMax(1, grid->columnCount()));
 }
 
+// Return answers the action button and Escape the cancel button; the alternate button (the one
+// that loses work, "Don't Save") gets a key of its own: its first letter, with or without Alt.
+// The caption reads as written.
+QString withMnemonic(const QString &caption)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLetterOrNumber()) {
+            text.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return text;
+}
+
 void configure(QFileDialog &d, const FileRequest &r)
 {
     // Qt's own dialog, the same on every desktop, so the prompt can be shown in it.
@@ -97,7 +113,8 @@ public:
         QPushButton *action = box.addButton(a.actionCaption, QMessageBox::AcceptRole);
         QPushButton *alternate = nullptr;
         if (!a.alternateCaption.isEmpty())
-            alternate = box.addButton(a.alternateCaption, QMessageBox::DestructiveRole);
+            alternate =
+                box.addButton(withMnemonic(a.alternateCaption), QMessageBox::DestructiveRole);
         QPushButton *cancel = nullptr;
         if (a.cancelVisible)
             cancel = box.addButton(a.cancelCaption, QMessageBox::RejectRole);

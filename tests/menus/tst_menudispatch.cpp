@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +45,8 @@ private slots:
     void quitClosesEveryWindowThenQuits();
     void quitStopsAtARefusingWindow_data();
     void quitStopsAtARefusingWindow();
+    void quitWaitsForAnOpenBox_data();
+    void quitWaitsForAnOpenBox();
     void quitBoundByTheApplicationReplacesTheDefault();
     void quitFromEveryWindow_data();
     void quitFromEveryWindow();
@@ -940,6 +943,69 @@ void TestMenuDispatch::quitStopsAtARefusingWindow()
         QVERIFY(!front.isVisible());
         QVERIFY(other.isVisible());
     }
+}
+
+void TestMenuDispatch::quitWaitsForAnOpenBox_data()
+{
+    QTest::addColumn<bool>("waiting"); // exec(): the box's caller waits for the answer
+    QTest::newRow("a box whose caller waits") << true;
+    QTest::newRow("a sheet shown without waiting") << false;
+}
+
+void TestMenuDispatch::quitWaitsForAnOpenBox()
+{
+    // Window a shows a window-modal box; the user chooses Quit in window b. Nothing may close
+    // under the box (a window's close may be waiting for it) and the box keeps its question.
+    QFETCH(bool, waiting);
+    MainMenuBar bar;
+    QStringList closed;
+    TestWindow a(bar, "a", &closed), b(bar, "b", &closed);
+    QVERIFY(activate(a));
+    QVERIFY(activate(b));
+
+    bool quit = false;
+    QMetaObject::Connection c =
+        connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, "Flexigraph", "Question?",
+                                                QMessageBox::Ok | QMessageBox::Cancel, &a);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    bool boxWasOpen = false;
+    bool quitWhileOpen = true;
+    QStringList closedWhileOpen{"?"};
+    int answer = -1;
+    const auto chooseQuitInB = [&] {
+        boxWasOpen = box && box->isVisible();
+        QVERIFY(activate(b));
+        QTest::keyClick(b.editor, Qt::Key_Q, Qt::ControlModifier);
+        quitWhileOpen = quit;
+        closedWhileOpen = closed;
+        QVERIFY(box && box->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+    };
+    if (waiting) {
+        QTimer::singleShot(0, &b, chooseQuitInB);
+        answer = box->exec();
+    } else {
+        box->open();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        chooseQuitInB();
+    }
+    QTRY_VERIFY(!box);
+    QVERIFY(boxWasOpen);
+    QVERIFY(!quitWhileOpen);
+    QCOMPARE(closedWhileOpen, QStringList{});
+    if (waiting)
+        QCOMPARE(answer, int(QMessageBox::Cancel));
+    QCoreApplication::processEvents();
+    QVERIFY(closed.isEmpty());
+    QVERIFY(a.isVisible() && b.isVisible());
+    QVERIFY(!quit);
+
+    // Answered, the box is gone: Quit now closes both.
+    QVERIFY(MainMenuBar::closeAllWindowsAndQuit());
+    QCOMPARE(closed.size(), 2);
+    disconnect(c);
 }
 
 void TestMenuDispatch::quitBoundByTheApplicationReplacesTheDefault()
