@@ -145,12 +145,14 @@ void tst_Quit::quitting()
     QStringList leftNow{"?"};
     QElapsedTimer quiet;
     bool setUp = false;
+    bool shown = true;      // every window the user turned to came to the front
+    bool changedNow = true; // every edit marked its window changed
 
     const auto byName = [&](int i) { return QStringLiteral("w%1").arg(i); };
     const auto chooseQuit = [&] {
         winCurveEditor *from = w.value(quitFrom);
         from->activateWindow();
-        QTest::qWaitForWindowActive(from);
+        shown = QTest::qWaitForWindowActive(from) && shown;
         QTest::keyClick(from->editor(), Qt::Key_Q, Qt::ControlModifier);
     };
 
@@ -167,11 +169,12 @@ void tst_Quit::quitting()
                 for (int i : changed) {
                     winCurveEditor *x = w.value(i);
                     x->activateWindow();
-                    QTest::qWaitForWindowActive(x);
+                    shown = QTest::qWaitForWindowActive(x) && shown;
                     QTest::mouseClick(x->tfCurveNumber(), Qt::LeftButton);
                     QTest::keyClick(x->tfCurveNumber(), Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClicks(x->tfCurveNumber(), QString::number(40 + i));
-                    QTest::keyClick(x->tfCurveNumber(), Qt::Key_Return);
+                    QTest::keyClick(x->tfCurveNumber(), Qt::Key_Tab);
+                    changedNow = changedNow && x->ContentsChanged();
                 }
                 if (sheetOn >= 0) {
                     app->OpenExportSheet(w.value(sheetOn));
@@ -179,7 +182,7 @@ void tst_Quit::quitting()
                         sheet = s;
                     if (sheet) {
                         connect(sheet, &winCurveExportEOS::Exported, this, [&] { ++exported; });
-                        QTest::qWaitForWindowExposed(sheet);
+                        shown = QTest::qWaitForWindowExposed(sheet) && shown;
                     }
                 }
                 setUp = true;
@@ -266,6 +269,8 @@ void tst_Quit::quitting()
     safety.stop();
 
     QVERIFY(setUp);
+    QVERIFY(shown);
+    QVERIFY(changedNow);
     QCOMPARE(result, quits ? 0 : 7);
     QCOMPARE(askedNow, asked);
     if (promptOpenIn >= 0)
