@@ -2,5 +2,11 @@
 
 int main(int argc, char *argv[])
 {
-    return FlexApp::_EarlyStartup(argc, argv)->Run();
+    std::unique_ptr<FlexApp> app = FlexApp::_EarlyStartup(argc, argv);
+    const QStringList files = app->arguments().mid(1);
+    // Flexigraph runs already for this user on this display: it opens the files, and this
+    // launch ends.
+    if (app->_HandToRunningProgram(files))
+        return 0;
+    return app->Run(files);
 }

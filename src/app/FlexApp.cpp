@@ -1,6 +1,7 @@
 #include "app/FlexApp.h"
 
 #include "app/AppMenu.h"
+#include "app/LaunchHandover.h"
 #include "app/PlatformLayers.h"
 #include "app/Updater.h"
 #include "console/ConnectConsole.h"
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -107,6 +109,10 @@ FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
 
 FlexApp::~FlexApp()
 {
+    // No later launch reaches a program that is ending.
+    delete m_launches;
+    m_launches = nullptr;
+
     // The windows go first, while the application they call on is still whole. The menus are
     // the menu bar's and go with it.
     QList<QPointer<QWidget>> tops;
@@ -191,6 +197,9 @@ void FlexApp::StartUp(const QStringList &files)
         for (const QString &f : files)
             Event_OpenDocument(f);
     }
+    const QList<QStringList> held = std::exchange(m_heldLaunches, {});
+    for (const QStringList &paths : held)
+        Event_LaunchedAgain(paths);
     m_startingUp = false;
     setQuitOnLastWindowClosed(true);
 
@@ -256,6 +265,59 @@ void FlexApp::Event_Open()
         if (!splash->isClosed())
             splash->exec();
     }
+}
+
+bool FlexApp::_HandToRunningProgram(const QStringList &files)
+{
+    QStringList paths;
+    for (const QString &f : files)
+        paths << absolutePath(f);
+    const QString socket = LaunchHandover::socketPath();
+
+    // Two launches at the same moment: the second waits here until the first listens.
+    QLockFile lock(socket + QStringLiteral(".lock"));
+    const bool locked = lock.tryLock(5000);
+    switch (LaunchHandover::send(socket, paths)) {
+    case LaunchHandover::Result::Taken:
+        return true;
+    case LaunchHandover::Result::NoAnswer:
+        qWarning("Flexigraph runs already but did not take the files; this one runs on its own.");
+        return false;
+    case LaunchHandover::Result::NobodyListens:
+        break;
+    }
+    if (!locked) {
+        qWarning("Flexigraph could not tell whether it runs already; this one runs on its own.");
+        return false;
+    }
+    if (!m_launches) {
+        m_launches = new LaunchHandover(this);
+        connect(m_launches, &LaunchHandover::launched, this, &FlexApp::Event_LaunchedAgain);
+    }
+    m_launches->listen(socket);
+    return false;
+}
+
+void FlexApp::Event_LaunchedAgain(const QStringList &absolutePaths)
+{
+    if (m_startingUp) {
+        m_heldLaunches.append(absolutePaths);
+        return;
+    }
+    // From the top of the event loop, not from inside the socket's signal; start-up may have
+    // begun meanwhile.
+    QTimer::singleShot(0, this, [this, absolutePaths] {
+        if (m_startingUp) {
+            m_heldLaunches.append(absolutePaths);
+            return;
+        }
+        if (absolutePaths.isEmpty()) {
+            Event_NewDocument();
+            return;
+        }
+        for (const QString &path : absolutePaths)
+            Event_OpenDocument(path);
+    });
 }
 
 void FlexApp::Event_EnableMenuItems()

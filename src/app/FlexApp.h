@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+class LaunchHandover;
 class MainMenuBar;
 class Updater;
 class cCurve;
@@ -85,6 +86,18 @@ public:
     // window that was being closed open. True when the program quits now.
     bool QuitApplication();
     bool quitting() const { return m_quitting; }
+
+    // --- One running program per user and display ------------------------------------------------
+    // A launch while Flexigraph already runs for this user on this display hands its files (none:
+    // it wants a new window) to that program and returns true: this process then ends. Otherwise
+    // this process becomes the one that later launches reach, and the result is false.
+    bool _HandToRunningProgram(const QStringList &files);
+    // A later launch's files open one by one as the files the system hands over do
+    // (Event_OpenDocument); a launch without files gets a new document window. Held back while
+    // start-up runs, and opened once it has opened its own windows.
+    void Event_LaunchedAgain(const QStringList &absolutePaths);
+    // Where later launches reach this program; none until _HandToRunningProgram made it listen.
+    LaunchHandover *launchHandover() const { return m_launches; }
 
     // --- The console state in every document window ---------------------------------------------
     void ConsoleConnected();
@@ -150,4 +163,6 @@ private:
     // answer was kept open by the user, and the quit ends.
     QList<QPointer<winCurveEditor>> m_quitAsking;
     QMetaObject::Connection m_quitWatch;
+    LaunchHandover *m_launches = nullptr;
+    QList<QStringList> m_heldLaunches; // launches that came while start-up ran
 };

@@ -2,7 +2,8 @@
 # cmdline-start.sh PROGRAM: starts Flexigraph on a headless X server, as a desktop would start it
 # for files, and checks the windows it opens: two curve files on the command line give two
 # document windows titled after the files, in no particular stacking; no file gives one new
-# window. Exits 77 (skipped) when there is no X server to run.
+# window; a launch while the program runs hands its file to it. Exits 77 (skipped) when there is no
+# X server to run.
 set -euo pipefail
 program=$1
 if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
@@ -18,7 +19,10 @@ curve() {
 curve 1 Front >"$work/a.curv"
 curve 2 Back >"$work/b.curv"
 
-export HOME=$work XDG_CONFIG_HOME=$work/config FLEXIGRAPH_NO_SPLASH=1 FLEXIGRAPH_NO_UPDATE_CHECK=1
+# A runtime folder of its own: a Flexigraph that runs elsewhere on this machine never takes these
+# launches.
+mkdir -m 700 "$work/runtime"
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime FLEXIGRAPH_NO_SPLASH=1 FLEXIGRAPH_NO_UPDATE_CHECK=1
 unset QT_QPA_PLATFORM
 # On X, libxkbcommon-x11 copies key names out of the server's reply with strndup, which stops at
 # the given length; the names carry no NUL. Strict string checks read on to a NUL and report the
@@ -63,5 +67,36 @@ echo "== flexigraph"
 cat "$work/none.txt"
 [ "$(wc -l <"$work/none.txt")" -eq 1 ] || { echo "expected one window"; fail=1; }
 grep -q '"untitled' "$work/none.txt" || { echo "no new untitled window"; fail=1; }
+
+# A second launch while the program runs: it hands a.curv over and ends (its status in OUT.rc);
+# the running program shows the file next to its untitled window.
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+  out=$1 program=$2 file=$3
+  "$program" &
+  pid=$!
+  for _ in $(seq 1 200); do
+    [ "$(xwininfo -root -children 2>/dev/null | grep -c "(\"flexigraph\" ")" -ge 1 ] && break
+    sleep 0.1
+  done
+  timeout 20 "$program" "$file"
+  echo $? >"$out.rc"
+  for _ in $(seq 1 100); do
+    xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+    [ "$(wc -l <"$out")" -ge 2 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+  kill -0 "$pid" 2>/dev/null || echo gone >"$out.first"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' run "$work/again.txt" "$program" "$work/a.curv"
+echo "== flexigraph, then flexigraph a.curv"
+cat "$work/again.txt"
+[ "$(cat "$work/again.txt.rc")" = 0 ] || { echo "the second launch did not end at once"; fail=1; }
+[ ! -e "$work/again.txt.first" ] || { echo "the running program ended"; fail=1; }
+[ "$(wc -l <"$work/again.txt")" -eq 2 ] || { echo "expected two windows"; fail=1; }
+grep -q '"untitled' "$work/again.txt" || { echo "the running program's window went"; fail=1; }
+grep -q '"a.curv"' "$work/again.txt" || { echo "no window titled a.curv"; fail=1; }
 
 exit $fail
