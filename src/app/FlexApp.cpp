@@ -200,6 +200,8 @@ void FlexApp::StartUp(const QStringList &files)
     const QList<QStringList> held = std::exchange(m_heldLaunches, {});
     for (const QStringList &paths : held)
         Event_LaunchedAgain(paths);
+    if (std::exchange(m_checkAfterStartUp, false) && sparkle)
+        QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
     m_startingUp = false;
     setQuitOnLastWindowClosed(true);
 
@@ -223,11 +225,15 @@ void FlexApp::Event_Open()
         sparkle->feedURL =
             updateFeedURL.isEmpty() ? QLatin1String(Updater::DefaultFeedURL) : updateFeedURL;
         sparkle->automaticallyDownloadsUpdates = false;
-        // Sent from the event loop, once the rest of start-up has run: the first HTTPS request
-        // loads the TLS backend and reads the system's certificates, tens of milliseconds that
-        // would otherwise come before the splash and the first window.
-        if (!switchedOn("FLEXIGRAPH_NO_UPDATE_CHECK"))
-            QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
+        // Sent once start-up has opened its windows: nothing of start-up waits for the network or
+        // for the user's answer to the news (the first HTTPS request alone loads the TLS backend
+        // and reads the system's certificates, tens of milliseconds).
+        if (!switchedOn("FLEXIGRAPH_NO_UPDATE_CHECK")) {
+            if (m_startingUp)
+                m_checkAfterStartUp = true;
+            else
+                QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
+        }
     }
 
     step("WindowTabbing");

@@ -8,7 +8,8 @@
 // object is made, its menu bar is made and attached, the object is registered (from here App()
 // returns it), and the application's menu handlers are bound by item name. Then, in the event
 // loop (Run): the open event (updater, window tabbing, preference defaults, console connection,
-// splash), then the files named on the command line, in order, or else one new document window.
+// splash), then the files named on the command line, in order, or else one new document window;
+// only then does the updater's background check start.
 // The program ends when its last window closes, but not while that start-up is still running.
 // Quit closes the windows one at a time through their own questions (QuitApplication).
 //
@@ -156,7 +157,8 @@ private:
 
     mutable std::unique_ptr<MainMenuBar> m_menuBar;
     bool m_startingUp = false;
-    bool m_running = false;  // inside Run(): quitting has an event loop to end
+    bool m_checkAfterStartUp = false; // the open event's update check waits for the windows
+    bool m_running = false;           // inside Run(): quitting has an event loop to end
     bool m_quitting = false; // a quit walk is under way, closing windows or waiting for an answer
     QPointer<QWidget> m_quitFront; // the window in front when Quit was chosen
     // Windows whose close question was open while the quit waited: one still open after its

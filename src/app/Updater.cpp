@@ -2,9 +2,11 @@
 
 #include "ui/Dialogs.h"
 
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -40,6 +42,8 @@ Updater::Updater(QObject *parent)
 
 Updater::~Updater()
 {
+    // Its news goes with it; nobody would hear the answer.
+    delete m_notice.data();
     // An aborted transfer reports that it finished; nobody may be told about it any more.
     if (m_pending) {
         QObject::disconnect(m_pending, nullptr, this, nullptr);
@@ -116,6 +120,11 @@ void Updater::report(Outcome outcome, const std::optional<Release> &release)
 
     switch (outcome) {
     case Outcome::NewerAvailable: {
+        if (!byUser) {
+            // Told when it is dismissed.
+            showNotice(*release);
+            return;
+        }
         const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
                                     .arg(release->displayVersion, currentVersion);
         if (release->webPage.isEmpty()) {
@@ -153,6 +162,43 @@ void Updater::report(Outcome outcome, const std::optional<Release> &release)
         break;
     }
     emit checkFinished(outcome);
+}
+
+void Updater::showNotice(const Release &release)
+{
+    // Nobody asked and nobody waits: a window of its own, shown without a modal loop, so that
+    // start-up, a window that is opening and the quit go on while the news stays up.
+    if (m_notice)
+        m_notice->close();
+    auto *box = new QMessageBox;
+    m_notice = box;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Flexigraph"));
+    box->setIcon(QMessageBox::Information);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
+                                .arg(release.displayVersion, currentVersion);
+    QPushButton *showPage = nullptr;
+    if (release.webPage.isEmpty()) {
+        box->setText(QStringLiteral("A new version of Flexigraph is available!\n\n") + offered);
+        box->setDefaultButton(box->addButton(QMessageBox::Ok));
+    } else {
+        box->setText(QStringLiteral("A new version of Flexigraph is available!"));
+        box->setInformativeText(
+            offered + QStringLiteral(" Would you like to read about it on its web page?"));
+        showPage = box->addButton(QStringLiteral("Show Web Page"), QMessageBox::AcceptRole);
+        QPushButton *later = box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        box->setDefaultButton(showPage);
+        box->setEscapeButton(later);
+    }
+    const QUrl page = release.webPage;
+    connect(box, &QMessageBox::finished, this, [this, box, showPage, page] {
+        if (showPage && box->clickedButton() == showPage)
+            Dialogs::openUrl(page);
+        emit checkFinished(Outcome::NewerAvailable);
+    });
+    box->show();
 }
 
 std::optional<Updater::Release> Updater::parseAppcast(const QByteArray &text)

@@ -6,11 +6,13 @@
 // never downloads or runs anything: all it offers is the release's web page, opened in the user's
 // browser. The background check at start-up speaks only when a newer version exists and is silent
 // when the network or the feed fails; the check the user asks for also says when the program is
-// up to date or when the feed could not be read.
+// up to date or when the feed could not be read. What the background check says is a window of
+// its own that waits for nobody: the program goes on while it is open, whatever it is doing.
 //
 // Outside input is bounded: a feed larger than MaxFeedBytes, or a transfer that takes longer than
 // timeoutMs, fails the check; only http and https web pages are handed to the browser.
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -61,11 +63,15 @@ public:
 
     enum class Outcome { NewerAvailable, UpToDate, Failed };
 
+    // The background check's news while it is showing, else null.
+    QMessageBox *notice() const { return m_notice; }
+
 signals:
     // After every check, once what the user was told has been dismissed.
     void checkFinished(Updater::Outcome outcome);
 
 private:
+    void showNotice(const Release &release);
     void start(bool byUser);
     void finished();
     void report(Outcome outcome, const std::optional<Release> &release);
@@ -74,4 +80,5 @@ private:
     QPointer<QNetworkReply> m_pending;
     bool m_pendingByUser = false;
     bool m_tooLarge = false;
+    QPointer<QMessageBox> m_notice;
 };

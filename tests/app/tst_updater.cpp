@@ -6,8 +6,12 @@
 #include "app/Updater.h"
 #include "ui/ScriptedDialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(Updater::Outcome)
 
@@ -244,18 +248,44 @@ void tst_Updater::checks()
     server.status = status;
     server.body = body;
     server.mode = dropped ? FeedServer::Mode::Drop : FeedServer::Mode::Answer;
+    // The user's check asks through the dialogs and waits; the background check's news is a
+    // window of its own that nobody waits for, answered here as a user answers it.
     ScriptedDialogs dialogs;
-    dialogs.answers.append(answers);
+    if (byUser)
+        dialogs.answers.append(answers);
 
     Updater updater;
     updater.currentVersion = QStringLiteral("1.1.0");
     updater.feedURL = server.url();
+    struct Notice
+    {
+        QString text, explanation;
+        QStringList buttons;
+        bool modal = true;
+    };
+    QList<Notice> notices;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        QMessageBox *box = updater.notice();
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        Notice n{box->text(), box->informativeText(), {}, false};
+        for (QAbstractButton *b : box->buttons())
+            n.buttons << b->text();
+        n.modal = box->isModal() || QApplication::activeModalWidget();
+        notices << n;
+        const bool show = !answers.isEmpty() && answers.takeFirst() == Dialogs::Answer::Action;
+        QTest::keyClick(box, show ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    answering.start(10);
     QSignalSpy finished(&updater, &Updater::checkFinished);
     if (byUser)
         updater.checkForUpdates();
     else
         updater.checkForUpdatesInBackground();
     QVERIFY(finished.wait(10000));
+    answering.stop();
     QCOMPARE(finished.first().first().value<Updater::Outcome>(), outcome);
     // Qt tries a dropped GET once more by itself.
     QCOMPARE(server.paths.first(), QStringLiteral("/appcast/flexigraph.xml"));
@@ -266,6 +296,20 @@ void tst_Updater::checks()
         if (c.kind == ScriptedDialogs::Kind::Alert || c.kind == ScriptedDialogs::Kind::Message)
             saidNow << c.text;
     }
+    for (const Notice &n : std::as_const(notices)) {
+        saidNow << n.text;
+        QVERIFY(!n.modal);
+        if (n.explanation.isEmpty()) {
+            QCOMPARE(n.buttons, QStringList{"OK"});
+            continue;
+        }
+        QCOMPARE(n.explanation,
+                 QStringLiteral("Flexigraph 1.2.0 is now available (you have 1.1.0). Would you "
+                                "like to read about it on its web page?"));
+        QCOMPARE(n.buttons, (QStringList{"Show Web Page", "Later"}));
+    }
+    if (!byUser)
+        QVERIFY(notices.size() <= 1);
     QCOMPARE(saidNow, said);
     QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::OpenUrl), opened);
     QVERIFY(!dialogs.anyUnexpected());
