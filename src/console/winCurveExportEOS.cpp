@@ -171,11 +171,6 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_tfCurveNumber->setFocus();
 
     layoutControls();
-
-    if (parent) {
-        m_owner = parent->window();
-        m_owner->installEventFilter(this);
-    }
 }
 
 winCurveExportEOS::~winCurveExportEOS()
@@ -408,15 +403,6 @@ void winCurveExportEOS::Event_Close()
     closing = true;
     if (AppCore *app = App())
         app->RemoveClosingWindows();
-}
-
-bool winCurveExportEOS::eventFilter(QObject *watched, QEvent *event)
-{
-    // A hide the window system makes (minimising) is not a close; any other hide of the window
-    // is. The sheet of a window that has closed would still send that window's curve.
-    if (watched == m_owner && event->type() == QEvent::Hide && !event->spontaneous() && !closing)
-        reject();
-    return QDialog::eventFilter(watched, event);
 }
 
 void winCurveExportEOS::place(QWidget *w, const QRect &design, bool left, bool top, bool right,

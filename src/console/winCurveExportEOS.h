@@ -19,9 +19,8 @@
 // nothing is exported in that case.
 //
 // Closing, whatever closes it (its buttons, Escape, the window manager), sets `closing` and has the
-// application drop it from App()->exportWindows. The window it was opened over takes it along when
-// it closes, as Cancel does: nothing is sent for a document that is gone. The sheet deletes itself
-// when it closes: hold it by QPointer.
+// application drop it from App()->exportWindows. The sheet deletes itself when it closes: hold it
+// by QPointer.
 
 #include "model/Point.h"
 
@@ -115,7 +114,6 @@ protected:
     // Every way of closing a dialog ends here (accept, reject, Escape, the window manager).
     void done(int result) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Anchored
@@ -151,7 +149,6 @@ private:
     QLabel *m_Label10 = nullptr;
 
     std::vector<Anchored> m_anchored;
-    QPointer<QWidget> m_owner; // the window the sheet was opened over
 
     bool m_sending = false;
     QPointer<ConsoleConnection> m_console; // the connection being sent through

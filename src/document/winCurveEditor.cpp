@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
@@ -966,6 +967,12 @@ void winCurveEditor::closeEvent(QCloseEvent *event)
         return;
     }
     Event_Close();
+    // Its sheets (the export to the console, the connect sheet) go with it, as their Cancel
+    // does: a sheet left open would still send the curve of a document that is gone.
+    for (QDialog *sheet : findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (sheet->isVisible())
+            sheet->reject();
+    }
     event->accept();
 }
 

@@ -89,6 +89,8 @@ private slots:
     void documentation_data();
     void documentation();
     void exportSheet();
+    void sheetsGoWithTheirWindow_data();
+    void sheetsGoWithTheirWindow();
     void checkForUpdates_data();
     void checkForUpdates();
     void enabling();
@@ -339,6 +341,70 @@ void tst_AppCommands::exportSheet()
     // A closed sheet leaves the list.
     QTest::keyClick(sheet, Qt::Key_Escape);
     QVERIFY(flexApp()->exportWindows.isEmpty());
+}
+
+void tst_AppCommands::sheetsGoWithTheirWindow_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");     // the save prompt's answer, -1 for no prompt
+    QTest::addColumn<bool>("viaDelete"); // the window is deleted, as at the program's end
+    QTest::addColumn<bool>("sheetsStay");
+    QTest::newRow("unchanged window closes") << false << -1 << false << false;
+    QTest::newRow("changed window, Don't Save")
+        << true << int(Dialogs::Answer::Alternate) << false << false;
+    QTest::newRow("changed window, Cancel keeps window and sheets")
+        << true << int(Dialogs::Answer::Cancel) << false << true;
+    QTest::newRow("window deleted with its sheets open") << false << -1 << true << false;
+}
+
+void tst_AppCommands::sheetsGoWithTheirWindow()
+{
+    // A closed window's export sheet would still send that window's curve: it closes with the
+    // window, as its Cancel does, and so does the window's connect sheet.
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, viaDelete);
+    QFETCH(bool, sheetsStay);
+
+    ScriptedDialogs dialogs;
+    if (answer >= 0)
+        dialogs.answers << Dialogs::Answer(answer);
+    winCurveEditor *w = frontWindow();
+    w->File = dir.filePath(QStringLiteral("sheets.curv"));
+    w->LastSaveData = Json::text(w->editor()->curve->AsJSON()).value_or(QString());
+    if (changed)
+        w->editor()->curve->id = 77;
+    w->UpdateContentIndicator();
+    QCOMPARE(w->ContentsChanged(), changed);
+
+    flexApp()->OpenExportSheet(w);
+    QCOMPARE(flexApp()->exportWindows.size(), 1);
+    QPointer<winCurveExportEOS> sheet = flexApp()->exportWindows.first();
+    QSignalSpy exported(sheet.data(), &winCurveExportEOS::Exported);
+    flexApp()->ShowConnectSheet(w);
+    QPointer<QWidget> connectSheet = flexApp()->connectWindow;
+    QVERIFY(sheet && sheet->isVisible() && connectSheet && connectSheet->isVisible());
+
+    QPointer<winCurveEditor> window(w);
+    if (viaDelete)
+        delete w;
+    else
+        QCOMPARE(w->close(), !sheetsStay);
+    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Alert), changed ? 1 : 0);
+
+    if (sheetsStay) {
+        QVERIFY(window && window->isVisible());
+        QVERIFY(sheet && sheet->isVisible() && !sheet->closing);
+        QVERIFY(connectSheet && connectSheet->isVisible());
+        QCOMPARE(flexApp()->exportWindows.size(), 1);
+        return;
+    }
+    QVERIFY(!sheet || (sheet->closing && !sheet->isVisible()));
+    QVERIFY(!connectSheet || !connectSheet->isVisible());
+    flexApp()->RemoveClosingWindows();
+    QVERIFY(flexApp()->exportWindows.isEmpty());
+    QTRY_VERIFY(!sheet && !connectSheet && !window);
+    QCOMPARE(exported.size(), 0);
 }
 
 void tst_AppCommands::checkForUpdates_data()

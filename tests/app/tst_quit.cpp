@@ -102,6 +102,8 @@ void tst_Quit::quitting_data()
         << L{0, 1} << 0 << 1 << -1 << S{"cancel"} << S{"w0"} << false << L{} << S{"w0", "w1", "w2"};
     QTest::newRow("export sheet closes with its window")
         << L{} << -1 << 1 << 0 << S{} << S{} << true << L{} << S{};
+    QTest::newRow("export sheet gone before the next window asks")
+        << L{1} << -1 << 2 << 0 << S{"dont"} << S{"w1"} << true << L{} << S{};
     QTest::newRow("export sheet of a changed window, Don't Save")
         << L{0} << -1 << 1 << 0 << S{"dont"} << S{"w0"} << true << L{} << S{};
     QTest::newRow("export sheet stays with a window kept open")
@@ -147,6 +149,7 @@ void tst_Quit::quitting()
     bool setUp = false;
     bool shown = true;      // every window the user turned to came to the front
     bool changedNow = true; // every edit marked its window changed
+    bool sheetWithItsWindow = true;
 
     const auto byName = [&](int i) { return QStringLiteral("w%1").arg(i); };
     const auto chooseQuit = [&] {
@@ -234,6 +237,13 @@ void tst_Quit::quitting()
             }
             quiet.invalidate();
             answered = box;
+            if (sheetOn >= 0) {
+                // Whenever a window asks, the sheet is up exactly while its own window is.
+                const QPointer<winCurveEditor> owner = w.value(sheetOn);
+                const bool ownerOpen = owner && owner->isVisible() && !owner->Closing;
+                sheetWithItsWindow =
+                    sheetWithItsWindow && (sheet && sheet->isVisible()) == ownerOpen;
+            }
             askedNow << byName(w.indexOf(qobject_cast<winCurveEditor *>(box->parentWidget())));
             if (captions.isEmpty()) {
                 for (QAbstractButton *b : box->buttons())
@@ -298,6 +308,7 @@ void tst_Quit::quitting()
         }
     }
 
+    QVERIFY(sheetWithItsWindow);
     if (sheetOn >= 0) {
         const bool keptWindow = left.contains(byName(sheetOn));
         if (keptWindow)

@@ -602,8 +602,6 @@ void TestExportSheet::closing_data()
     QTest::newRow("Cancel") << 0;
     QTest::newRow("Escape") << 1;
     QTest::newRow("the window manager") << 2;
-    // Quitting closes the document window under an open sheet: the sheet may not outlive it.
-    QTest::newRow("its document window closes") << 3;
 }
 
 void TestExportSheet::closing()
@@ -622,23 +620,13 @@ void TestExportSheet::closing()
         QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
     else if (how == 1)
         QTest::keyClick(sheet->tfCurveNumber(), Qt::Key_Escape);
-    else if (how == 2)
-        sheet->close();
     else
-        QVERIFY(f.window->close());
+        sheet->close();
 
     QVERIFY(!sheet || (sheet->closing && !sheet->isVisible()));
-    if (how == 3) {
-        // Every sheet of the window goes with it.
-        QVERIFY(!other || (other->closing && !other->isVisible()));
-        QCOMPARE(f.app.removeCalls, removesBefore + 2);
-        QVERIFY(f.app.exportWindows.isEmpty());
-        QTRY_VERIFY(!other);
-    } else {
-        QCOMPARE(f.app.removeCalls, removesBefore + 1);
-        QCOMPARE(f.app.exportWindows.size(), 1);
-        QCOMPARE(f.app.exportWindows.first().data(), other.data());
-    }
+    QCOMPARE(f.app.removeCalls, removesBefore + 1);
+    QCOMPARE(f.app.exportWindows.size(), 1);
+    QCOMPARE(f.app.exportWindows.first().data(), other.data());
     QTRY_VERIFY(!sheet);
     // Nothing sent, the curve unchanged, the link untouched.
     QVERIFY(f.nothingSentSince(0));
