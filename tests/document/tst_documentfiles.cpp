@@ -22,19 +22,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // A one-point Bezier curve as the writer lays it out, compact.
 QByteArray compactCurve(qint64 id, const QString &label, const QString &x, const QString &y,
                         const QString &version = QStringLiteral("1.0"))

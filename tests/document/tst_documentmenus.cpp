@@ -3,6 +3,7 @@
 // the View, unit and connect commands, the clipboard commands, Duplicate, Close and the console
 // export, and the commands fired by their shortcuts on a shown window.
 
+#include "ClaimsEveryKey.h"
 #include "DocumentTestApp.h"
 
 #include "automation/ccAutomationTrack.h"
@@ -104,22 +105,6 @@ void clickInto(QWidget *field)
     if (QApplication::focusWidget() != field)
         qWarning("the click did not give %s the focus", qPrintable(field->objectName()));
 }
-
-// Claims every key for the field it watches before any shortcut may take it, as a text field does
-// for the keys its platform binds to editing (Ctrl+E, "end of line", on Linux desktops; the
-// offscreen platform binds fewer).
-class ClaimsEveryKey : public QObject
-{
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return false;
-    }
-};
 
 } // namespace
 

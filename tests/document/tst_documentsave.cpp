@@ -63,19 +63,6 @@ QString entryText(const QByteArray &collection, qsizetype index)
         QJsonDocument::fromJson(collection).object().value("collection").toArray().at(index));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // A collection's entries as a row of a table gives them: "3 Third" for a curve (number and
 // label, one point at (0.3, 0.3)), anything starting with "{" for an entry that is no curve, as it
 // stands.

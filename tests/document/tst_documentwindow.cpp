@@ -6,12 +6,12 @@
 
 #include "automation/ccAutomationTrack.h"
 #include "document/DocumentControls.h"
-#include "ui/EmbeddedControl.h"
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
 #include "model/JsonWriter.h"
 #include "model/Numbers.h"
 #include "model/cCurve.h"
+#include "ui/EmbeddedControl.h"
 
 #include <QAction>
 #include <QCheckBox>

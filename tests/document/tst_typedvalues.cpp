@@ -30,12 +30,6 @@ using Prepare = std::function<void(winCurveEditor *, ScriptedDialogs *, const QD
 // Runs after the command, with the undo steps the window had before it.
 using Check = std::function<void(winCurveEditor *, const QDir &, size_t undoBefore)>;
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QJsonObject readJson(const QString &path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();

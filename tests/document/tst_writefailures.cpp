@@ -34,19 +34,6 @@ namespace {
 
 enum class Command { SaveFlxgph, SaveJson, SaveGroup, SaveAs, SaveInto, ExportAscii, ExportJson };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // Curve 7 "Seven" as a collection of one, compact.
 QByteArray collectionOfSeven()
 {

@@ -1,3 +1,4 @@
+#include "ClaimsEveryKey.h"
 #include "menus/MainMenuBar.h"
 
 #include <QAction>
@@ -122,21 +123,6 @@ MenuHandlerTarget::Handler logging(QStringList &log, const QString &who, bool re
 }
 
 enum Binding { NotBound = -1, Declines = 0, Handles = 1 };
-
-// Claims every key for the control it watches before any shortcut may take it, as a text field
-// does for the keys its platform binds to editing.
-class ClaimsEveryKey : public QObject
-{
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        return false;
-    }
-};
 
 // Makes a target answer Undo and Redo from two lists of step names and caption the items after
 // their tops, as the curve editor does with its history.
