@@ -76,11 +76,7 @@ QLineEdit *ccAutomationTrack::makeField(const QString &name, int left, int top, 
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setValidator(NewNumberFieldValidator(field));
     field->setText(text);
-    m_lastNumbers.insert(field, text);
-    connect(field, &QLineEdit::textChanged, this, [this, field](const QString &t) {
-        if (!IsIncompleteNumber(t))
-            m_lastNumbers.insert(field, t);
-    });
+    KeepLastNumber(field);
     field->installEventFilter(this);
     return field;
 }
@@ -157,8 +153,7 @@ bool ccAutomationTrack::eventFilter(QObject *watched, QEvent *event)
         // A menu popping up or the window going inactive takes the focus only for a while: the
         // field is still being typed into.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && m_lastNumbers.contains(watched))
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             DropIncompleteText();
     }
     return QWidget::eventFilter(watched, event);
@@ -178,12 +173,8 @@ void ccAutomationTrack::DropIncompleteText()
     QLineEdit *const fields[4] = {m_tfAcel, m_tfVelocity, m_tfDecel, m_tfDistance};
     const bool quiet = disableCalculation;
     disableCalculation = true;
-    for (QLineEdit *f : fields) {
-        if (IsIncompleteNumber(f->text())) {
-            f->setText(m_lastNumbers.value(f));
-            f->setCursorPosition(0);
-        }
-    }
+    for (QLineEdit *f : fields)
+        RestoreLastNumber(f);
     disableCalculation = quiet;
 }
 

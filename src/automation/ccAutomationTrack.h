@@ -15,7 +15,6 @@
 #include "model/MotionProfile.h"
 #include "model/Point.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -128,8 +127,6 @@ private:
     QLineEdit *m_tfDistance = nullptr;
     QLabel *m_lTitle1 = nullptr;
     VelocityGraphCanvas *m_velocityGraph = nullptr;
-    // Each field's last text that was a number (the empty text included).
-    QHash<const QObject *, QString> m_lastNumbers;
 };
 
 // The velocity graph's canvas: its paint event goes to the panel, which draws at the canvas's

@@ -50,6 +50,7 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry
     field->setPalette(pal);
     setFieldColor(field, 0x77000B);
     field->setValidator(NewNumberFieldValidator(field));
+    KeepLastNumber(field);
     return field;
 }
 
@@ -78,18 +79,10 @@ void ccControlPoint::CreateControls()
                      0x000077);
     m_tfX = makeField(this, QStringLiteral("tfX"), QRect(33, 19, 108, 20));
     m_tfX->installEventFilter(this);
-    connect(m_tfX, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!IsIncompleteNumber(text))
-            m_lastNumberX = text;
-        tfX_TextChange();
-    });
+    connect(m_tfX, &QLineEdit::textChanged, this, [this] { tfX_TextChange(); });
     m_tfY = makeField(this, QStringLiteral("tfY"), QRect(33, 43, 108, 20));
     m_tfY->installEventFilter(this);
-    connect(m_tfY, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!IsIncompleteNumber(text))
-            m_lastNumberY = text;
-        tfY_TextChange();
-    });
+    connect(m_tfY, &QLineEdit::textChanged, this, [this] { tfY_TextChange(); });
     m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11,
                      0x005D18);
 }
@@ -238,13 +231,7 @@ void ccControlPoint::DropIncompleteText()
 {
     const bool quiet = DoNotDelegate;
     DoNotDelegate = true;
-    if (IsIncompleteNumber(m_tfX->text())) {
-        m_tfX->setText(m_lastNumberX);
-        m_tfX->setCursorPosition(0);
-    }
-    if (IsIncompleteNumber(m_tfY->text())) {
-        m_tfY->setText(m_lastNumberY);
-        m_tfY->setCursorPosition(0);
-    }
+    RestoreLastNumber(m_tfX);
+    RestoreLastNumber(m_tfY);
     DoNotDelegate = quiet;
 }

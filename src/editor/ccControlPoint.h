@@ -84,9 +84,6 @@ private:
 
     bool hasFocusX = false;
     bool hasFocusY = false;
-    // The fields' last texts that were numbers (the empty text included).
-    QString m_lastNumberX = QStringLiteral("0");
-    QString m_lastNumberY = QStringLiteral("0");
 
     QLabel *m_lTitle = nullptr;
     QLabel *m_lY = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/PanelStyle.h"
 
+#include "model/Numbers.h"
+
+#include <QLineEdit>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -52,12 +55,44 @@ public:
     }
 };
 
+// The last text of its field that was a number; a child of the field, so it goes with it.
+class LastNumber final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LastNumber(QLineEdit *field) : QObject(field), text(field->text())
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &now) {
+            if (!IsIncompleteNumber(now))
+                text = now;
+        });
+    }
+
+    QString text;
+};
+
 } // namespace
 
 QValidator *NewNumberFieldValidator(QObject *parent)
 {
     static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
     return new NumberFieldValidator(rule, parent);
+}
+
+void KeepLastNumber(QLineEdit *field)
+{
+    new LastNumber(field);
+}
+
+bool RestoreLastNumber(QLineEdit *field)
+{
+    const auto *last = field->findChild<LastNumber *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!last || !IsIncompleteNumber(field->text()))
+        return false;
+    field->setText(last->text);
+    field->setCursorPosition(0);
+    return true;
 }
 
 QString OneLineText(const QString &text)
@@ -68,3 +103,5 @@ QString OneLineText(const QString &text)
     line.replace(breaks, QStringLiteral(" "));
     return line;
 }
+
+#include "PanelStyle.moc"

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QLineEdit;
 class QValidator;
 class QObject;
 class QWidget;
@@ -27,6 +28,13 @@ void ApplyPanelFace(QWidget *panel);
 // A validator rather than an input mask: it only filters typing, so a number the program writes
 // (a minus sign, a long fraction) is shown exactly and reads back the same.
 QValidator *NewNumberFieldValidator(QObject *parent);
+
+// A number field whose text may be a number only begun ("-", ".", see IsIncompleteNumber) while
+// the user types: KeepLastNumber makes the field remember, from its text now on, its last text
+// that is a number; RestoreLastNumber puts that text back, shown from its start, when the field
+// holds a number only begun, and says whether it did.
+void KeepLastNumber(QLineEdit *field);
+bool RestoreLastNumber(QLineEdit *field);
 
 // Text from outside (the console) for a label of one line: each line break (CR LF, CR, LF, and
 // the vertical tab, form feed, NEL and the Unicode line and paragraph separators) becomes a space.
