@@ -33,6 +33,26 @@ QUrl webPageUrl(const QString &text)
     return url;
 }
 
+// What a newer release is told with, by the check the user asked for and by the background
+// check alike: a message alone when the release has no web page, else a question that offers it.
+Dialogs::Alert news(const Updater::Release &release, const QString &currentVersion)
+{
+    const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
+                                .arg(release.displayVersion, currentVersion);
+    Dialogs::Alert a;
+    a.icon = Dialogs::Icon::Note;
+    // Without a web page there is nothing to offer: the news is one message.
+    if (release.webPage.isEmpty()) {
+        a.message = QStringLiteral("A new version of Flexigraph is available!\n\n") + offered;
+        return a;
+    }
+    a.message = QStringLiteral("A new version of Flexigraph is available!");
+    a.explanation = offered + QStringLiteral(" Would you like to read about it on its web page?");
+    a.actionCaption = QStringLiteral("Show Web Page");
+    a.cancelCaption = QStringLiteral("Later");
+    return a;
+}
+
 } // namespace
 
 Updater::Updater(QObject *parent)
@@ -125,20 +145,11 @@ void Updater::report(Outcome outcome, const std::optional<Release> &release)
             showNotice(*release);
             return;
         }
-        const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
-                                    .arg(release->displayVersion, currentVersion);
+        const Dialogs::Alert a = news(*release, currentVersion);
         if (release->webPage.isEmpty()) {
-            Dialogs::message(
-                nullptr, QStringLiteral("A new version of Flexigraph is available!\n\n") + offered);
+            Dialogs::message(nullptr, a.message);
             break;
         }
-        Dialogs::Alert a;
-        a.icon = Dialogs::Icon::Note;
-        a.message = QStringLiteral("A new version of Flexigraph is available!");
-        a.explanation =
-            offered + QStringLiteral(" Would you like to read about it on its web page?");
-        a.actionCaption = QStringLiteral("Show Web Page");
-        a.cancelCaption = QStringLiteral("Later");
         if (Dialogs::alert(nullptr, a) == Dialogs::Answer::Action)
             Dialogs::openUrl(release->webPage);
         break;
@@ -177,18 +188,15 @@ void Updater::showNotice(const Release &release)
     box->setIcon(QMessageBox::Information);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::NonModal);
-    const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
-                                .arg(release.displayVersion, currentVersion);
+    const Dialogs::Alert a = news(release, currentVersion);
+    box->setText(a.message);
     QPushButton *showPage = nullptr;
     if (release.webPage.isEmpty()) {
-        box->setText(QStringLiteral("A new version of Flexigraph is available!\n\n") + offered);
         box->setDefaultButton(box->addButton(QMessageBox::Ok));
     } else {
-        box->setText(QStringLiteral("A new version of Flexigraph is available!"));
-        box->setInformativeText(
-            offered + QStringLiteral(" Would you like to read about it on its web page?"));
-        showPage = box->addButton(QStringLiteral("Show Web Page"), QMessageBox::AcceptRole);
-        QPushButton *later = box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        box->setInformativeText(a.explanation);
+        showPage = box->addButton(a.actionCaption, QMessageBox::AcceptRole);
+        QPushButton *later = box->addButton(a.cancelCaption, QMessageBox::RejectRole);
         box->setDefaultButton(showPage);
         box->setEscapeButton(later);
     }
