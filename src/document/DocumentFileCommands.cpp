@@ -284,7 +284,6 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
 
 bool winCurveEditor::_FileSave_Action()
 {
-    CommitPendingEdits();
     if (!File.isEmpty())
         return SaveCurve();
     return SaveCurveAs();
@@ -292,7 +291,6 @@ bool winCurveEditor::_FileSave_Action()
 
 bool winCurveEditor::_FileSaveAs_Action()
 {
-    CommitPendingEdits();
     return SaveCurveAs();
 }
 
@@ -301,9 +299,6 @@ bool winCurveEditor::_FileSaveAs_Action()
 
 bool winCurveEditor::_FileSaveInto_Action()
 {
-    // What is being typed into the number or label belongs to the curve that is saved.
-    CommitPendingEdits();
-
     Dialogs::FileRequest request;
     request.prompt = QStringLiteral("Select a curve file to save this curve into.");
     request.actionCaption = QStringLiteral("Select");
