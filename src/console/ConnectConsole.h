@@ -2,9 +2,10 @@
 // ConnectConsole, "Console Connect": where the user types the console's address, chooses the OSC
 // framing and starts the connection of App()->console. The sheet only aims the connection and asks
 // it to connect; it reports nothing of the outcome (only an address it cannot take). The address
-// field shows its cue text also while it has the focus, as it has when the sheet opens. When the link comes up the application closes the sheet that
-// App()->connectWindow names (the sheet registers itself there when it opens); when the connect
-// fails the sheet stays open as it was, so the user can correct it and press Connect again.
+// field shows its cue text also while it has the focus, as it has when the sheet opens. When the
+// link comes up the application closes the sheet that App()->connectWindow names (the sheet
+// registers itself there when it opens); when the connect fails the sheet stays open as it was,
+// so the user can correct it and press Connect again.
 //
 // One connect sheet at a time: Open() closes the one opened before. The sheet deletes itself when
 // it closes: hold it by QPointer.

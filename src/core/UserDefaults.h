@@ -11,10 +11,11 @@
 // The store replaces its file whole or not at all (core/SafeWrite.h): QSettings' own writing, on
 // the Qt we build with, could leave the file cut short on a full disk while reporting success, and
 // the user's preferences would be gone at the next start. So QSettings writes the text into a
-// scratch file, and the text replaces the preference file only once it reads back whole. A write that fails leaves
-// the file as it was and keeps the changes for the next synchronize(); it is reported once, by
-// synchronizeFailed, and again only after a write has succeeded in between. What another run of
-// the program wrote to the file in the meantime is kept, except where this store changed a key.
+// scratch file, and the text replaces the preference file only once it reads back whole. A write
+// that fails leaves the file as it was and keeps the changes for the next synchronize(); it is
+// reported once, by synchronizeFailed, and again only after a write has succeeded in between.
+// What another run of the program wrote to the file in the meantime is kept, except where this
+// store changed a key.
 
 #include <QByteArray>
 #include <QObject>

@@ -33,6 +33,6 @@ QString NumberToText(double value);
 double TextToNumber(const QString &text);
 
 // True for a text that has begun a number but holds no digit yet: a minus sign, a decimal mark, or
-// both ("-", ".", "-.", "," ...). It is no value at all, so a field holding it changes nothing; an empty text is
-// not one of them (it reads 0).
+// both ("-", ".", "-.", "," ...). It is no value at all, so a field holding it changes nothing; an
+// empty text is not one of them (it reads 0).
 bool IsIncompleteNumber(const QString &text);

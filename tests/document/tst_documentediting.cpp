@@ -102,7 +102,8 @@ QPair<QString, bool> editMenuShows(MainMenuBar *bar, winCurveEditor *w, const ch
     // The offscreen platform leaves a closed pop-up the active window; a desktop hands the
     // window back by itself.
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("the window did not become active again after its menu closed");
     return shown;
 }
 
