@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PanelStyle.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,10 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -72,6 +74,51 @@ std::optional<QString> dottedAddress(const QString &text)
     return parts.join(QLatin1Char('.'));
 }
 
+// The address as it is typed: digits and dots, every digit staying in the group it was typed
+// in. A key or a paste that would move digits already in the field into another group (a dot
+// typed inside a group, text typed over a dot) is refused. A group too long, an empty group or
+// a fifth group stays as typed, for Connect to refuse with a word: refusing a key at the end
+// would send the digits typed after it into the group before ("1.2.3.4.5" would read
+// "1.2.3.45", "192.168.1.1000" would read "192.168.1.100"), another host. Deleting is the
+// user's own edit, seen as it is made, and always allowed.
+class AddressValidator final : public QValidator
+{
+public:
+    explicit AddressValidator(QLineEdit *field) : QValidator(field)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_held = t; });
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+                return Invalid;
+        }
+        // What follows the caret is what the edit left in place; the caret ends the new text.
+        qsizetype keep = input.size() - pos;
+        if (keep < 0 || keep > m_held.size() || !m_held.endsWith(QStringView(input).mid(pos))) {
+            keep = 0;
+            while (keep < input.size() && keep < m_held.size()
+                   && input.at(input.size() - 1 - keep) == m_held.at(m_held.size() - 1 - keep))
+                ++keep;
+        }
+        const QStringView kept = QStringView(input).right(keep);
+        const QStringView before = QStringView(input).left(input.size() - keep);
+        const QStringView heldBefore = QStringView(m_held).left(m_held.size() - keep);
+        const bool keptDigits =
+            std::any_of(kept.begin(), kept.end(), [](QChar c) { return c != QLatin1Char('.'); });
+        const bool onlyDeleted = heldBefore.startsWith(before);
+        if (keptDigits && !onlyDeleted
+            && before.count(QLatin1Char('.')) != heldBefore.count(QLatin1Char('.')))
+            return Invalid;
+        return dottedAddress(input) ? Acceptable : Intermediate;
+    }
+
+private:
+    QString m_held; // the field's text before the edit being validated
+};
+
 } // namespace
 
 ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
@@ -91,10 +138,10 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
     m_tfIP->setFont(PanelFont(12, false));
     m_tfIP->setAlignment(Qt::AlignCenter);
     m_tfIP->setPlaceholderText(QStringLiteral("192.168.1.100"));
-    // An IPv4 address as it is being typed: up to four groups of one to three digits between
-    // dots. Connect takes only a whole address.
-    m_tfIP->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,3}){3}")), m_tfIP));
+    m_tfIP->setValidator(new AddressValidator(m_tfIP));
+    // A refused key sounds, so the user knows the field does not hold what was typed.
+    connect(m_tfIP, &QLineEdit::inputRejected, this, &ConnectConsole::AddressKeyRefused);
+    connect(this, &ConnectConsole::AddressKeyRefused, this, [] { QApplication::beep(); });
     m_tfIP->setGeometry(104, 11, 137, 24);
 
     m_Label2 = new QLabel(QStringLiteral("Console connection supports ETC EOS Family consoles "

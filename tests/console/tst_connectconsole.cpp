@@ -8,12 +8,15 @@
 #include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTestEventList>
 
 #include <memory>
 
@@ -37,6 +40,24 @@ QWidget *nextTabStop(QWidget *w)
     return n;
 }
 
+// Keys as a user presses them: text typed, and named keys between.
+struct Keys
+{
+    QTestEventList events;
+
+    Keys &type(const QString &text)
+    {
+        events.addKeyClicks(text);
+        return *this;
+    }
+    Keys &press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1)
+    {
+        while (times-- > 0)
+            events.addKeyClick(key, modifiers);
+        return *this;
+    }
+};
+
 void typeAddress(ConnectConsole *sheet, const QString &text)
 {
     sheet->tfIP()->setFocus();
@@ -56,8 +77,8 @@ private slots:
 
     void freshSheet();
     void cueShowsWhileTheFieldHasTheFocus();
-    void addressFieldTakesAnIPv4AddressAsTyped_data();
-    void addressFieldTakesAnIPv4AddressAsTyped();
+    void addressFieldKeepsItsGroups_data();
+    void addressFieldKeepsItsGroups();
     void connectTakesOnlyAWholeAddress_data();
     void connectTakesOnlyAWholeAddress();
     void connectSetsAddressPortAndFraming_data();
@@ -166,32 +187,90 @@ void TestConnectConsole::cueShowsWhileTheFieldHasTheFocus()
     QCOMPARE(field->text(), QStringLiteral("1"));
 }
 
-void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped_data()
+void TestConnectConsole::addressFieldKeepsItsGroups_data()
 {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTestEventList>("keys"); // pressed with the focus in the empty field
+    QTest::addColumn<QString>("clipboard");   // put there first when not empty; Ctrl+V pastes it
     QTest::addColumn<QString>("held");
-    QTest::newRow("a whole address") << "10.0.12.250"
-                                     << "10.0.12.250";
-    QTest::newRow("part of one, kept as it stands") << "192.168."
-                                                    << "192.168.";
-    QTest::newRow("letters are refused") << "1a0.b0.0.1"
-                                         << "10.0.0.1";
-    QTest::newRow("a fourth digit starts nothing") << "1234.5"
-                                                   << "123.5";
-    QTest::newRow("no empty group") << "1..2"
-                                    << "1.2";
-    QTest::newRow("no fifth group") << "1.2.3.4.5"
-                                    << "1.2.3.45";
+    QTest::addColumn<int>("beeps");
+
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("a whole address") << Keys().type("10.0.12.250").events << ""
+                                     << "10.0.12.250" << 0;
+    QTest::newRow("part of one, kept as it stands") << Keys().type("192.168.").events << ""
+                                                    << "192.168." << 0;
+    QTest::newRow("letters are refused, with a beep each") << Keys().type("1a0.b0.0.1").events << ""
+                                                           << "10.0.0.1" << 2;
+    // What cannot be an address stays as typed, for Connect to refuse: refusing the key would
+    // send the digits after it into the group before, another host.
+    QTest::newRow("a fourth digit stays in its group") << Keys().type("1234.5").events << ""
+                                                       << "1234.5" << 0;
+    QTest::newRow("a number too long for the last group")
+        << Keys().type("192.168.1.1000").events << ""
+        << "192.168.1.1000" << 0;
+    QTest::newRow("a fifth group") << Keys().type("1.2.3.4.5").events << ""
+                                   << "1.2.3.4.5" << 0;
+    QTest::newRow("an empty group") << Keys().type("1..2").events << ""
+                                    << "1..2" << 0;
+    // Digits already typed keep their groups.
+    QTest::newRow("a dot inside a group is refused")
+        << Keys().type("192.168").press(Qt::Key_Left, none, 2).type(".").events << ""
+        << "192.168" << 1;
+    QTest::newRow("a dot before a group's first digit is refused")
+        << Keys().type("1.2.3").press(Qt::Key_Left).type(".").events << ""
+        << "1.2.3" << 1;
+    QTest::newRow("a dot at the start is refused")
+        << Keys().type("12.3").press(Qt::Key_Home).type(".").events << ""
+        << "12.3" << 1;
+    QTest::newRow("typing goes on after a refused key")
+        << Keys().type("10.1").press(Qt::Key_Left).type(".").press(Qt::Key_End).type(".2.3").events
+        << ""
+        << "10.1.2.3" << 1;
+    QTest::newRow("a digit typed inside a group joins it")
+        << Keys().type("10.0.0.2").press(Qt::Key_Left).type("5").events << ""
+        << "10.0.0.52" << 0;
+    QTest::newRow("a digit typed over a dot is refused")
+        << Keys()
+               .type("1.2.3")
+               .press(Qt::Key_Left)
+               .press(Qt::Key_Left, Qt::ShiftModifier, 2)
+               .type("5")
+               .events
+        << ""
+        << "1.2.3" << 1;
+    QTest::newRow("typed over the last group")
+        << Keys().type("1.2.3").press(Qt::Key_Left, Qt::ShiftModifier, 2).type("45").events << ""
+        << "1.245" << 0;
+    QTest::newRow("deleting a dot is the user's own edit")
+        << Keys().type("1.2.3").press(Qt::Key_Left).press(Qt::Key_Backspace).events << ""
+        << "1.23" << 0;
+    QTest::newRow("a paste at the end")
+        << Keys().type("10.").press(Qt::Key_V, Qt::ControlModifier).events << "0.0.7"
+        << "10.0.0.7" << 0;
+    QTest::newRow("a paste that would move the groups is refused")
+        << Keys().type("1.2").press(Qt::Key_Home).press(Qt::Key_V, Qt::ControlModifier).events
+        << "7.8."
+        << "1.2" << 1;
+    QTest::newRow("a paste of a host name is refused")
+        << Keys().type("10").press(Qt::Key_V, Qt::ControlModifier).events << "console.local"
+        << "10" << 1;
 }
 
-void TestConnectConsole::addressFieldTakesAnIPv4AddressAsTyped()
+void TestConnectConsole::addressFieldKeepsItsGroups()
 {
-    QFETCH(QString, typed);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, clipboard);
     QFETCH(QString, held);
+    QFETCH(int, beeps);
     auto window = documentWindow();
     ConnectConsole *sheet = ConnectConsole::Open(window.get());
-    typeAddress(sheet, typed);
+    if (!clipboard.isEmpty())
+        QGuiApplication::clipboard()->setText(clipboard);
+    QSignalSpy refused(sheet, &ConnectConsole::AddressKeyRefused);
+    sheet->tfIP()->setFocus();
+    keys.simulate(sheet->tfIP());
     QCOMPARE(sheet->tfIP()->text(), held);
+    QCOMPARE(refused.size(), beeps);
 }
 
 void TestConnectConsole::connectTakesOnlyAWholeAddress_data()
@@ -211,6 +290,10 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress_data()
                                 << "";
     QTest::newRow("a trailing dot") << "192.168.1."
                                     << "";
+    QTest::newRow("a number too long for the last group") << "127.0.0.1000"
+                                                          << "";
+    QTest::newRow("a fifth group") << "127.0.0.1.5"
+                                   << "";
     QTest::newRow("leading zeros are decimal, not octal") << "127.000.000.001"
                                                           << "127.0.0.1";
     QTest::newRow("a whole address") << "127.0.0.1"
@@ -221,7 +304,9 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
 {
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QVERIFY2(port3032Free(), portTaken);
+    // The console the typed host names; a connection anywhere else does not reach it.
+    QTcpServer console;
+    QVERIFY2(console.listen(QHostAddress::LocalHost, 3032), portTaken);
     ScriptedDialogs dialogs;
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
@@ -238,6 +323,7 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
         QCOMPARE(app->connection.state(), QAbstractSocket::UnconnectedState);
         QTest::qWait(50);
         QVERIFY(app->events.isEmpty());
+        QVERIFY(!console.hasPendingConnections());
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->tfIP()->text(), typed);
         return;
@@ -245,7 +331,9 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
     QVERIFY(dialogs.calls.isEmpty());
     QCOMPARE(app->connection.Address, address);
     QCOMPARE(app->connection.Port, quint16(3032));
-    QTRY_COMPARE(app->count("disconnected"), 1); // nothing listens there
+    QTRY_COMPARE(app->count("connected"), 1);
+    QVERIFY(console.hasPendingConnections());
+    QTRY_VERIFY(!sheet);
 }
 
 void TestConnectConsole::connectSetsAddressPortAndFraming_data()
