@@ -2,12 +2,15 @@
 
 #include "ui/Dialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -33,12 +36,21 @@ QUrl webPageUrl(const QString &text)
     return url;
 }
 
+// The feed's version as the news shows it: as written, but a version wider than about thirty
+// characters is cut short, so that the rest of the news stays in the window (a word that long
+// would make the message box wider than the screen, or Qt would break it over many lines).
+QString shownVersion(const QString &version)
+{
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    return metrics.elidedText(version, Qt::ElideRight, 30 * metrics.averageCharWidth());
+}
+
 // What a newer release is told with, by the check the user asked for and by the background
 // check alike: a message alone when the release has no web page, else a question that offers it.
 Dialogs::Alert news(const Updater::Release &release, const QString &currentVersion)
 {
     const QString offered = QStringLiteral("Flexigraph %1 is now available (you have %2).")
-                                .arg(release.displayVersion, currentVersion);
+                                .arg(shownVersion(release.displayVersion), currentVersion);
     Dialogs::Alert a;
     a.icon = Dialogs::Icon::Note;
     // Without a web page there is nothing to offer: the news is one message.
@@ -57,8 +69,15 @@ Dialogs::Alert news(const Updater::Release &release, const QString &currentVersi
 
 Updater::Updater(QObject *parent)
     : QObject(parent), currentVersion(QLatin1String(FLEXIGRAPH_VERSION)),
-      m_network(new QNetworkAccessManager(this))
-{ }
+      m_network(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
+{
+    m_deadline->setSingleShot(true);
+    // An aborted transfer finishes at once, as a failed check.
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            m_pending->abort();
+    });
+}
 
 Updater::~Updater()
 {
@@ -91,7 +110,6 @@ void Updater::start(bool byUser)
     m_tooLarge = false;
 
     QNetworkRequest request{QUrl(feedURL)};
-    request.setTransferTimeout(timeoutMs);
     // Never follow a redirect from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -106,6 +124,7 @@ void Updater::start(bool byUser)
         }
     });
     connect(reply, &QNetworkReply::finished, this, &Updater::finished);
+    m_deadline->start(deadlineMs);
 }
 
 void Updater::finished()
@@ -113,6 +132,7 @@ void Updater::finished()
     QNetworkReply *reply = m_pending;
     if (!reply)
         return;
+    m_deadline->stop();
     reply->deleteLater();
 
     std::optional<Release> release;
@@ -194,7 +214,7 @@ void Updater::showNotice(const Release &release)
     if (release.webPage.isEmpty()) {
         box->setDefaultButton(box->addButton(QMessageBox::Ok));
     } else {
-        box->setInformativeText(a.explanation);
+        Dialogs::setPlainInformativeText(box, a.explanation);
         showPage = box->addButton(a.actionCaption, QMessageBox::AcceptRole);
         QPushButton *later = box->addButton(a.cancelCaption, QMessageBox::RejectRole);
         box->setDefaultButton(showPage);

@@ -9,8 +9,10 @@
 // up to date or when the feed could not be read. What the background check says is a window of
 // its own that waits for nobody: the program goes on while it is open, whatever it is doing.
 //
-// Outside input is bounded: a feed larger than MaxFeedBytes, or a transfer that takes longer than
-// timeoutMs, fails the check; only http and https web pages are handed to the browser.
+// Outside input is bounded: a feed larger than MaxFeedBytes, or a check that has not ended within
+// deadlineMs of its start (however the bytes come), fails the check; only http and https web
+// pages are handed to the browser. What the feed says is shown as plain text, a long version cut
+// short.
 
 #include <QMessageBox>
 #include <QObject>
@@ -22,6 +24,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class Updater : public QObject
 {
@@ -40,7 +43,9 @@ public:
     bool automaticallyDownloadsUpdates = false;
     // The running version, "<major>.<minor>.<bug>".
     QString currentVersion;
-    int timeoutMs = 30000;
+    // One deadline for the whole check, from its request to the feed's last byte: a server that
+    // sends a byte now and then cannot keep it, and the user who asked, waiting.
+    int deadlineMs = 30000;
 
     // Starts a check and returns at once. A second request while one runs joins it (a request by
     // the user makes the running check speak as the user's would).
@@ -78,6 +83,7 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_pending;
+    QTimer *m_deadline = nullptr;
     bool m_pendingByUser = false;
     bool m_tooLarge = false;
     QPointer<QMessageBox> m_notice;

@@ -107,7 +107,7 @@ public:
         box.setIcon(qtIcon(a.icon));
         box.setTextFormat(Qt::PlainText);
         box.setText(a.message);
-        box.setInformativeText(a.explanation);
+        setPlainInformativeText(&box, a.explanation);
         if (parent)
             box.setWindowModality(Qt::WindowModal);
         QPushButton *action = box.addButton(a.actionCaption, QMessageBox::AcceptRole);
@@ -191,6 +191,15 @@ Provider &provider()
 void setProvider(Provider *p)
 {
     installed = p;
+}
+
+void setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    // Qt gives the informative text a label of its own, which takes whatever looks like markup
+    // for markup, whatever the box's text format: a name or a version from outside would be.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 QString documentsFolder()

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace Dialogs {
@@ -98,5 +99,8 @@ inline bool openUrl(const QUrl &url)
 
 // The user's Documents folder, where save dialogs start unless told otherwise.
 QString documentsFolder();
+
+// Sets a message box's informative text, shown as plain text whatever it looks like.
+void setPlainInformativeText(QMessageBox *box, const QString &text);
 
 } // namespace Dialogs

@@ -8,16 +8,21 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 class FeedServer : public QObject
 {
 public:
-    enum class Mode { Answer, Hang, Drop };
+    // Trickle: the headers at once, then the body one byte every trickleMs, a server that is
+    // never quite silent and never done.
+    enum class Mode { Answer, Hang, Drop, Trickle };
 
     Mode mode = Mode::Answer;
     int status = 200;
     QByteArray body;
-    QStringList paths; // the request paths, in order
+    int trickleMs = 50;
+    QStringList paths;   // the request paths, in order
+    qint64 trickled = 0; // body bytes sent so far in Trickle mode
 
     FeedServer()
     {
@@ -51,10 +56,26 @@ private:
             s->abort();
             return;
         }
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n"
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n"
             + "Content-Type: application/rss+xml\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        s->write(reply);
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (mode == Mode::Trickle) {
+            s->write(head);
+            // Owned by the socket: it stops with the connection, or when the body is out.
+            auto *tick = new QTimer(s);
+            connect(tick, &QTimer::timeout, s, [this, s, tick, sent = qsizetype(0)]() mutable {
+                if (sent >= body.size()) {
+                    tick->stop();
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(body.mid(sent++, 1));
+                ++trickled;
+            });
+            tick->start(trickleMs);
+            return;
+        }
+        s->write(head + body);
         s->disconnectFromHost();
     }
 

@@ -8,12 +8,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 Q_DECLARE_METATYPE(Updater::Outcome)
+Q_DECLARE_METATYPE(FeedServer::Mode)
 
 namespace {
 
@@ -57,7 +61,10 @@ private slots:
     void checks_data();
     void checks();
     void noServerIsSilent();
-    void slowFeedTimesOut();
+    void checkEndsByItsDeadline_data();
+    void checkEndsByItsDeadline();
+    void newsIsPlainText_data();
+    void newsIsPlainText();
     void userCheckJoinsTheRunningOne();
 };
 
@@ -343,19 +350,154 @@ void tst_Updater::noServerIsSilent()
     QVERIFY(dialogs.calls.isEmpty());
 }
 
-void tst_Updater::slowFeedTimesOut()
+void tst_Updater::checkEndsByItsDeadline_data()
 {
+    QTest::addColumn<FeedServer::Mode>("mode");
+    QTest::addColumn<bool>("background"); // a background check runs first
+    QTest::addColumn<bool>("byUser");     // the user asks (joining the background check)
+
+    using M = FeedServer::Mode;
+    QTest::newRow("no answer at all, asked by the user") << M::Hang << false << true;
+    QTest::newRow("a byte now and then, asked by the user") << M::Trickle << false << true;
+    QTest::newRow("a byte now and then, the user joins the background check")
+        << M::Trickle << true << true;
+    QTest::newRow("a byte now and then, background") << M::Trickle << true << false;
+}
+
+void tst_Updater::checkEndsByItsDeadline()
+{
+    QFETCH(FeedServer::Mode, mode);
+    QFETCH(bool, background);
+    QFETCH(bool, byUser);
+    QCOMPARE(Updater().deadlineMs, 30000);
+
+    // A whole feed, newer than the running version, that takes a minute to come out byte by byte.
     FeedServer server;
-    server.mode = FeedServer::Mode::Hang;
+    server.mode = mode;
+    server.body = feed(item("9.0", "https://flexigraph.org/9.0"));
+    server.trickleMs = 40;
     ScriptedDialogs dialogs;
     Updater updater;
+    updater.currentVersion = QStringLiteral("1.1.0");
     updater.feedURL = server.url();
-    updater.timeoutMs = 300;
+    updater.deadlineMs = 600;
     QSignalSpy finished(&updater, &Updater::checkFinished);
-    updater.checkForUpdates();
-    QVERIFY(finished.wait(10000));
+    QElapsedTimer clock;
+    clock.start();
+    if (background)
+        updater.checkForUpdatesInBackground();
+    if (byUser) {
+        if (background)
+            QTest::qWait(200); // the user asks while the feed is coming in
+        updater.checkForUpdates();
+    }
+    QVERIFY2(finished.wait(5000), "the check did not end");
+    // Not before the deadline (a coarse timer may fire a little early).
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().value<Updater::Outcome>(), Updater::Outcome::Failed);
-    QCOMPARE(dialogs.count(ScriptedDialogs::Kind::Message), 1);
+    QCOMPARE(server.paths.size(), 1);
+    if (mode == FeedServer::Mode::Trickle)
+        QVERIFY(server.trickled > 3); // bytes kept coming until the end
+    const QStringList told = byUser
+        ? QStringList{QStringLiteral("Flexigraph could not check for updates.\n\nThe update "
+                                     "information could not be read. Please try again later.")}
+        : QStringList{};
+    QCOMPARE(dialogs.messages(), told);
+    QVERIFY(!updater.notice());
+}
+
+void tst_Updater::newsIsPlainText_data()
+{
+    QTest::addColumn<QByteArray>("version"); // the version the user reads, as the feed writes it
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<bool>("byUser");
+    QTest::addColumn<QString>("shown"); // the version as the news shows it; empty: cut short
+
+    const QByteArray markup = "&lt;b&gt;4.0&lt;/b&gt;";
+    const QByteArray link = "https://flexigraph.org/4.0";
+    const QByteArray endless = QByteArray("4.") + QByteArray(20000, '9');
+    for (bool byUser : {false, true}) {
+        const char *who = byUser ? "asked by the user" : "background";
+        QTest::addRow("markup with a page, %s", who) << markup << link << byUser << "<b>4.0</b>";
+        QTest::addRow("markup without a page, %s", who)
+            << markup << QByteArray() << byUser << "<b>4.0</b>";
+        QTest::addRow("an endless version with a page, %s", who)
+            << endless << link << byUser << QString();
+        QTest::addRow("an endless version without a page, %s", who)
+            << endless << QByteArray() << byUser << QString();
+    }
+}
+
+void tst_Updater::newsIsPlainText()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, link);
+    QFETCH(bool, byUser);
+    QFETCH(QString, shown);
+
+    FeedServer server;
+    server.body = feed(item("4.0", link, version));
+    // Qt's own boxes, as the user sees them: nothing scripted.
+    Updater updater;
+    updater.currentVersion = QStringLiteral("1.1.0");
+    updater.feedURL = server.url();
+
+    struct Seen
+    {
+        QStringList texts;
+        QStringList markup; // texts that Qt takes for markup
+        QRect frame;
+    };
+    std::optional<Seen> seen;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, [&] {
+        QMessageBox *box = byUser ? qobject_cast<QMessageBox *>(QApplication::activeModalWidget())
+                                  : updater.notice();
+        if (!box || !box->isVisible() || seen)
+            return;
+        Seen s;
+        for (const QLabel *l : box->findChildren<QLabel *>()) {
+            if (!l->isVisible() || l->text().isEmpty())
+                continue;
+            s.texts << l->text();
+            if (l->textFormat() == Qt::RichText
+                || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+                s.markup << l->text();
+        }
+        s.frame = box->frameGeometry();
+        seen = s;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answering.start(10);
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    if (byUser)
+        updater.checkForUpdates();
+    else
+        updater.checkForUpdatesInBackground();
+    QVERIFY(finished.wait(10000));
+    answering.stop();
+    QCOMPARE(finished.first().first().value<Updater::Outcome>(), Updater::Outcome::NewerAvailable);
+    QVERIFY(seen);
+
+    const QString all = seen->texts.join(QLatin1Char('\n'));
+    QVERIFY2(seen->markup.isEmpty(), qPrintable(seen->markup.join(QLatin1Char('\n'))));
+    QVERIFY2(all.contains(QStringLiteral("A new version of Flexigraph is available!")),
+             qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("(you have 1.1.0)")), qPrintable(all));
+    if (!shown.isEmpty()) {
+        QVERIFY2(all.contains(QStringLiteral("Flexigraph %1 is now available").arg(shown)),
+                 qPrintable(all));
+    } else {
+        // The news stays on the screen, the version cut short where it starts.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(
+            seen->frame.width() <= screen.width() && seen->frame.height() <= screen.height(),
+            qPrintable(QStringLiteral("%1x%2").arg(seen->frame.width()).arg(seen->frame.height())));
+        QVERIFY2(all.contains(QStringLiteral("Flexigraph 4.999")), qPrintable(all.left(300)));
+        QVERIFY(all.contains(QChar(0x2026)));
+        QVERIFY(all.size() < 400);
+    }
 }
 
 void tst_Updater::userCheckJoinsTheRunningOne()
