@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # screenshot.sh [OUT.png] [program args...]: starts Flexigraph on a headless X server with fresh
 # preferences, waits for its window, saves a screenshot of the whole screen and prints the PNG's
-# path. FLEX_BUILD_DIR picks the build (default build; built first when the program is missing),
+# path. FLEX_BUILD_DIR picks the build (default build; built first when the program is missing;
+# build-asan runs the sanitizer build with the options of scripts/sanitizer-env.sh),
 # FLEX_SCREEN the screen geometry (default 1280x900x24).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sanitizer-env.sh
 out=$(realpath -m "${1:-/tmp/flexigraph-screenshot.png}")
 shift || true
 dir=${FLEX_BUILD_DIR:-build}

@@ -14,9 +14,8 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
 scripts/build.sh build-asan -DFLEX_SANITIZE=ON
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The same options as a sanitizer run of the program under X (see the file).
+. scripts/sanitizer-env.sh
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
