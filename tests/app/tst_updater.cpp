@@ -47,6 +47,23 @@ QByteArray item(const QByteArray &version, const QByteArray &link = {},
     return out;
 }
 
+// Runs one check, asked by the user or in the background, while `answering` answers what it
+// shows; its outcome, or nothing when it did not end.
+std::optional<Updater::Outcome> runCheck(Updater &updater, bool byUser, QTimer &answering)
+{
+    answering.start(10);
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    if (byUser)
+        updater.checkForUpdates();
+    else
+        updater.checkForUpdatesInBackground();
+    const bool ended = finished.wait(10000);
+    answering.stop();
+    if (!ended)
+        return std::nullopt;
+    return finished.first().first().value<Updater::Outcome>();
+}
+
 } // namespace
 
 class tst_Updater : public QObject
@@ -285,15 +302,9 @@ void tst_Updater::checks()
         const bool show = !answers.isEmpty() && answers.takeFirst() == Dialogs::Answer::Action;
         QTest::keyClick(box, show ? Qt::Key_Return : Qt::Key_Escape);
     });
-    answering.start(10);
-    QSignalSpy finished(&updater, &Updater::checkFinished);
-    if (byUser)
-        updater.checkForUpdates();
-    else
-        updater.checkForUpdatesInBackground();
-    QVERIFY(finished.wait(10000));
-    answering.stop();
-    QCOMPARE(finished.first().first().value<Updater::Outcome>(), outcome);
+    const std::optional<Updater::Outcome> ended = runCheck(updater, byUser, answering);
+    QVERIFY(ended);
+    QCOMPARE(*ended, outcome);
     // Qt tries a dropped GET once more by itself.
     QCOMPARE(server.paths.first(), QStringLiteral("/appcast/flexigraph.xml"));
     QCOMPARE(server.paths.size(), dropped ? 2 : 1);
@@ -469,15 +480,9 @@ void tst_Updater::newsIsPlainText()
         seen = s;
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    answering.start(10);
-    QSignalSpy finished(&updater, &Updater::checkFinished);
-    if (byUser)
-        updater.checkForUpdates();
-    else
-        updater.checkForUpdatesInBackground();
-    QVERIFY(finished.wait(10000));
-    answering.stop();
-    QCOMPARE(finished.first().first().value<Updater::Outcome>(), Updater::Outcome::NewerAvailable);
+    const std::optional<Updater::Outcome> ended = runCheck(updater, byUser, answering);
+    QVERIFY(ended);
+    QCOMPARE(*ended, Updater::Outcome::NewerAvailable);
     QVERIFY(seen);
 
     const QString all = seen->texts.join(QLatin1Char('\n'));
