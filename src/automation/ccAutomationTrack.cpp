@@ -3,11 +3,11 @@
 #include "automation/VelocityGraph.h"
 #include "model/Numbers.h"
 #include "model/cCurve.h"
+#include "ui/EditFocus.h"
 #include "ui/Graphics.h"
+#include "ui/NumberField.h"
 #include "ui/PanelStyle.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -64,7 +64,8 @@ QLabel *ccAutomationTrack::makeLabel(const QString &name, int left, int top, int
 QLineEdit *ccAutomationTrack::makeField(const QString &name, int left, int top, int width,
                                         const QString &text)
 {
-    auto *field = new QLineEdit(this);
+    // No sign: none of the four values may be negative, and the time is the calculation's.
+    auto *field = new NumberField(text, NumberSign::None, this);
     field->setObjectName(name);
     field->setGeometry(left, top, width, 20);
     field->setFont(PanelFont(11, false));
@@ -74,10 +75,7 @@ QLineEdit *ccAutomationTrack::makeField(const QString &name, int left, int top, 
     field->setPalette(pal);
     field->setFrame(true);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->setValidator(NewNumberFieldValidator(field));
-    field->setText(text);
-    KeepLastNumber(field);
-    field->installEventFilter(this);
+    connect(new EditFocus(field), &EditFocus::ended, this, [this] { DropIncompleteText(); });
     return field;
 }
 
@@ -145,18 +143,6 @@ void ccAutomationTrack::Event_Open()
 {
     disableCalculation = false;
     RecalculatePointArray();
-}
-
-bool ccAutomationTrack::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        // A menu popping up or the window going inactive takes the focus only for a while: the
-        // field is still being typed into.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            DropIncompleteText();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool ccAutomationTrack::inputsAreNumbers() const

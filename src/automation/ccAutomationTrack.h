@@ -52,7 +52,7 @@ public:
     // holds a number only begun ("-", ".", see IsIncompleteNumber) starts none: that is no value.
     void RecalculatePointArray();
     // A field that holds a number only begun shows its last number again, calculating nothing; it
-    // happens by itself when the field loses the focus.
+    // happens by itself when the edit of a field ends (see EditFocus).
     void DropIncompleteText();
     // Writes the curve's autoAcel, autoVelocity, autoDecel and autoDistance into the four fields
     // (each emptied first) without calculating, then calculates once. A null curve does nothing.
@@ -87,9 +87,6 @@ signals:
     // The acceleration, velocity, deceleration and distance as read from the fields, after a
     // failed calculation too (the point list tells a failure).
     void VelocityValuesUpdated(double acel, double velocity, double decel, double distance);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class VelocityGraphCanvas;

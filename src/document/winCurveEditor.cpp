@@ -12,6 +12,7 @@
 #include "model/Numbers.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
+#include "ui/EditFocus.h"
 #include "ui/PanelStyle.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -162,8 +162,10 @@ winCurveEditor::~winCurveEditor()
     // Children are taken apart after this body; nothing they send on the way may reach the
     // window's handlers any more.
     m_content->removeEventFilter(this);
-    m_tfCurveNumber->removeEventFilter(this);
-    m_tfCurveName->removeEventFilter(this);
+    for (QLineEdit *field : {m_tfCurveNumber, m_tfCurveName}) {
+        if (auto *edit = field->findChild<EditFocus *>(QString(), Qt::FindDirectChildrenOnly))
+            edit->disconnect(this);
+    }
 }
 
 void winCurveEditor::Layout()
@@ -213,7 +215,9 @@ void winCurveEditor::_CreateControls0()
     m_tfCurveNumber->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_tfCurveNumber));
     placeAt(m_tfCurveNumber, 637, 3, 59, 25, T | R);
-    m_tfCurveNumber->installEventFilter(this);
+    auto *numberEdit = new EditFocus(m_tfCurveNumber);
+    connect(numberEdit, &EditFocus::began, this, [this] { tfCurveNumber_GotFocus(); });
+    connect(numberEdit, &EditFocus::ended, this, [this] { tfCurveNumber_LostFocus(); });
     connect(m_tfCurveNumber, &QLineEdit::textEdited, this, [this] { m_numberEdited = true; });
 
     m_tfCurveName = newTitleField(m_Rectangle3, "tfCurveName", QStringLiteral("Untitled Curve"),
@@ -222,7 +226,9 @@ void winCurveEditor::_CreateControls0()
     // A label has no length limit: Qt's default one would cut a long label, and an edit of it would
     // store the cut.
     m_tfCurveName->setMaxLength(std::numeric_limits<int>::max());
-    m_tfCurveName->installEventFilter(this);
+    auto *labelEdit = new EditFocus(m_tfCurveName);
+    connect(labelEdit, &EditFocus::began, this, [this] { tfCurveName_GotFocus(); });
+    connect(labelEdit, &EditFocus::ended, this, [this] { tfCurveName_LostFocus(); });
     connect(m_tfCurveName, &QLineEdit::textChanged, this, [this] { tfCurveName_TextChange(); });
     connect(m_tfCurveName, &QLineEdit::textEdited, this, [this] { m_labelEdited = true; });
 
@@ -525,20 +531,8 @@ void winCurveEditor::setWindowTop(QWidget *control, int top)
 
 bool winCurveEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize) {
+    if (watched == m_content && event->type() == QEvent::Resize)
         m_locks->parentResized(m_content, m_content->size());
-    } else if (watched == m_tfCurveNumber || watched == m_tfCurveName) {
-        const bool number = watched == m_tfCurveNumber;
-        if (event->type() == QEvent::FocusIn) {
-            number ? tfCurveNumber_GotFocus() : tfCurveName_GotFocus();
-        } else if (event->type() == QEvent::FocusOut) {
-            // A menu popping up or the window going inactive takes the focus only for a while:
-            // the edit goes on afterwards, so it is neither committed nor ended here.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                number ? tfCurveNumber_LostFocus() : tfCurveName_LostFocus();
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -594,7 +588,10 @@ void winCurveEditor::commitLabel()
 {
     m_labelEdited = false;
     cCurve &c = *m_editor->curve;
-    const QString typed = m_tfCurveName->text().trimmed();
+    // A label is one line: a line break or tab typed or pasted into it is a space, as a console
+    // shows it.
+    const QString typed =
+        OneLineText(m_tfCurveName->text()).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
     if (typed != c.label) {
         m_editor->SaveUndoState(QStringLiteral("Change Label"), true);
         c.label = typed;

@@ -77,7 +77,8 @@ public:
     // Set while the window writes into its own sidebar (see above).
     bool SkipInvalidate = false;
     // True while the number (label) field of the title strip is being edited. A focus loss that
-    // only comes from a menu popping up or the window going inactive leaves them set.
+    // only comes from a menu popping up, the menu bar taking the keyboard or the window going
+    // inactive leaves them set (see EditFocus).
     bool tfHasFocusNumber = false;
     bool tfHasFocusName = false;
 
@@ -120,8 +121,9 @@ public:
     // becomes the curve's number under "Change Curve ID Number" when it differs.
     void tfCurveNumber_LostFocus();
     void tfCurveName_GotFocus();
-    // Commits the label when the user edited the field: the trimmed text becomes the label under
-    // "Change Label" when it differs (letter case counts); the field then shows the label.
+    // Commits the label when the user edited the field: the text, one line (its line breaks and
+    // tabs as spaces) and trimmed, becomes the label under "Change Label" when it differs (letter
+    // case counts); the field then shows the label.
     void tfCurveName_LostFocus();
     void tfCurveName_TextChange();
     void editor_EOSOutputChanged();

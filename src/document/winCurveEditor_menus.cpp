@@ -77,6 +77,10 @@ void winCurveEditor::AddMenuHandlers()
     // take back its typing until the field commits it; then they are the document's again.
     bar->bindFieldUndo(m_tfCurveNumber, [this] { return m_numberEdited; });
     bar->bindFieldUndo(m_tfCurveName, [this] { return m_labelEdited; });
+    // A curve on the clipboard is pasted as the curve, never as the text of a label: whoever
+    // copied a curve and presses Ctrl+V in the label means Paste Curve, which the Edit menu then
+    // shows. The number and point fields refuse its text by their own rule.
+    bar->bindFieldPaste(m_tfCurveName, [] { return !ClipboardCurve::holdsCurve(); });
 }
 
 QAction *winCurveEditor::MenuItem(const QString &name) const

@@ -1,10 +1,10 @@
 #include "editor/ccControlPoint.h"
 
 #include "model/Numbers.h"
+#include "ui/EditFocus.h"
+#include "ui/NumberField.h"
 #include "ui/PanelStyle.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +41,8 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QRect &geometry, c
 
 QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry)
 {
-    auto *field = new QLineEdit(QStringLiteral("0"), parent);
+    // The curve holds values below 0 (a point dragged off the plot): a typed one may be too.
+    auto *field = new NumberField(QStringLiteral("0"), NumberSign::Leading, parent);
     field->setObjectName(name);
     field->setGeometry(geometry);
     field->setFont(PanelFont(11, false));
@@ -49,8 +50,6 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry
     pal.setColor(QPalette::Base, Qt::white);
     field->setPalette(pal);
     setFieldColor(field, 0x77000B);
-    field->setValidator(NewNumberFieldValidator(field));
-    KeepLastNumber(field);
     return field;
 }
 
@@ -78,34 +77,17 @@ void ccControlPoint::CreateControls()
     m_lY = makeLabel(this, QStringLiteral("lY"), QRect(14, 44, 20, 20), QStringLiteral("Y"), 11,
                      0x000077);
     m_tfX = makeField(this, QStringLiteral("tfX"), QRect(33, 19, 108, 20));
-    m_tfX->installEventFilter(this);
+    auto *editX = new EditFocus(m_tfX);
+    connect(editX, &EditFocus::began, this, [this] { tfX_GotFocus(); });
+    connect(editX, &EditFocus::ended, this, [this] { tfX_LostFocus(); });
     connect(m_tfX, &QLineEdit::textChanged, this, [this] { tfX_TextChange(); });
     m_tfY = makeField(this, QStringLiteral("tfY"), QRect(33, 43, 108, 20));
-    m_tfY->installEventFilter(this);
+    auto *editY = new EditFocus(m_tfY);
+    connect(editY, &EditFocus::ended, this, [this] { tfY_LostFocus(); });
+    connect(editY, &EditFocus::began, this, [this] { tfY_GotFocus(); });
     connect(m_tfY, &QLineEdit::textChanged, this, [this] { tfY_TextChange(); });
     m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11,
                      0x005D18);
-}
-
-bool ccControlPoint::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == m_tfX)
-            tfX_GotFocus();
-        else if (watched == m_tfY)
-            tfY_GotFocus();
-    } else if (event->type() == QEvent::FocusOut) {
-        // A menu popping up or the window going inactive takes the focus only for a while: the
-        // field is still the one being edited, and the menus must read it so.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return QWidget::eventFilter(watched, event);
-        if (watched == m_tfX)
-            tfX_LostFocus();
-        else if (watched == m_tfY)
-            tfY_LostFocus();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 quint32 ccControlPoint::TextColor() const

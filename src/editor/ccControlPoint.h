@@ -48,9 +48,10 @@ public:
     void setP(const Point &p);
     void setP(const Point *p);
 
-    // True while either field has the keyboard focus. A focus loss that only comes from a menu
-    // popping up or the window going inactive leaves it set: the field is still being edited.
-    // Writing (whatever the value) puts the focus into the X field when neither field holds it.
+    // True while either field is being edited (see EditFocus): a focus loss that only comes from
+    // a menu popping up, the menu bar taking the keyboard or the window going inactive leaves it
+    // set. Writing (whatever the value) puts the focus into the X field when neither field holds
+    // it.
     bool HasFocus() const;
     void setHasFocus(bool ignored);
 
@@ -66,9 +67,6 @@ public:
 
 signals:
     void PointChanged(const Point &p);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Layout();

@@ -434,6 +434,16 @@ void MainMenuBar::bindFieldUndo(QLineEdit *field, std::function<bool()> uncommit
     });
 }
 
+void MainMenuBar::bindFieldPaste(QLineEdit *field, std::function<bool()> takesClipboard)
+{
+    Q_ASSERT(field && takesClipboard);
+    if (m_fieldPaste.count(field) == 0) {
+        connect(field, &QObject::destroyed, this,
+                [this](QObject *gone) { m_fieldPaste.erase(gone); });
+    }
+    m_fieldPaste[field] = std::move(takesClipboard);
+}
+
 namespace {
 
 // A menu bar that walks its menus with the keyboard, or a menu, holds the keyboard only on
@@ -472,6 +482,15 @@ void MainMenuBar::menuClosed(QMenu *menu)
     // the menu showed before it (a drag that ended under it, say).
     scheduleRefresh();
 }
+
+// What a paste into the focused field depends on besides the field: whether the menus' Paste
+// item is on (it has something of its own to paste, a curve), and the rule of the field's owner
+// (MainMenuBar::bindFieldPaste), if it gave one.
+struct PasteContext
+{
+    bool menusPaste = false;
+    std::function<bool()> fieldTakes;
+};
 
 namespace {
 
@@ -524,6 +543,24 @@ struct TextHolder
             return !page->document()->isEmpty();
         return plain && !plain->document()->isEmpty();
     }
+    // Whether the control takes text pasted into it: its rule (a line's validator) admits the
+    // text the paste makes, in place of the selection or at the cursor, cut to the line's length
+    // limit as the line cuts it. A page takes any text.
+    bool takes(const QString &text) const
+    {
+        if (!editable())
+            return false;
+        if (!line || !line->inputMask().isEmpty())
+            return true; // a mask fits the text to itself
+        QString after = line->text();
+        const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        after.remove(at, line->hasSelectedText() ? line->selectionLength() : 0);
+        const QString pasted = text.left(qMax(0, line->maxLength() - int(after.size())));
+        after.insert(at, pasted);
+        const QValidator *rule = line->validator();
+        int cursor = at + int(pasted.size());
+        return !rule || rule->validate(after, cursor) != QValidator::Invalid;
+    }
 };
 
 // Whether the focused control keeps a shortcut of the menus for its own editing key. Only the
@@ -535,7 +572,12 @@ struct TextHolder
 // Redo are never kept: a committed edit is the document's, and a field's own change that is not
 // committed yet answers them through the menus (bindFieldUndo). No other key of a field, such
 // as Ctrl+E for the end of the line, stands before a menu's shortcut.
-bool fieldKeepsKey(const TextHolder &field, const QString &item)
+// Paste stays with the field when the field takes the clipboard's text (TextHolder::takes); text
+// its rule refuses goes to the menus' Paste when that item is on (a curve on the clipboard is
+// pasted as the curve, whatever field has the focus), and otherwise stays with the field, which
+// refuses it as it refuses a typed key. Text the field's owner refuses (bindFieldPaste) is never
+// the field's.
+bool fieldKeepsKey(const TextHolder &field, const QString &item, const PasteContext &paste)
 {
     if (item == QLatin1String("EditCopy"))
         return field.hasSelection();
@@ -543,7 +585,10 @@ bool fieldKeepsKey(const TextHolder &field, const QString &item)
         return field.hasSelection() && field.editable();
     if (item == QLatin1String("EditPaste")) {
         const QClipboard *clipboard = QGuiApplication::clipboard();
-        return field.editable() && clipboard && !clipboard->text().isEmpty();
+        const QString text = clipboard ? clipboard->text() : QString();
+        if (!field.editable() || text.isEmpty() || (paste.fieldTakes && !paste.fieldTakes()))
+            return false;
+        return field.takes(text) || !paste.menusPaste;
     }
     if (item == QLatin1String("EditSelectAll"))
         return field.hasText();
@@ -558,6 +603,17 @@ QKeySequence keysOf(const QKeyEvent *key)
 }
 
 } // namespace
+
+PasteContext MainMenuBar::pasteContext(const QWidget *focus) const
+{
+    PasteContext paste;
+    const Entry *e = entry(QStringLiteral("EditPaste"));
+    paste.menusPaste = e && e->command && e->action->isEnabled();
+    const auto rule = m_fieldPaste.find(focus);
+    if (rule != m_fieldPaste.end())
+        paste.fieldTakes = rule->second;
+    return paste;
+}
 
 MainMenuBar::Entry *MainMenuBar::commandFor(const QKeyEvent *key) const
 {
@@ -627,7 +683,7 @@ bool MainMenuBar::shortcutOverride(QObject *receiver, QKeyEvent *key)
     if (to == focus)
         refresh();
     if (e) {
-        if (fieldKeepsKey(TextHolder::of(focus), e->name))
+        if (fieldKeepsKey(TextHolder::of(focus), e->name, pasteContext(focus)))
             return false;
         key->ignore(); // nobody claims it: the shortcut goes off
         return true;
@@ -654,7 +710,7 @@ bool MainMenuBar::keyPress(QObject *receiver, QKeyEvent *key)
             }
             // A shortcut of the menus comes here only when its item is off: then the key does
             // nothing, and the control's own key of the same name does not run in its place.
-            return !fieldKeepsKey(TextHolder::of(focus), e->name);
+            return !fieldKeepsKey(TextHolder::of(focus), e->name, pasteContext(focus));
         }
     }
     // The quit item's shortcut reaches its item through the menus where they are shown; every

@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QWidget;
+struct PasteContext;
 
 // The application's one set of menus: File, Edit, View, Console and Help with every item.
 // The application owns one MainMenuBar; every document window shows its menus in a
@@ -54,11 +55,14 @@ class QWidget;
 // Keys: the menus' shortcuts come before the editing keys of whatever has the keyboard focus,
 // a text field included (Ctrl+E exports, it does not jump to the end of the line). A text field
 // keeps only the standard Cut, Copy, Paste and Select All while it holds something they act on
-// (see fieldKeepsKey() in the source). Undo and Redo, by any of the platform's keys for them,
-// are always the menu's; a field answers them through the menus while it holds a change its
-// owner has not taken yet (bindFieldUndo()). A key of the menus whose item is off does
-// nothing. The quit shortcut works in every window of the program that is not a modal dialog,
-// the windows that show no menus included.
+// (see fieldKeepsKey() in the source). Paste it keeps while it takes the clipboard's text (its
+// validator admits the text the paste would make); text its validator refuses goes to the menus'
+// Paste item when that is on, else the field refuses it itself. Text the field's owner refuses
+// (bindFieldPaste) goes to the menus' Paste item in any case. Undo and Redo, by any of the
+// platform's keys for them, are always the menu's; a field answers them through the menus while
+// it holds a change its owner has not taken yet (bindFieldUndo()). A key of the menus whose item
+// is off does nothing. The quit shortcut works in every window of the program that is not a
+// modal dialog, the windows that show no menus included.
 //
 // The front window is the active window (QApplication::activeWindow()), whatever its kind; a
 // control's handlers and hook count only while the keyboard focus is on it or inside it (a
@@ -112,6 +116,11 @@ public:
     // read "Undo" and "Redo", enabled as the field's history allows. The rest of the time the
     // two commands pass the field by.
     void bindFieldUndo(QLineEdit *field, std::function<bool()> uncommitted);
+    // Lets a text field take the clipboard's text with the Paste key only while takesClipboard()
+    // says so (besides what its validator admits); the rest of the time the key is the menus'
+    // Paste item's (a document's Paste Curve, say), and does nothing while that is off. See "Keys"
+    // above.
+    void bindFieldPaste(QLineEdit *field, std::function<bool()> takesClipboard);
 
     // Offers the named command to the current context as described above; true when a
     // handler (or the quit item's own action) carried it out.
@@ -165,6 +174,7 @@ private:
     bool shortcutOverride(QObject *receiver, QKeyEvent *key);
     bool keyPress(QObject *receiver, QKeyEvent *key);
     Entry *commandFor(const QKeyEvent *key) const;
+    PasteContext pasteContext(const QWidget *focus) const;
     Entry *editingAliasFor(const QKeyEvent *key) const;
     bool shownIn(const Entry &e, const QWidget *window) const;
 
@@ -177,6 +187,8 @@ private:
     std::unordered_map<QObject *, std::unique_ptr<MenuHandlerTarget>> m_targets;
     // The controls of handlersOfWholeWindow(), in the order they asked.
     std::vector<QPointer<QWidget>> m_wholeWindow;
+    // The fields' rules of bindFieldPaste().
+    std::unordered_map<const QObject *, std::function<bool()>> m_fieldPaste;
 
     // The last keyboard focus that was not a menu bar or inside a menu: where the focus was
     // before a bar took it.

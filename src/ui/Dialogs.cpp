@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -181,6 +182,11 @@ Provider *installed = nullptr;
 } // namespace
 
 Provider::~Provider() = default;
+
+void Provider::beep()
+{
+    QApplication::beep();
+}
 
 Provider &provider()
 {

@@ -1,8 +1,8 @@
 #pragma once
-// Every message box, alert, file dialog, colour picker and browser hand-off of the program goes
-// through here, so one object decides how they are shown. The program shows Qt's own dialogs; a
-// test installs a ScriptedDialogs that answers from a script and records what was asked, so no
-// test ever blocks on a dialog.
+// Every message box, alert, alert sound, file dialog, colour picker and browser hand-off of the
+// program goes through here, so one object decides how they are shown. The program shows Qt's own
+// dialogs; a test installs a ScriptedDialogs that answers from a script and records what was
+// asked, so no test ever blocks on a dialog.
 //
 // Message boxes and alerts wait for the user's answer (the callers go on only with it); when a
 // parent window is given they are window-modal over it, the Linux form of a sheet.
@@ -65,6 +65,8 @@ public:
                                         const QColor &initial) = 0;
     // Opens a web address in the user's browser; false when nothing could open it.
     virtual bool openUrl(const QUrl &url) = 0;
+    // The platform's alert sound, for a key the program refused.
+    virtual void beep();
 };
 
 // The provider every call below goes to.
@@ -95,6 +97,10 @@ inline std::optional<QColor> color(QWidget *parent, const QString &title, const 
 inline bool openUrl(const QUrl &url)
 {
     return provider().openUrl(url);
+}
+inline void beep()
+{
+    provider().beep();
 }
 
 // The user's Documents folder, where save dialogs start unless told otherwise.

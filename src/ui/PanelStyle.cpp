@@ -74,10 +74,12 @@ public:
 
 } // namespace
 
-QValidator *NewNumberFieldValidator(QObject *parent)
+QValidator *NewNumberFieldValidator(QObject *parent, NumberSign sign)
 {
-    static const QRegularExpression rule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
-    return new NumberFieldValidator(rule, parent);
+    static const QRegularExpression unsignedRule(QStringLiteral("[0-9]{0,5}(\\.[0-9]{0,8})?"));
+    static const QRegularExpression signedRule(QStringLiteral("-?[0-9]{0,5}(\\.[0-9]{0,8})?"));
+    return new NumberFieldValidator(sign == NumberSign::Leading ? signedRule : unsignedRule,
+                                    parent);
 }
 
 void KeepLastNumber(QLineEdit *field)

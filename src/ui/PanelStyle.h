@@ -24,10 +24,12 @@ quint32 FromQColor(const QColor &color);
 void ApplyPanelFace(QWidget *panel);
 
 // What a user may type into a number field: at most five digits, a point and at most eight
-// digits, no sign, no exponent; a comma typed (or pasted) as the decimal mark becomes the point.
-// A validator rather than an input mask: it only filters typing, so a number the program writes
-// (a minus sign, a long fraction) is shown exactly and reads back the same.
-QValidator *NewNumberFieldValidator(QObject *parent);
+// digits, no exponent; a comma typed (or pasted) as the decimal mark becomes the point. A field of
+// values that may be negative (a control point's) takes a leading minus sign as well; the others
+// take no sign. A validator rather than an input mask: it only filters typing, so a number the
+// program writes (a minus sign, a long fraction) is shown exactly and reads back the same.
+enum class NumberSign { None, Leading };
+QValidator *NewNumberFieldValidator(QObject *parent, NumberSign sign = NumberSign::None);
 
 // A number field whose text may be a number only begun ("-", ".", see IsIncompleteNumber) while
 // the user types: KeepLastNumber makes the field remember, from its text now on, its last text

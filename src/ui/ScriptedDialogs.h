@@ -1,7 +1,8 @@
 #pragma once
 // A dialogs provider for tests: every call is recorded, and each answer comes from a script the
-// test wrote beforehand. A call that finds no scripted answer is recorded as unexpected and
-// answered as if the user cancelled, so a test never blocks. Installs itself for its lifetime.
+// test wrote beforehand; alert sounds are only counted (beeps). A call that finds no scripted
+// answer is recorded as unexpected and answered as if the user cancelled, so a test never blocks.
+// Installs itself for its lifetime.
 //
 //   ScriptedDialogs dialogs;
 //   dialogs.answers << Dialogs::Answer::Alternate;  // the next alert
@@ -40,6 +41,7 @@ public:
     QQueue<std::optional<QColor>> colors;
     bool urlOpens = true;
     QList<Call> calls;
+    int beeps = 0; // alert sounds asked for; they are no dialog and no call
 
     ScriptedDialogs() { Dialogs::setProvider(this); }
     ~ScriptedDialogs() override { Dialogs::setProvider(nullptr); }
@@ -90,6 +92,8 @@ public:
         record(Kind::OpenUrl, nullptr, url.toString());
         return urlOpens;
     }
+
+    void beep() override { ++beeps; }
 
     // The texts of the calls of one kind, in order.
     QStringList texts(Kind kind) const

@@ -2,6 +2,7 @@
 
 #include "editor/ccControlPoint.h"
 #include "editor/ccViewOptions.h"
+#include "ui/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -324,12 +325,16 @@ void TestPanels::controlPointTypingReports()
 
 void TestPanels::controlPointValidatorFiltersTyping()
 {
+    ScriptedDialogs dialogs;
     ccControlPoint panel;
     panel.show();
     panel.tfX()->clear();
+    // A leading minus is taken (a point may lie left of or below the plot); the sixth digit, the
+    // ninth decimal and the letter are refused, each with a beep.
     QTest::keyClicks(panel.tfX(), QStringLiteral("-123456.123456789x"));
-    QCOMPARE(panel.tfX()->text(), QStringLiteral("12345.12345678"));
-    QCOMPARE(panel.X(), 12345.12345678);
+    QCOMPARE(panel.tfX()->text(), QStringLiteral("-12345.12345678"));
+    QCOMPARE(panel.X(), -12345.12345678);
+    QCOMPARE(dialogs.beeps, 3);
 }
 
 void TestPanels::controlPointNumbersAsTyped_data()

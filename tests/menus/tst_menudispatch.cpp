@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,6 +42,8 @@ private slots:
     void statesStayWithTheirOwners();
     void shortcutsBeforeFieldKeys_data();
     void shortcutsBeforeFieldKeys();
+    void pasteKeyGoesWhereTheTextCanGo_data();
+    void pasteKeyGoesWhereTheTextCanGo();
     void closingAMenuGivesTheKeyboardBack_data();
     void closingAMenuGivesTheKeyboardBack();
     void failuresStayInside();
@@ -738,6 +742,74 @@ void TestMenuDispatch::shortcutsBeforeFieldKeys()
     } else if (keys == QKeySequence(Qt::CTRL | Qt::Key_A)) {
         QCOMPARE(w.field->selectedText(), textAfter);
     }
+}
+
+void TestMenuDispatch::pasteKeyGoesWhereTheTextCanGo_data()
+{
+    QTest::addColumn<QString>("rule");     // the field's validator ("" for none)
+    QTest::addColumn<QString>("text");     // the field's text
+    QTest::addColumn<bool>("allSelected"); // else the cursor is at the end
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("pasteOn");  // the menus' Paste has a handler
+    QTest::addColumn<QString>("owner"); // the owner's rule: "", "takes" or "refuses"
+    QTest::addColumn<bool>("menus");    // Ctrl+V ran the menus' Paste
+    QTest::addColumn<QString>("textAfter");
+
+    const QString digits = QStringLiteral("[0-9]{0,4}");
+    // The field takes what its rule admits once pasted, where the paste puts it.
+    QTest::newRow("digits into digits")
+        << digits << "12" << false << "34" << true << "" << false << "1234";
+    QTest::newRow("digits, one too many at the end")
+        << digits << "123" << false << "45" << true << "" << true << "123";
+    QTest::newRow("digits, over the selection")
+        << digits << "123" << true << "45" << true << "" << false << "45";
+    QTest::newRow("words into digits, Paste on")
+        << digits << "12" << false << "ab" << true << "" << true << "12";
+    // Nothing else wants the key: the field has it and refuses the text itself.
+    QTest::newRow("words into digits, Paste off")
+        << digits << "12" << false << "ab" << false << "" << false << "12";
+    // The owner's word counts before the field's rule.
+    QTest::newRow("owner takes it") << ""
+                                    << "ab" << false << "cd" << true << "takes" << false << "abcd";
+    QTest::newRow("owner refuses it") << ""
+                                      << "ab" << false << "cd" << true << "refuses" << true << "ab";
+    QTest::newRow("owner refuses it, Paste off")
+        << ""
+        << "ab" << false << "cd" << false << "refuses" << false << "ab";
+}
+
+void TestMenuDispatch::pasteKeyGoesWhereTheTextCanGo()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, text);
+    QFETCH(bool, allSelected);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, pasteOn);
+    QFETCH(QString, owner);
+    QFETCH(bool, menus);
+    QFETCH(QString, textAfter);
+
+    MainMenuBar bar;
+    TestWindow w(bar, "w");
+    QStringList log;
+    if (pasteOn)
+        bar.handlersOf(&w).addMenuHandler("EditPaste", logging(log, "paste", true));
+    if (!rule.isEmpty())
+        w.field->setValidator(new QRegularExpressionValidator(QRegularExpression(rule), w.field));
+    if (!owner.isEmpty()) {
+        const bool takes = owner == QLatin1String("takes");
+        bar.bindFieldPaste(w.field, [takes] { return takes; });
+    }
+    QVERIFY(activate(w, w.field));
+    QTest::keyClicks(w.field, text);
+    if (allSelected)
+        w.field->selectAll();
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    QTest::keySequence(w.windowHandle(), QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    QCOMPARE(log, menus ? QStringList{"paste"} : QStringList{});
+    QCOMPARE(w.field->text(), textAfter);
 }
 
 void TestMenuDispatch::closingAMenuGivesTheKeyboardBack_data()

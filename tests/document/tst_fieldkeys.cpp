@@ -1,0 +1,635 @@
+// The keys a user presses with the focus in a field of the document window: a menu looked at with
+// the keyboard leaves the edit alone, a point field takes a minus and every refused key beeps,
+// Ctrl+V pastes a curve on the clipboard as the curve, a label is one line, and a field shows its
+// number from the start once the focus has left it. Everything goes through the shown window, as
+// the window system delivers it.
+
+#include "DocumentTestApp.h"
+
+#include "document/DocumentControls.h"
+
+#include "automation/ccAutomationTrack.h"
+#include "editor/ccControlPoint.h"
+#include "model/JsonWriter.h"
+#include "model/cCurve.h"
+#include "ui/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+using Field = std::function<QLineEdit *(winCurveEditor *)>;
+using Value = std::function<double(const cCurve &)>;
+
+Field numberField()
+{
+    return [](winCurveEditor *w) { return w->tfCurveNumber(); };
+}
+Field labelField()
+{
+    return [](winCurveEditor *w) { return w->tfCurveName(); };
+}
+Field pointField(char letter, char axis)
+{
+    return [letter, axis](winCurveEditor *w) {
+        ccControlPoint *const panels[4] = {w->ControlPointA(), w->ControlPointB(),
+                                           w->ControlPointC(), w->ControlPointD()};
+        ccControlPoint *p = panels[letter - 'A'];
+        return axis == 'x' ? p->tfX() : p->tfY();
+    };
+}
+Field automationField(QLineEdit *(ccAutomationTrack::*field)() const)
+{
+    return [field](winCurveEditor *w) { return (w->AutomationTrack()->*field)(); };
+}
+
+// The curve's coordinate of control point i (0 to 3) shown in that point's field.
+Value pointValue(int i, char axis)
+{
+    return [i, axis](const cCurve &c) {
+        return axis == 'x' ? c.controlPoint[size_t(i)]->X : c.controlPoint[size_t(i)]->Y;
+    };
+}
+
+// A curve of another window, as Copy Curve puts it on the clipboard.
+QString copiedCurve()
+{
+    cCurve c;
+    c.ControlPoints = 1;
+    c.id = 9;
+    c.label = QStringLiteral("Pasted");
+    *c.controlPoint[0] = Point(0.125, 0.875, 0);
+    return *Json::text(c.AsJSON());
+}
+
+// Gives a field the keyboard focus as the user does, with a click, and selects its text with the
+// keys.
+void clickAndSelectAll(QLineEdit *field)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+}
+
+// A click on the empty part of the sidebar, which takes the focus from every field.
+void clickSidebar(winCurveEditor *w)
+{
+    QTest::mouseClick(w->Rectangle1(), Qt::LeftButton, {}, QPoint(75, 465));
+}
+
+QString shownCaption(const QAction *a)
+{
+    return a->text().remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(Value)
+
+class TestFieldKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keyboardMenuLeavesTheEditAlone_data();
+    void keyboardMenuLeavesTheEditAlone();
+    void typedNumbers_data();
+    void typedNumbers();
+    void pasteKey_data();
+    void pasteKey();
+    void labelIsOneLine_data();
+    void labelIsOneLine();
+    void labelFromAFileStaysAsItIs();
+    void leftFieldShowsItsStart_data();
+    void leftFieldShowsItsStart();
+
+private:
+    // A shown, active window on a curve of the kind (4: four points, 0: automation), numbered 5
+    // and labelled "Start", without history.
+    winCurveEditor *window(qint64 kind);
+
+    QTemporaryDir dir;
+    DocumentTestApp app;
+    ScriptedDialogs *dialogs = nullptr;
+};
+
+void TestFieldKeys::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    app.setUp(dir);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestFieldKeys::init()
+{
+    dialogs = new ScriptedDialogs;
+    app.connected = false;
+    app.clearCalls();
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestFieldKeys::cleanup()
+{
+    const bool unexpected = dialogs->anyUnexpected();
+    delete dialogs;
+    dialogs = nullptr;
+    app.closeAll();
+    QVERIFY2(!unexpected, "a dialog came up that the test did not expect");
+}
+
+winCurveEditor *TestFieldKeys::window(qint64 kind)
+{
+    winCurveEditor *w = app.openWindow();
+    cCurve &c = *w->editor()->curve;
+    c.ControlPoints = kind;
+    c.id = 5;
+    c.label = QStringLiteral("Start");
+    if (kind == 0) {
+        c.autoAcel = 6;
+        c.autoVelocity = 24;
+        c.autoDecel = 6;
+        c.autoDistance = 480;
+    }
+    w->UpdateUIFromCurve();
+    w->editor()->ClearUndoRedo();
+    w->editor()->setFocus(Qt::OtherFocusReason);
+    return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A menu looked at with the keyboard
+
+void TestFieldKeys::keyboardMenuLeavesTheEditAlone_data()
+{
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("typed");   // typed over the field's selected text
+    QTest::addColumn<QString>("open");    // how the user brings the menus up
+    QTest::addColumn<QString>("then");    // what the user does next
+    QTest::addColumn<QString>("finally"); // the field's text once the edit ended
+    QTest::addColumn<Value>("value");     // the curve's value of the field
+
+    const Value number = [](const cCurve &c) { return double(c.id); };
+    const Value none = [](const cCurve &) { return 0.0; };
+
+    // The menu closes, the keyboard is the field's again: more typing goes on with the edit, and
+    // leaving the field commits all of it.
+    QTest::newRow("number, Alt+E, Escape") << numberField() << "77"
+                                           << "Alt+E"
+                                           << "Escape, 8"
+                                           << "778" << number;
+    QTest::newRow("label, Alt+E, Escape") << labelField() << "Typed"
+                                          << "Alt+E"
+                                          << "Escape, 8"
+                                          << "Typed8" << none;
+    QTest::newRow("point A.x, Alt+E, Escape") << pointField('A', 'x') << "0.3"
+                                              << "Alt+E"
+                                              << "Escape, 8"
+                                              << "0.38" << pointValue(0, 'x');
+    QTest::newRow("point C.y, Alt then E, Escape") << pointField('C', 'y') << "0.6"
+                                                   << "Alt, E"
+                                                   << "Escape, 8"
+                                                   << "0.68" << pointValue(2, 'y');
+    QTest::newRow("label, Alt, Escape") << labelField() << "Typed"
+                                        << "Alt"
+                                        << "Escape, 8"
+                                        << "Typed8" << none;
+    // The bar holds the keyboard without a menu (Alt alone); a click on the canvas ends the edit
+    // then and there.
+    QTest::newRow("number, Alt, a click on the canvas") << numberField() << "77"
+                                                        << "Alt"
+                                                        << "click"
+                                                        << "77" << number;
+    QTest::newRow("label, Alt, a click on the canvas") << labelField() << "Typed"
+                                                       << "Alt"
+                                                       << "click"
+                                                       << "Typed" << none;
+    QTest::newRow("point B.x, Alt, a click on the canvas") << pointField('B', 'x') << "0.3"
+                                                           << "Alt"
+                                                           << "click"
+                                                           << "0.3" << pointValue(1, 'x');
+}
+
+void TestFieldKeys::keyboardMenuLeavesTheEditAlone()
+{
+    QFETCH(Field, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, open);
+    QFETCH(QString, then);
+    QFETCH(QString, finally);
+    QFETCH(Value, value);
+
+    winCurveEditor *w = window(4);
+    ctlCurveEditor *e = w->editor();
+    const cCurve &c = *e->curve;
+    QWindow *win = w->windowHandle();
+    QAction *copy = app.bar->item(QStringLiteral("EditCopy"));
+    QMenu *edit = app.bar->menu(QStringLiteral("EditMenu"));
+    QLineEdit *f = field(w);
+    const bool point = f != w->tfCurveNumber() && f != w->tfCurveName();
+    const auto editing = [w, f, point] {
+        if (f == w->tfCurveNumber())
+            return w->tfHasFocusNumber;
+        if (f == w->tfCurveName())
+            return w->tfHasFocusName;
+        return qobject_cast<ccControlPoint *>(f->parentWidget())->HasFocus();
+    };
+
+    // A step to redo: the commit of a number or label would take it away.
+    e->SaveUndoState(QStringLiteral("Change Point D"), true);
+    QVERIFY(e->_EditUndo_Action());
+    QCOMPARE(e->redo.size(), size_t(1));
+    const size_t undoBefore = e->undo.size();
+
+    clickAndSelectAll(f);
+    QTest::keyClicks(f, typed);
+    QVERIFY(editing());
+
+    if (open == QLatin1String("Alt+E")) {
+        QTest::keyClick(win, Qt::Key_E, Qt::AltModifier);
+    } else {
+        QTest::keyPress(win, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(win, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        if (open == QLatin1String("Alt, E"))
+            QTest::keyClick(win, Qt::Key_E);
+    }
+    if (open != QLatin1String("Alt"))
+        QTRY_VERIFY(edit->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(qobject_cast<QMenuBar *>(QApplication::focusWidget()));
+
+    // Looking at the menus ends nothing: nothing committed, Redo still there, and Copy is the
+    // field's, as with a menu opened with the mouse.
+    QVERIFY(editing());
+    QCOMPARE(c.id, qint64(5));
+    QCOMPARE(c.label, QStringLiteral("Start"));
+    if (!point)
+        QCOMPARE(e->undo.size(), undoBefore);
+    QCOMPARE(e->redo.size(), size_t(point ? 0 : 1));
+    QVERIFY(!copy->isEnabled());
+    QCOMPARE(shownCaption(copy), QStringLiteral("Copy"));
+    QCOMPARE(f->text(), typed);
+
+    if (then == QLatin1String("click")) {
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(5, 5));
+    } else {
+        QTest::keyClick(win, Qt::Key_Escape);
+        QTRY_VERIFY(!edit->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), f);
+        QTest::keyClick(win, Qt::Key_8);
+        QVERIFY(editing());
+        QCOMPARE(e->redo.size(), size_t(point ? 0 : 1));
+        clickSidebar(w);
+    }
+
+    // The edit has ended now, with all that was typed.
+    QVERIFY(!editing());
+    QCOMPARE(f->text(), finally);
+    if (f == w->tfCurveName())
+        QCOMPARE(c.label, finally);
+    else
+        QCOMPARE(value(c), finally.toDouble());
+    QVERIFY(e->redo.empty());
+    QCoreApplication::processEvents();
+    app.bar->refresh();
+    QVERIFY(copy->isEnabled());
+    QCOMPARE(shownCaption(copy), QStringLiteral("Copy Curve"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed numbers
+
+void TestFieldKeys::typedNumbers_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("keys");  // typed over the field's selected text
+    QTest::addColumn<QString>("shown"); // the field's text afterwards
+    QTest::addColumn<Value>("value");   // the curve's value of the field
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("beeps"); // one for each key refused
+
+    const Value acel = [](const cCurve &c) { return c.autoAcel; };
+    const Value distance = [](const cCurve &c) { return c.autoDistance; };
+    const Value velocity = [](const cCurve &c) { return c.autoVelocity; };
+
+    // A point may lie outside the plot: its fields take a leading minus.
+    QTest::newRow("A.y -0.5") << qint64(4) << pointField('A', 'y') << "-0.5"
+                              << "-0.5" << pointValue(0, 'y') << -0.5 << 0;
+    QTest::newRow("D.x -12345.12345678")
+        << qint64(4) << pointField('D', 'x') << "-12345.12345678"
+        << "-12345.12345678" << pointValue(3, 'x') << -12345.12345678 << 0;
+    QTest::newRow("B.x -.25") << qint64(4) << pointField('B', 'x') << "-.25"
+                              << "-.25" << pointValue(1, 'x') << -0.25 << 0;
+    QTest::newRow("A.x -0,5: the comma is the point") << qint64(4) << pointField('A', 'x') << "-0,5"
+                                                      << "-0.5" << pointValue(0, 'x') << -0.5 << 0;
+    // Whatever the field refuses beeps, once for each key.
+    QTest::newRow("A.x 1e-3") << qint64(4) << pointField('A', 'x') << "1e-3"
+                              << "13" << pointValue(0, 'x') << 13.0 << 2;
+    QTest::newRow("A.x 0.5-") << qint64(4) << pointField('A', 'x') << "0.5-"
+                              << "0.5" << pointValue(0, 'x') << 0.5 << 1;
+    QTest::newRow("C.y --1") << qint64(4) << pointField('C', 'y') << "--1"
+                             << "-1" << pointValue(2, 'y') << -1.0 << 1;
+    QTest::newRow("A.y +1") << qint64(4) << pointField('A', 'y') << "+1"
+                            << "1" << pointValue(0, 'y') << 1.0 << 1;
+    QTest::newRow("A.x 123456") << qint64(4) << pointField('A', 'x') << "123456"
+                                << "12345" << pointValue(0, 'x') << 12345.0 << 1;
+    QTest::newRow("A.x 0.123456789") << qint64(4) << pointField('A', 'x') << "0.123456789"
+                                     << "0.12345678" << pointValue(0, 'x') << 0.12345678 << 1;
+    QTest::newRow("B.y 0.5.") << qint64(4) << pointField('B', 'y') << "0.5."
+                              << "0.5" << pointValue(1, 'y') << 0.5 << 1;
+    // The automation values are never negative: no sign at all.
+    QTest::newRow("Acel -2") << qint64(0) << automationField(&ccAutomationTrack::tfAcel) << "-2"
+                             << "2" << acel << 2.0 << 1;
+    QTest::newRow("Distance 1e3") << qint64(0) << automationField(&ccAutomationTrack::tfDistance)
+                                  << "1e3"
+                                  << "13" << distance << 13.0 << 1;
+    QTest::newRow("Velocity 12.5")
+        << qint64(0) << automationField(&ccAutomationTrack::tfVelocity) << "12.5"
+        << "12.5" << velocity << 12.5 << 0;
+}
+
+void TestFieldKeys::typedNumbers()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(Value, value);
+    QFETCH(double, expected);
+    QFETCH(int, beeps);
+
+    winCurveEditor *w = window(kind);
+    QLineEdit *f = field(w);
+    clickAndSelectAll(f);
+    QCOMPARE(dialogs->beeps, 0);
+    QTest::keyClicks(f, keys);
+
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(value(*w->editor()->curve), expected);
+    QCOMPARE(dialogs->beeps, beeps);
+
+    // Leaving the field changes nothing of it, and what the program writes never beeps, whatever
+    // the rule would say of it as typing.
+    clickSidebar(w);
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(value(*w->editor()->curve), expected);
+    cCurve &c = *w->editor()->curve;
+    for (const std::shared_ptr<Point> &p : c.controlPoint)
+        *p = Point(-123456.123456789, 1e-9, p->id);
+    c.autoAcel = c.autoVelocity = c.autoDecel = c.autoDistance = -1;
+    w->UpdateUIFromCurve();
+    QCOMPARE(f->text(),
+             kind == 0 ? QStringLiteral("-1")
+                       : QString(f->objectName() == "tfX" ? "-123456.123456789" : "0.000000001"));
+    QCOMPARE(dialogs->beeps, beeps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ctrl+V
+
+void TestFieldKeys::pasteKey_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("editPaste"); // the Edit menu's Paste item over the field
+    QTest::addColumn<QString>("shown");     // the field's text after Ctrl+V over its selection
+    QTest::addColumn<QString>("label");     // the curve's label then
+    QTest::addColumn<int>("beeps");
+
+    const QString curve = copiedCurve();
+    // A curve on the clipboard is pasted as the curve, whichever field has the focus; the Edit
+    // menu said so.
+    QTest::newRow("curve, A.x") << qint64(4) << pointField('A', 'x') << curve << "Paste Curve"
+                                << "0.125"
+                                << "Pasted" << 0;
+    QTest::newRow("curve, A.y") << qint64(4) << pointField('A', 'y') << curve << "Paste Curve"
+                                << "0.875"
+                                << "Pasted" << 0;
+    QTest::newRow("curve, number") << qint64(4) << numberField() << curve << "Paste Curve"
+                                   << "9"
+                                   << "Pasted" << 0;
+    QTest::newRow("curve, label") << qint64(4) << labelField() << curve << "Paste Curve"
+                                  << "Pasted"
+                                  << "Pasted" << 0;
+    QTest::newRow("curve, Acel") << qint64(0) << automationField(&ccAutomationTrack::tfAcel)
+                                 << curve << "Paste Curve"
+                                 << "6"
+                                 << "Pasted" << 0;
+    // Text a field can take is the field's.
+    QTest::newRow("a number, A.x") << qint64(4) << pointField('A', 'x') << "-0.75"
+                                   << "Paste"
+                                   << "-0.75"
+                                   << "Start" << 0;
+    QTest::newRow("a number, Distance")
+        << qint64(0) << automationField(&ccAutomationTrack::tfDistance) << "250"
+        << "Paste"
+        << "250"
+        << "Start" << 0;
+    QTest::newRow("a number, number") << qint64(4) << numberField() << "42"
+                                      << "Paste"
+                                      << "42"
+                                      << "Start" << 0;
+    QTest::newRow("words, label") << qint64(4) << labelField() << "Fade in"
+                                  << "Paste"
+                                  << "Fade in"
+                                  << "Start" << 0;
+    // Text a point or automation field cannot take is refused, with a beep.
+    QTest::newRow("words, A.x") << qint64(4) << pointField('A', 'x') << "abc"
+                                << "Paste"
+                                << "0.2"
+                                << "Start" << 1;
+    QTest::newRow("a collection, Velocity")
+        << qint64(0) << automationField(&ccAutomationTrack::tfVelocity)
+        << R"({"object":"FlexigraphCollection","version":1.0,"curves":[]})"
+        << "Paste"
+        << "24"
+        << "Start" << 1;
+}
+
+void TestFieldKeys::pasteKey()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, editPaste);
+    QFETCH(QString, shown);
+    QFETCH(QString, label);
+    QFETCH(int, beeps);
+
+    winCurveEditor *w = window(kind);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QLineEdit *f = field(w);
+    clickAndSelectAll(f);
+    QCoreApplication::processEvents();
+    app.bar->refresh();
+    QAction *paste = app.bar->item(QStringLiteral("EditPaste"));
+    QCOMPARE(shownCaption(paste), editPaste);
+    QCOMPARE(paste->isEnabled(), editPaste == QLatin1String("Paste Curve"));
+
+    QTest::keyClick(w->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+
+    QCOMPARE(f->text(), shown);
+    const cCurve &c = *w->editor()->curve;
+    QCOMPARE(c.label, label);
+    QCOMPARE(dialogs->beeps, beeps);
+    if (label == QLatin1String("Pasted")) {
+        QCOMPARE(c.id, qint64(9));
+        QCOMPARE(c.ControlPoints, qint64(1));
+        QCOMPARE(*c.controlPoint[0], Point(0.125, 0.875, 0));
+        QCOMPARE(w->editor()->undo.back().description, QStringLiteral("Paste Curve"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The label
+
+void TestFieldKeys::labelIsOneLine_data()
+{
+    QTest::addColumn<QString>("pasted"); // pasted over the label's selected text
+    QTest::addColumn<QString>("how");    // how the edit ends
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("a line break, Tab") << "Line one\nLine two"
+                                       << "Tab"
+                                       << "Line one Line two";
+    QTest::newRow("CR LF, a click") << "Line one\r\nLine two"
+                                    << "click"
+                                    << "Line one Line two";
+    QTest::newRow("tabs, a click") << "\tFade\tin\t"
+                                   << "click"
+                                   << "Fade in";
+    QTest::newRow("line breaks, Save Curve As... to the console") << "Fade\nin\n"
+                                                                  << "console"
+                                                                  << "Fade in";
+    QTest::newRow("paragraph separator, Save") << QString::fromUtf8("Fade\u2029in") << "save"
+                                               << "Fade in";
+}
+
+void TestFieldKeys::labelIsOneLine()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, how);
+    QFETCH(QString, label);
+
+    app.connected = true;
+    winCurveEditor *w = window(1);
+    const QString file = dir.filePath(QStringLiteral("label.json"));
+    QFile::remove(file);
+    w->File = file;
+    w->FileFormat = QStringLiteral("json");
+    QGuiApplication::clipboard()->setText(pasted);
+    clickAndSelectAll(w->tfCurveName());
+    QTest::keyClick(w->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->tfCurveName()->text(), pasted); // as pasted, until the edit ends
+
+    QWindow *win = w->windowHandle();
+    if (how == QLatin1String("Tab"))
+        QTest::keyClick(win, Qt::Key_Tab);
+    else if (how == QLatin1String("click"))
+        clickSidebar(w);
+    else if (how == QLatin1String("console")) // the focus stays in the label
+        app.bar->item(QStringLiteral("FileExportCurveViaOSC"))->trigger();
+    else
+        QTest::keyClick(win, Qt::Key_S, Qt::ControlModifier);
+
+    const cCurve &c = *w->editor()->curve;
+    QCOMPARE(c.label, label);
+    QCOMPARE(w->tfCurveName()->text(), label);
+    if (how != QLatin1String("save")) { // a save ends the history
+        QCOMPARE(w->editor()->undo.size(), size_t(1));
+        QCOMPARE(w->editor()->undo.back().description, QStringLiteral("Change Label"));
+    }
+    if (how == QLatin1String("console")) {
+        QCOMPARE(app.exportSheetCurves.size(), 1);
+        QCOMPARE(app.exportSheetCurves.first().second, label);
+    } else if (how == QLatin1String("save")) {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(saved.readAll()).object().value("label").toString(),
+                 label);
+    }
+}
+
+void TestFieldKeys::labelFromAFileStaysAsItIs()
+{
+    // A label read from a file is the file's: passing through the field, or any other edit, does
+    // not change it.
+    winCurveEditor *w = window(1);
+    cCurve &c = *w->editor()->curve;
+    c.label = QStringLiteral("Line one\nLine two\t");
+    w->UpdateUIFromCurve();
+    QTest::mouseClick(w->tfCurveName(), Qt::LeftButton);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QTest::mouseClick(w->tfCurveNumber(), Qt::LeftButton);
+    QTest::keyClick(w->tfCurveNumber(), Qt::Key_End);
+    QTest::keyClicks(w->tfCurveNumber(), "3");
+    clickSidebar(w);
+    QCOMPARE(c.id, qint64(53));
+    QCOMPARE(c.label, QStringLiteral("Line one\nLine two\t"));
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A field the focus has left
+
+void TestFieldKeys::leftFieldShowsItsStart_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+
+    QTest::newRow("A.x") << qint64(4) << pointField('A', 'x');
+    QTest::newRow("D.y") << qint64(4) << pointField('D', 'y');
+    QTest::newRow("Distance") << qint64(0) << automationField(&ccAutomationTrack::tfDistance);
+    QTest::newRow("Time") << qint64(0) << automationField(&ccAutomationTrack::tfTime);
+    QTest::newRow("label") << qint64(4) << labelField();
+}
+
+void TestFieldKeys::leftFieldShowsItsStart()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+
+    winCurveEditor *w = window(kind);
+    cCurve &c = *w->editor()->curve;
+    *c.controlPoint[0] = Point(0.37749999999999995, 0.5, 0);
+    *c.controlPoint[3] = Point(0.9, 0.37749999999999995, 3);
+    c.autoDistance = 274.2857142857143;
+    c.label = QStringLiteral("A label long enough to run past the end of its field, far past it, "
+                             "and further still, with its end out of sight");
+    w->UpdateUIFromCurve();
+    QLineEdit *f = field(w);
+    QVERIFY2(f->fontMetrics().horizontalAdvance(f->text()) > f->width(), qPrintable(f->text()));
+    // What the user sees of the field before the focus comes.
+    const QImage before = f->grab().toImage();
+
+    // Tab comes into the field (all of it selected, its end in view) and goes on.
+    f->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), f);
+    QVERIFY(f->grab().toImage() != before);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != f);
+
+    QCOMPARE(f->cursorPosition(), 0);
+    QCOMPARE(f->grab().toImage(), before);
+}
+
+QTEST_MAIN(TestFieldKeys)
+#include "tst_fieldkeys.moc"
