@@ -5,7 +5,6 @@
 #include "ui/Dialogs.h"
 #include "ui/PanelStyle.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,8 +139,7 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
     m_tfIP->setPlaceholderText(QStringLiteral("192.168.1.100"));
     m_tfIP->setValidator(new AddressValidator(m_tfIP));
     // A refused key sounds, so the user knows the field does not hold what was typed.
-    connect(m_tfIP, &QLineEdit::inputRejected, this, &ConnectConsole::AddressKeyRefused);
-    connect(this, &ConnectConsole::AddressKeyRefused, this, [] { QApplication::beep(); });
+    connect(m_tfIP, &QLineEdit::inputRejected, this, [] { Dialogs::beep(); });
     m_tfIP->setGeometry(104, 11, 137, 24);
 
     m_Label2 = new QLabel(QStringLiteral("Console connection supports ETC EOS Family consoles "

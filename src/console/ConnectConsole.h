@@ -50,10 +50,6 @@ public:
     // Registers the sheet as App()->connectWindow; runs when the sheet is first shown.
     void Event_Open();
 
-signals:
-    // The address field refused a key or a paste; the sheet beeps.
-    void AddressKeyRefused();
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -260,7 +260,7 @@ void winCurveExportEOS::btnExport_Action()
 
     const qint64 n = saturatingInt64(TextToNumber(m_tfCurveNumber->text()));
     if (n < 1 || n > 9999) {
-        QApplication::beep();
+        Dialogs::beep();
         Dialogs::message(this, invalidNumberMessage());
         return;
     }

@@ -266,11 +266,11 @@ void TestConnectConsole::addressFieldKeepsItsGroups()
     ConnectConsole *sheet = ConnectConsole::Open(window.get());
     if (!clipboard.isEmpty())
         QGuiApplication::clipboard()->setText(clipboard);
-    QSignalSpy refused(sheet, &ConnectConsole::AddressKeyRefused);
+    ScriptedDialogs dialogs;
     sheet->tfIP()->setFocus();
     keys.simulate(sheet->tfIP());
     QCOMPARE(sheet->tfIP()->text(), held);
-    QCOMPARE(refused.size(), beeps);
+    QCOMPARE(dialogs.beeps, beeps);
 }
 
 void TestConnectConsole::connectTakesOnlyAWholeAddress_data()
