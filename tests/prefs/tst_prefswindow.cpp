@@ -885,6 +885,39 @@ private slots:
         QVERIFY(f.readAll().contains("UnitsTime=h"));
     }
 
+    void changesAreStoredWhileTheWindowIsOpen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value"); // the slider's value or the pop-up's item
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a transparency slider") << "opBezier" << 40 << "ColorBezier-A"
+                                               << "40";
+        QTest::newRow("the time pop-up") << "pmTime" << 2 << "UnitsTime"
+                                         << "h";
+        QTest::newRow("the distance pop-up") << "pmDist" << 0 << "UnitsDistance"
+                                             << "mm";
+    }
+
+    void changesAreStoredWhileTheWindowIsOpen()
+    {
+        // The window stays open and nothing synchronises: a logout or a kill from now on would
+        // find the change in the file, as a program started afresh reads it.
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        openWindow();
+        if (auto *s = w->control<QSlider>(control))
+            keySlider(s, value);
+        else
+            keyPopup(w->control<QComboBox>(control), value);
+        QCOMPARE(app.prefs->stringForKey(key), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(UserDefaults(iniPath).stringForKey(key), stored,
+                                  UserDefaults::WriteDelayMs + 1000);
+        QVERIFY(w && w->isVisible());
+    }
+
     void closedWindowIsDeleted()
     {
         openWindow();
