@@ -26,6 +26,10 @@ namespace {
 
 class TestApp : public AppCore
 {
+public:
+    MainMenuBar *MenuBar() const override { return menus; }
+
+    MainMenuBar *menus = nullptr;
 };
 
 const char *const rowSuffixes[] = {"BG", "SDGrid", "HDGrid", "Bezier", "EOS", "8Bit", "Guide"};
@@ -184,6 +188,35 @@ private slots:
         QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(log, QStringList{QStringLiteral("quit")});
         QVERIFY(w); // the stand-in quits nothing
+    }
+
+    // Close Window's keys close the window as they close every other, wherever its focus is.
+    void closesWithTheCloseWindowKeys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("distance pop-up") << "pmDist";
+        QTest::newRow("time pop-up") << "pmTime";
+        QTest::newRow("a transparency slider") << "opBezier";
+        QTest::newRow("a colour swatch") << "cpGuide";
+    }
+
+    void closesWithTheCloseWindowKeys()
+    {
+        QFETCH(QString, focus);
+        MainMenuBar bar;
+        app.menus = &bar;
+        openWindow();
+        app.menus = nullptr;
+        QCOMPARE(bar.item(QStringLiteral("FileCloseWindow"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_W));
+        auto *control = w->control<QWidget>(focus);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        if (control->focusPolicy() != Qt::NoFocus)
+            QCOMPARE(QApplication::focusWidget(), control);
+
+        QTest::keyClick(w->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!w);
     }
 
     void window()
