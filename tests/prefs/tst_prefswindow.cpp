@@ -140,6 +140,26 @@ class TestPrefsWindow : public QObject
         QTest::mouseRelease(win, Qt::LeftButton, {}, s->mapTo(w, release));
     }
 
+    // Rows of the places a user's keyboard focus can be in the window.
+    static void focusRows()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("distance pop-up") << "pmDist";
+        QTest::newRow("time pop-up") << "pmTime";
+        QTest::newRow("a transparency slider") << "opBezier";
+        QTest::newRow("a colour swatch") << "cpGuide";
+    }
+
+    // Gives the named control the focus, as Tab would where it takes any.
+    void focusOn(const QString &name)
+    {
+        auto *control = w->control<QWidget>(name);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        if (control->focusPolicy() != Qt::NoFocus)
+            QCOMPARE(QApplication::focusWidget(), control);
+    }
+
     qint64 stored(const char *prefix, const char *channel)
     {
         return app.prefs->integerForKey(QLatin1String(prefix) + QLatin1String(channel));
@@ -159,14 +179,7 @@ private slots:
     void cleanupTestCase() { AppCore::Register(nullptr); }
 
     // The window shows no menus; the quit shortcut works all the same, wherever its focus is.
-    void quitFromTheWindow_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("distance pop-up") << "pmDist";
-        QTest::newRow("time pop-up") << "pmTime";
-        QTest::newRow("a transparency slider") << "opBezier";
-        QTest::newRow("a colour swatch") << "cpGuide";
-    }
+    void quitFromTheWindow_data() { focusRows(); }
 
     void quitFromTheWindow()
     {
@@ -179,11 +192,7 @@ private slots:
             return true;
         });
         openWindow();
-        auto *control = w->control<QWidget>(focus);
-        QVERIFY(control);
-        control->setFocus(Qt::TabFocusReason);
-        if (control->focusPolicy() != Qt::NoFocus)
-            QCOMPARE(QApplication::focusWidget(), control);
+        focusOn(focus);
 
         QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(log, QStringList{QStringLiteral("quit")});
@@ -191,14 +200,7 @@ private slots:
     }
 
     // Close Window's keys close the window as they close every other, wherever its focus is.
-    void closesWithTheCloseWindowKeys_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("distance pop-up") << "pmDist";
-        QTest::newRow("time pop-up") << "pmTime";
-        QTest::newRow("a transparency slider") << "opBezier";
-        QTest::newRow("a colour swatch") << "cpGuide";
-    }
+    void closesWithTheCloseWindowKeys_data() { focusRows(); }
 
     void closesWithTheCloseWindowKeys()
     {
@@ -209,11 +211,7 @@ private slots:
         app.menus = nullptr;
         QCOMPARE(bar.item(QStringLiteral("FileCloseWindow"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_W));
-        auto *control = w->control<QWidget>(focus);
-        QVERIFY(control);
-        control->setFocus(Qt::TabFocusReason);
-        if (control->focusPolicy() != Qt::NoFocus)
-            QCOMPARE(QApplication::focusWidget(), control);
+        focusOn(focus);
 
         QTest::keyClick(w->windowHandle(), Qt::Key_W, Qt::ControlModifier);
         QTRY_VERIFY(!w);
