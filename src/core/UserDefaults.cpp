@@ -57,11 +57,14 @@ QVariant asRead(const QVariant &value)
 }
 
 // The INI text of the values, written by QSettings itself so the file stays the form every
-// version of the program reads. QSettings writes into a scratch file, and its text is only taken
-// once it reads back whole: on a full disk QSettings reports success for a file it cut short.
-std::optional<QByteArray> iniText(const QVariantMap &values, QString *reason)
+// version of the program reads. QSettings writes into a scratch file in a folder made for the
+// purpose inside `folder`, and its text is only taken once it reads back whole: on a full disk
+// QSettings reports success for a file it cut short.
+std::optional<QByteArray> iniText(const QVariantMap &values, const QString &folder,
+                                  QString *reason)
 {
-    QTemporaryDir scratch;
+    // Hidden, so the user's configuration folder shows nothing new while it lives.
+    QTemporaryDir scratch(folder + QStringLiteral("/.Flexigraph-scratch-XXXXXX"));
     if (!scratch.isValid()) {
         *reason = scratch.errorString();
         return std::nullopt;
@@ -102,6 +105,10 @@ std::optional<QByteArray> iniText(const QVariantMap &values, QString *reason)
 
 UserDefaults::UserDefaults(const QString &iniFile) : m_file(QFileInfo(iniFile).absoluteFilePath())
 {
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(WriteDelayMs);
+    // A failure is reported through synchronizeFailed as for any other synchronisation.
+    connect(&m_writeTimer, &QTimer::timeout, this, &UserDefaults::synchronize);
     // A file that cannot be read now is read again by the first write, which never replaces it
     // unread.
     if (const std::optional<QByteArray> text = readText(m_file)) {
@@ -137,7 +144,7 @@ QString UserDefaults::stringForKey(const QString &key) const
 void UserDefaults::setStringValue(const QString &key, const QString &value)
 {
     m_values.insert(key, value);
-    m_changed.insert(key);
+    changed(key);
 }
 
 qint64 UserDefaults::integerForKey(const QString &key) const
@@ -149,11 +156,20 @@ qint64 UserDefaults::integerForKey(const QString &key) const
 void UserDefaults::setIntegerValue(const QString &key, qint64 value)
 {
     m_values.insert(key, value);
+    changed(key);
+}
+
+void UserDefaults::changed(const QString &key)
+{
     m_changed.insert(key);
+    if (!m_writeTimer.isActive())
+        m_writeTimer.start();
 }
 
 bool UserDefaults::synchronize()
 {
+    // Whatever is pending is written now; a change after this starts a new wait.
+    m_writeTimer.stop();
     if (m_changed.isEmpty()) {
         // Nothing to write: what another run of the program wrote meanwhile is read.
         const std::optional<QByteArray> onDisk = readText(m_file);
@@ -207,11 +223,15 @@ std::optional<QString> UserDefaults::writeOut()
         m_fileText = *onDisk;
     }
 
-    const std::optional<QByteArray> text = iniText(m_values, &reason);
+    const std::optional<QByteArray> text = iniText(m_values, folder, &reason);
     if (!text)
         return reason;
-    if (std::optional<QString> failure = SafeWrite::replaceFile(m_file, *text))
-        return failure;
+    // Values set again as they stood (the preferences window sets every row as it opens) leave
+    // the file untouched.
+    if (*text != *onDisk) {
+        if (std::optional<QString> failure = SafeWrite::replaceFile(m_file, *text))
+            return failure;
+    }
     m_fileText = *text;
     m_changed.clear();
     return std::nullopt;

@@ -3,10 +3,12 @@
 #include "prefs/ColorSwatch.h"
 
 #include "core/AppCore.h"
+#include "menus/MainMenuBar.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
 #include "ui/PanelStyle.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -172,6 +174,7 @@ winPrefs::winPrefs() : QWidget(nullptr, Qt::Window)
     Layout();
     CreateControls();
     BindHandlers();
+    BindCloseKeys();
     Event_Open();
 }
 
@@ -215,6 +218,22 @@ void winPrefs::BindHandlers()
     connect(time, &QComboBox::currentIndexChanged, this, [this, time] { pmTime_Change(time); });
     QComboBox *dist = control<QComboBox>(QStringLiteral("pmDist"));
     connect(dist, &QComboBox::currentIndexChanged, this, [this, dist] { pmDist_Change(dist); });
+}
+
+void winPrefs::BindCloseKeys()
+{
+    // The window shows no menus of its own, yet Close Window's keys close it as they close every
+    // other window of the program.
+    AppCore *app = App();
+    MainMenuBar *bar = app ? app->MenuBar() : nullptr;
+    const QAction *item = bar ? bar->item(QStringLiteral("FileCloseWindow")) : nullptr;
+    if (!item)
+        return;
+    auto *closeWindow = new QAction(this);
+    closeWindow->setShortcuts(item->shortcuts());
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
 }
 
 void winPrefs::Event_Open()

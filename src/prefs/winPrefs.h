@@ -5,8 +5,9 @@
 // One window at a time, never modal: instance() returns the open one or builds a new one, which
 // loads everything from the store while it is built. The window keeps no state of its own: each
 // change goes into the preference store at once (colours through the application's colour
-// properties, units as codes under "UnitsDistance" and "UnitsTime"), and closing it synchronises
-// the store and deletes it; the next instance() builds a fresh window from the store.
+// properties, units as codes under "UnitsDistance" and "UnitsTime"), which writes it to its file
+// within half a second; closing the window (its close button, or Close Window's keys, Ctrl+W)
+// synchronises the store and deletes it; the next instance() builds a fresh window from the store.
 //
 // The controls stand where one design table puts them and are reached by name only (control<T>).
 // Every control gets its design values before any handler is bound, and loading fills all swatches
@@ -63,6 +64,7 @@ private:
     void Layout();
     void CreateControls();
     void BindHandlers();
+    void BindCloseKeys();
 
     void op_ValueChanged(const Row &row, QSlider *slider);
     bool cp_MouseDown(ColorSwatch *swatch, qint64 x, qint64 y);

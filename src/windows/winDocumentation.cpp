@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -33,6 +35,62 @@ bool insideGuide(const QString &path)
     const QString file = QFileInfo(path).canonicalFilePath();
     return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
+
+// True when `path` is a page of the guide: an HTML file inside its folder. A picture or any other
+// file there is no page: shown as one, its bytes would read as text.
+bool isGuidePage(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    return info.isFile() && (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        && insideGuide(path);
+}
+
+// The page shown where the guide has no page: one line naming what was asked for, then a link to
+// the start page while there is one to go to.
+QString notFoundPage(const QString &path)
+{
+    const QString where = path.isEmpty() ? QString() : QStringLiteral(": ") + path;
+    QString html = QStringLiteral("<html><head><title>Flexigraph Help</title></head><body>"
+                                  "<p>Documentation not found%1</p>")
+                       .arg(where.toHtmlEscaped());
+    const QString start = programStartPage();
+    if (!start.isEmpty() && isGuidePage(start)) {
+        html += QStringLiteral("<p><a href=\"%1\">Go to the start page</a></p>")
+                    .arg(QUrl::fromLocalFile(start).toString(QUrl::FullyEncoded).toHtmlEscaped());
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+// The viewer reads only the guide: pages, pictures and style sheets come from files inside the
+// guide's folder, as links do. Whatever else a page names is refused here, where every read of the
+// viewer and of its document passes, so no path around the link check reaches another file.
+class GuideViewer : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        // A relative name (a picture of the page, "/etc/x.png" as well) is the page's.
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (type == QTextDocument::HtmlResource) {
+            if (!isGuidePage(path))
+                return notFoundPage(path.isEmpty() ? url.toString() : path);
+        } else if (path.isEmpty() || !insideGuide(path)) {
+            // An answer that is not empty: given nothing, the document and its picture handler
+            // each read the file themselves. A refused picture is an invisible dot.
+            if (type == QTextDocument::ImageResource) {
+                QImage none(1, 1, QImage::Format_ARGB32);
+                none.fill(Qt::transparent);
+                return none;
+            }
+            return QString();
+        }
+        return QTextBrowser::loadResource(type, url);
+    }
+};
 
 } // namespace
 
@@ -62,7 +120,7 @@ winDocumentation::winDocumentation() : QMainWindow(nullptr)
             setMenuBar(bar->createMenuBar(this));
     }
 
-    m_viewer = new QTextBrowser(this);
+    m_viewer = new GuideViewer(this);
     m_viewer->setObjectName(QStringLiteral("HTMLViewer1"));
     m_viewer->setFrameShape(QFrame::NoFrame);
     // Every link comes to HTMLViewer1_AnchorClicked, which decides where it opens.
@@ -72,6 +130,7 @@ winDocumentation::winDocumentation() : QMainWindow(nullptr)
     setCentralWidget(m_viewer);
 
     bindEditMenu();
+    bindCloseWindow();
     connect(m_viewer, &QTextBrowser::sourceChanged, this,
             [this] { HTMLViewer1_TitleChanged(m_viewer, m_viewer->documentTitle()); });
     connect(m_viewer, &QTextBrowser::anchorClicked, this,
@@ -90,6 +149,16 @@ QString winDocumentation::StartPage(const QString &executableFile)
     const QString folder = QFileInfo(executableFile).absolutePath();
     const QString parent = QFileInfo(folder).path();
     return QDir::cleanPath(parent + QStringLiteral("/Resources/DocsHTML/index.html"));
+}
+
+void winDocumentation::keyPressEvent(QKeyEvent *event)
+{
+    // The page takes no keys of its own for Escape, so it comes here from wherever the focus is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void winDocumentation::closeEvent(QCloseEvent *event)
@@ -122,33 +191,33 @@ void winDocumentation::HTMLViewer1_AnchorClicked(QTextBrowser *viewer, const QUr
     // Pages of the guide itself. Anything else (mail, other schemes) has nowhere to go here.
     if (!target.isLocalFile())
         return;
-    // A link that leads out of the guide's folder (up and out, to an absolute path, or through a
-    // symbolic link) would show whatever file it names as a page, the program itself included.
-    if (!insideGuide(target.toLocalFile())) {
-        showNotFound(viewer, target.toLocalFile());
-        return;
-    }
     loadPage(viewer, target);
 }
 
 void winDocumentation::loadPage(QTextBrowser *viewer, const QUrl &page)
 {
-    const QString path = page.toLocalFile();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        showNotFound(viewer, path);
+    if (page.isEmpty()) {
+        viewer->setHtml(notFoundPage(QString()));
+        HTMLViewer1_TitleChanged(viewer, viewer->documentTitle());
         return;
     }
-    // Same page with another anchor only scrolls; the title follows through sourceChanged.
-    viewer->setSource(page);
+    // What is no page of the guide (a missing file, a picture, a folder, a file outside the
+    // guide's folder however the link gets there) comes back from the viewer as the not-found
+    // page. It still takes its place in the history, so Back returns to the page before.
+    // The same page with another anchor only scrolls; the title follows through sourceChanged.
+    viewer->setSource(page, QTextDocument::HtmlResource);
 }
 
-void winDocumentation::showNotFound(QTextBrowser *viewer, const QString &path)
+void winDocumentation::bindCloseWindow()
 {
-    const QString where = path.isEmpty() ? QString() : QStringLiteral(": ") + path;
-    viewer->setHtml(QStringLiteral("<html><head><title>Flexigraph Help</title></head>"
-                                   "<body><p>Documentation not found%1</p></body></html>")
-                        .arg(where.toHtmlEscaped()));
-    HTMLViewer1_TitleChanged(viewer, viewer->documentTitle());
+    MainMenuBar *bar = App() ? App()->MenuBar() : nullptr;
+    if (!bar)
+        return;
+    // Close Window, from the File menu or by its keys, closes the help window as any other.
+    bar->handlersOf(this).addMenuHandler(QStringLiteral("FileCloseWindow"), [this] {
+        close();
+        return true;
+    });
 }
 
 void winDocumentation::bindEditMenu()

@@ -9,12 +9,17 @@
 // executable file, its folder's parent, then "Resources", "DocsHTML", "index.html". The build
 // tree and the install tree both keep that shape (see docs/CMakeLists.txt).
 //
-// The viewer is a QTextBrowser: it runs no scripts and fetches nothing from the network. Links
-// to pages inside the guide's folder open in the window; http and https links go to the user's
-// browser through Dialogs::openUrl; other links do nothing. A missing guide or page, and a link to
-// any local file outside the guide's folder, show a one-line page saying that the documentation
-// was not found, never an empty window, a failure or the file itself. The window's title follows
+// The viewer is a QTextBrowser: it runs no scripts and fetches nothing from the network, and it
+// reads only files inside the guide's folder: pages (HTML files) and the pictures and style
+// sheets they name. Links to pages of the guide open in the window; http and https links go to
+// the user's browser through Dialogs::openUrl; other links do nothing. A missing guide or page, a
+// link to a file that is no page (a picture, a folder) and a link to any local file outside the
+// guide's folder show a page saying that the documentation was not found, with a link to the
+// start page, never an empty window, a failure or the file itself; Back (Alt+Left) returns from
+// it. A picture or style sheet from outside the folder is left out. The window's title follows
 // the page's title.
+//
+// Close Window (its menu item and its keys) and Escape close the window.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -44,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     winDocumentation();
@@ -53,10 +59,11 @@ private:
     void HTMLViewer1_TitleChanged(QTextBrowser *viewer, const QString &title);
     void HTMLViewer1_AnchorClicked(QTextBrowser *viewer, const QUrl &link);
 
-    // Shows `page` (a local file) in the viewer, or the not-found page when it is no file.
+    // Shows `page` (a local file) in the viewer, or the not-found page when it is no page of the
+    // guide; an empty `page` (no start page to look for) shows the not-found page alone.
     void loadPage(QTextBrowser *viewer, const QUrl &page);
-    void showNotFound(QTextBrowser *viewer, const QString &path);
     void bindEditMenu();
+    void bindCloseWindow();
 
     QTextBrowser *m_viewer = nullptr;
     bool m_closed = false;

@@ -3,7 +3,9 @@
 #include "core/UserDefaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,12 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// What the file holds under `key` for a program started now (or after a kill of this one).
+QString onDisk(const QString &file, const QString &key)
+{
+    return UserDefaults(file).stringForKey(key);
+}
+
 } // namespace
 
 class TestUserDefaults : public QObject
@@ -25,8 +33,18 @@ class TestUserDefaults : public QObject
     QTemporaryDir dir;
     QString file() const { return dir.filePath(QStringLiteral("prefs.ini")); }
 
+    QByteArray savedTmpDir;
+
 private slots:
+    void initTestCase() { savedTmpDir = qgetenv("TMPDIR"); }
     void init() { QFile::remove(file()); }
+    void cleanup()
+    {
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
+    }
 
     void readsWhatWasWritten()
     {
@@ -125,6 +143,81 @@ private slots:
             QVERIFY(!store.synchronize());
         }
         QCOMPARE(failed.size(), 2);
+    }
+
+    void eachChangeReachesTheFileByItself_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("a unit code") << "UnitsTime" << QVariant(QStringLiteral("h"));
+        QTest::newRow("a colour channel") << "ColorBG-A" << QVariant(qint64(200));
+    }
+
+    void eachChangeReachesTheFileByItself()
+    {
+        // Nothing synchronises and the store lives on: only its own write can put the value
+        // there, and a program killed from then on would keep it.
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        UserDefaults store(file());
+        QElapsedTimer since;
+        since.start();
+        if (value.typeId() == QMetaType::QString)
+            store.setStringValue(key, value.toString());
+        else
+            store.setIntegerValue(key, value.toLongLong());
+        QTRY_COMPARE_WITH_TIMEOUT(onDisk(file(), key), value.toString(),
+                                  UserDefaults::WriteDelayMs + 1000);
+        QVERIFY(since.elapsed() < UserDefaults::WriteDelayMs + 1000);
+    }
+
+    void aSteadyStreamOfChangesIsWrittenAsItGoes()
+    {
+        // A slider dragged for two seconds without a pause: what it passed reaches the file
+        // while the drag goes on, not only once it stops.
+        UserDefaults store(file());
+        QSet<QString> seen;
+        for (int step = 1; step <= 20; ++step) {
+            store.setIntegerValue(QStringLiteral("ColorBG-A"), step);
+            QTest::qWait(100);
+            seen.insert(onDisk(file(), QStringLiteral("ColorBG-A")));
+        }
+        seen.remove(QString());
+        QVERIFY2(seen.size() >= 2, qPrintable(QStringList(seen.cbegin(), seen.cend()).join(u',')));
+        QTRY_COMPARE_WITH_TIMEOUT(onDisk(file(), QStringLiteral("ColorBG-A")), QStringLiteral("20"),
+                                  UserDefaults::WriteDelayMs + 1000);
+    }
+
+    void aBrokenTempFolderDoesNotStopASave_data()
+    {
+        // Where Qt would take the temporary folder from: an existing place in which nothing can
+        // be made, as in a full one. (A folder that is not there at all makes Qt fall back to
+        // the current one.)
+        QTest::addColumn<QString>("tmpdir");
+        QTest::newRow("a plain file") << dir.filePath(QStringLiteral("plain"));
+        QTest::newRow("a folder even root cannot write") << "/proc";
+    }
+
+    void aBrokenTempFolderDoesNotStopASave()
+    {
+        QFETCH(QString, tmpdir);
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        qputenv("TMPDIR", QFile::encodeName(tmpdir));
+        if (QTemporaryDir().isValid())
+            QSKIP("A temporary folder can be made there on this machine.");
+        {
+            UserDefaults store(file());
+            QSignalSpy failed(&store, &UserDefaults::synchronizeFailed);
+            store.setStringValue(QStringLiteral("UnitsDistance"), QStringLiteral("mm"));
+            QVERIFY(store.synchronize());
+            QCOMPARE(failed.size(), 0);
+        }
+        QCOMPARE(onDisk(file(), QStringLiteral("UnitsDistance")), QStringLiteral("mm"));
+        // The scratch copy went beside the file and is gone again.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("plain"), QStringLiteral("prefs.ini")}));
     }
 
     void changesOfAnotherRunAreKept()

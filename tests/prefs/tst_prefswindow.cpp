@@ -26,6 +26,10 @@ namespace {
 
 class TestApp : public AppCore
 {
+public:
+    MainMenuBar *MenuBar() const override { return menus; }
+
+    MainMenuBar *menus = nullptr;
 };
 
 const char *const rowSuffixes[] = {"BG", "SDGrid", "HDGrid", "Bezier", "EOS", "8Bit", "Guide"};
@@ -136,6 +140,26 @@ class TestPrefsWindow : public QObject
         QTest::mouseRelease(win, Qt::LeftButton, {}, s->mapTo(w, release));
     }
 
+    // Rows of the places a user's keyboard focus can be in the window.
+    static void focusRows()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("distance pop-up") << "pmDist";
+        QTest::newRow("time pop-up") << "pmTime";
+        QTest::newRow("a transparency slider") << "opBezier";
+        QTest::newRow("a colour swatch") << "cpGuide";
+    }
+
+    // Gives the named control the focus, as Tab would where it takes any.
+    void focusOn(const QString &name)
+    {
+        auto *control = w->control<QWidget>(name);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        if (control->focusPolicy() != Qt::NoFocus)
+            QCOMPARE(QApplication::focusWidget(), control);
+    }
+
     qint64 stored(const char *prefix, const char *channel)
     {
         return app.prefs->integerForKey(QLatin1String(prefix) + QLatin1String(channel));
@@ -155,14 +179,7 @@ private slots:
     void cleanupTestCase() { AppCore::Register(nullptr); }
 
     // The window shows no menus; the quit shortcut works all the same, wherever its focus is.
-    void quitFromTheWindow_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("distance pop-up") << "pmDist";
-        QTest::newRow("time pop-up") << "pmTime";
-        QTest::newRow("a transparency slider") << "opBezier";
-        QTest::newRow("a colour swatch") << "cpGuide";
-    }
+    void quitFromTheWindow_data() { focusRows(); }
 
     void quitFromTheWindow()
     {
@@ -175,15 +192,29 @@ private slots:
             return true;
         });
         openWindow();
-        auto *control = w->control<QWidget>(focus);
-        QVERIFY(control);
-        control->setFocus(Qt::TabFocusReason);
-        if (control->focusPolicy() != Qt::NoFocus)
-            QCOMPARE(QApplication::focusWidget(), control);
+        focusOn(focus);
 
         QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(log, QStringList{QStringLiteral("quit")});
         QVERIFY(w); // the stand-in quits nothing
+    }
+
+    // Close Window's keys close the window as they close every other, wherever its focus is.
+    void closesWithTheCloseWindowKeys_data() { focusRows(); }
+
+    void closesWithTheCloseWindowKeys()
+    {
+        QFETCH(QString, focus);
+        MainMenuBar bar;
+        app.menus = &bar;
+        openWindow();
+        app.menus = nullptr;
+        QCOMPARE(bar.item(QStringLiteral("FileCloseWindow"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_W));
+        focusOn(focus);
+
+        QTest::keyClick(w->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!w);
     }
 
     void window()
@@ -883,6 +914,39 @@ private slots:
         w->close();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("UnitsTime=h"));
+    }
+
+    void changesAreStoredWhileTheWindowIsOpen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("value"); // the slider's value or the pop-up's item
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a transparency slider") << "opBezier" << 40 << "ColorBezier-A"
+                                               << "40";
+        QTest::newRow("the time pop-up") << "pmTime" << 2 << "UnitsTime"
+                                         << "h";
+        QTest::newRow("the distance pop-up") << "pmDist" << 0 << "UnitsDistance"
+                                             << "mm";
+    }
+
+    void changesAreStoredWhileTheWindowIsOpen()
+    {
+        // The window stays open and nothing synchronises: a logout or a kill from now on would
+        // find the change in the file, as a program started afresh reads it.
+        QFETCH(QString, control);
+        QFETCH(int, value);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        openWindow();
+        if (auto *s = w->control<QSlider>(control))
+            keySlider(s, value);
+        else
+            keyPopup(w->control<QComboBox>(control), value);
+        QCOMPARE(app.prefs->stringForKey(key), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(UserDefaults(iniPath).stringForKey(key), stored,
+                                  UserDefaults::WriteDelayMs + 1000);
+        QVERIFY(w && w->isVisible());
     }
 
     void closedWindowIsDeleted()

@@ -65,6 +65,38 @@ QPoint textPoint(QTextBrowser *viewer, const QString &words)
     return viewer->cursorRect(middle).center();
 }
 
+// What the not-found page reads for `path`, with its link to the start page.
+QString notFoundText(const QString &path)
+{
+    return QStringLiteral("Documentation not found: ") + path
+        + QStringLiteral("\nGo to the start page");
+}
+
+// A square picture of one colour.
+void writePicture(const QString &path, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(colour);
+    QVERIFY(picture.save(path, "PNG"));
+}
+
+// How many pixels of the viewer's visible page have exactly that colour.
+int pixelsOf(QTextBrowser *viewer, const QColor &colour)
+{
+    const QImage shot = viewer->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            n += shot.pixel(x, y) == colour.rgb();
+    }
+    return n;
+}
+
+// The colours of the fixture's pictures and style sheets: inside the guide and outside it.
+const QColor insideColour(0, 0xC0, 0);
+const QColor outsideColour(0xFF, 0, 0xFF);
+
 // The guide as the build ships it, beside the program in the build tree.
 QString shippedGuide()
 {
@@ -137,11 +169,17 @@ private slots:
     void linksStayInTheGuide_data();
     void linksStayInTheGuide();
     void linksIntoAFolderOfTheGuide();
+    void linksToWhatIsNoPage_data();
+    void linksToWhatIsNoPage();
+    void picturesAndStyleSheetsOnlyFromTheGuide_data();
+    void picturesAndStyleSheetsOnlyFromTheGuide();
     void missingPageSaysSo();
     void titleFollowsEveryPage();
     void editMenuOnThePage();
     void nothingOfADocumentShowsOverThePage();
     void quitFromThePage();
+    void closesFromTheKeyboard_data();
+    void closesFromTheKeyboard();
 
 private:
     // Shows the window and clicks the link whose text is `words`.
@@ -177,6 +215,7 @@ void tst_Documentation::init()
                        "<p><a href=\"javascript:alert(1)\">Script link</a></p>"
                        "<p><a href=\"gone.html\">Missing page</a></p>"
                        "<p><a href=\"untitled.html\">Untitled page</a></p>"
+                       "<p><a href=\"written.html\">Written page</a></p>"
                        "<p><a href=\"#end\">Jump down</a></p>"
                        "<p style=\"margin-top: 2000px\"><a name=\"end\"></a>The end.</p>"
                        "</body></html>"));
@@ -192,6 +231,10 @@ void tst_Documentation::init()
                              "<p><a href=\"%1\">Absolute path</a></p>"
                              "<p><a href=\"linked.html\">Linked page</a></p>"
                              "<p><a href=\"more/third.html\">Third page</a></p>"
+                             "<p><a href=\"pictures/inside.png\">A picture</a> "
+                             "<a href=\"more\">A folder</a> "
+                             "<a href=\"./\">The guide's folder</a> "
+                             "<a href=\"notes.txt\">A text file</a></p>"
                              "</body></html>")
                   .arg(QUrl::fromLocalFile(outside).toString()));
     writeFile(app->executable, QStringLiteral("PROGRAM BYTES"));
@@ -206,6 +249,16 @@ void tst_Documentation::init()
                              "<p>Third text.</p></body></html>"));
     writeFile(docs + QStringLiteral("/untitled.html"),
               QStringLiteral("<html><body><p>No title here.</p></body></html>"));
+    writeFile(docs + QStringLiteral("/notes.txt"), QStringLiteral("<p>Notes</p>"));
+    // Pictures and style sheets of one colour each inside the guide, of another outside it.
+    writePicture(docs + QStringLiteral("/pictures/inside.png"), insideColour);
+    writePicture(dir->filePath(QStringLiteral("outside.png")), outsideColour);
+    QVERIFY(QFile::link(dir->filePath(QStringLiteral("outside.png")),
+                        docs + QStringLiteral("/pictures/linked.png")));
+    writeFile(docs + QStringLiteral("/inside.css"),
+              QStringLiteral("p.styled { background-color: %1; }").arg(insideColour.name()));
+    writeFile(dir->filePath(QStringLiteral("outside.css")),
+              QStringLiteral("p.styled { background-color: %1; }").arg(outsideColour.name()));
 }
 
 void tst_Documentation::cleanup()
@@ -643,11 +696,16 @@ void tst_Documentation::linksStayInTheGuide()
     // The file exists and could be read; the window shows only that no page is there.
     QVERIFY(QFileInfo(dir->filePath(path)).isFile());
     clickLink(w, link);
-    QCOMPARE(w->HTMLViewer1()->toPlainText(),
-             QStringLiteral("Documentation not found: ") + dir->filePath(path));
+    QCOMPARE(w->HTMLViewer1()->toPlainText(), notFoundText(dir->filePath(path)));
     QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(w->isVisible());
+
+    // Back returns to the page of the link.
+    QTest::keyClick(w->HTMLViewer1(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w->HTMLViewer1()->source(),
+             QUrl::fromLocalFile(docs + QStringLiteral("/second.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
 }
 
 void tst_Documentation::linksIntoAFolderOfTheGuide()
@@ -661,12 +719,99 @@ void tst_Documentation::linksIntoAFolderOfTheGuide()
     QCOMPARE(w->windowTitle(), QStringLiteral("Third Page"));
 }
 
+void tst_Documentation::linksToWhatIsNoPage_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("path"); // shown as not found, from the guide's folder
+    QTest::newRow("a picture of the guide") << "A picture"
+                                            << "/pictures/inside.png";
+    QTest::newRow("a folder of the guide") << "A folder"
+                                           << "/more";
+    QTest::newRow("the guide's own folder") << "The guide's folder"
+                                            << "/";
+    QTest::newRow("a text file of the guide") << "A text file"
+                                              << "/notes.txt";
+}
+
+void tst_Documentation::linksToWhatIsNoPage()
+{
+    // Inside the guide's folder, but no page: the window says so instead of showing its bytes,
+    // and the user gets back by the keys or by the start page's link.
+    QFETCH(QString, link);
+    QFETCH(QString, path);
+    winDocumentation *w = winDocumentation::instance();
+    QTextBrowser *viewer = w->HTMLViewer1();
+    clickLink(w, QStringLiteral("Second page"));
+    clickLink(w, link);
+    QCOMPARE(viewer->toPlainText(), notFoundText(docs + path));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
+
+    viewer->setFocus();
+    QTest::keyClick(viewer, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(viewer->source(), QUrl::fromLocalFile(docs + QStringLiteral("/second.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Second Page"));
+    QVERIFY(viewer->toPlainText().startsWith(QLatin1String("Second text.")));
+    // Forward again, and on to the start page by the not-found page's own link.
+    QTest::keyClick(viewer, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(viewer->toPlainText(), notFoundText(docs + path));
+    clickLink(w, QStringLiteral("Go to the start page"));
+    QCOMPARE(viewer->source(), QUrl::fromLocalFile(docs + QStringLiteral("/index.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Guide Start"));
+}
+
+void tst_Documentation::picturesAndStyleSheetsOnlyFromTheGuide_data()
+{
+    // A page of the guide names a picture or a style sheet; {dir} stands for the test's folder.
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("shown"); // the inside colour shows
+    const QString styled = QStringLiteral("<p class=\"styled\">Styled text</p>");
+    QTest::newRow("a picture of the guide")
+        << QString() << "<p><img src=\"pictures/inside.png\"></p>" << true;
+    QTest::newRow("a picture up and out")
+        << QString() << "<p><img src=\"../../../../outside.png\"></p>" << false;
+    QTest::newRow("a picture by its absolute path")
+        << QString() << "<p><img src=\"{dir}/outside.png\"></p>" << false;
+    QTest::newRow("a picture by a file URL")
+        << QString() << "<p><img src=\"file://{dir}/outside.png\"></p>" << false;
+    QTest::newRow("a picture through a symbolic link in the guide")
+        << QString() << "<p><img src=\"pictures/linked.png\"></p>" << false;
+    QTest::newRow("a style sheet of the guide")
+        << "<link rel=\"stylesheet\" type=\"text/css\" href=\"inside.css\">" << styled << true;
+    QTest::newRow("a style sheet up and out")
+        << "<link rel=\"stylesheet\" type=\"text/css\" href=\"../../../../outside.css\">" << styled
+        << false;
+    QTest::newRow("a style sheet by its absolute path")
+        << "<link rel=\"stylesheet\" type=\"text/css\" href=\"{dir}/outside.css\">" << styled
+        << false;
+}
+
+void tst_Documentation::picturesAndStyleSheetsOnlyFromTheGuide()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, body);
+    QFETCH(bool, shown);
+    writeFile(docs + QStringLiteral("/written.html"),
+              QStringLiteral("<html><head><title>Written Page</title>%1</head><body>"
+                             "<p>Written text.</p>%2</body></html>")
+                  .arg(head, body)
+                  .replace(QStringLiteral("{dir}"), dir->path()));
+    winDocumentation *w = winDocumentation::instance();
+    clickLink(w, QStringLiteral("Written page"));
+    QTextBrowser *viewer = w->HTMLViewer1();
+    QCOMPARE(viewer->source(), QUrl::fromLocalFile(docs + QStringLiteral("/written.html")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Written Page"));
+    viewer->verticalScrollBar()->setValue(0);
+    QCOMPARE(pixelsOf(viewer, outsideColour), 0);
+    if (shown)
+        QVERIFY(pixelsOf(viewer, insideColour) >= 30 * 10);
+}
+
 void tst_Documentation::missingPageSaysSo()
 {
     winDocumentation *w = winDocumentation::instance();
     clickLink(w, QStringLiteral("Missing page"));
-    QCOMPARE(w->HTMLViewer1()->toPlainText(),
-             QStringLiteral("Documentation not found: ") + docs + QStringLiteral("/gone.html"));
+    QCOMPARE(w->HTMLViewer1()->toPlainText(), notFoundText(docs + QStringLiteral("/gone.html")));
     QCOMPARE(w->windowTitle(), QStringLiteral("Flexigraph Help"));
     QVERIFY(w->isVisible());
 }
@@ -812,6 +957,42 @@ void tst_Documentation::quitFromThePage()
 
     QTest::keyClick(w->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(log, QStringList{QStringLiteral("quit")});
+}
+
+void tst_Documentation::closesFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+W") << "Ctrl+W";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("File > Close Window") << "menu";
+}
+
+void tst_Documentation::closesFromTheKeyboard()
+{
+    QFETCH(QString, how);
+    app->menus = new MainMenuBar;
+    QPointer<winDocumentation> w = winDocumentation::instance();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTextBrowser *viewer = w->HTMLViewer1();
+    viewer->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), viewer);
+    app->menus->refresh();
+    QAction *item = app->menus->item(QStringLiteral("FileCloseWindow"));
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    const bool enabled = item->isEnabled();
+
+    if (how == QLatin1String("Ctrl+W"))
+        QTest::keyClick(w->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+    else
+        item->trigger();
+    QVERIFY(!w || w->isClosed());
+    QTRY_VERIFY(w.isNull());
+    // File > Close Window read enabled over the page.
+    QVERIFY(enabled);
 }
 
 QTEST_MAIN(tst_Documentation)
