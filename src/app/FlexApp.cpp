@@ -735,7 +735,7 @@ bool FlexApp::OpenFile(const QString &path)
 
     const CurveFileRead r = CurveFile::read(path);
     if (r.kind == CurveFileRead::Kind::Rejected) {
-        Dialogs::message(nullptr, r.message);
+        Dialogs::message(nullptr, r.message, r.detail);
         return false;
     }
     if (!r.message.isEmpty())

@@ -124,6 +124,8 @@ private slots:
 
     void opening_data();
     void opening();
+    void readErrorNamesItsFile_data();
+    void readErrorNamesItsFile();
     void fileReadBackIsTheCurve();
     void alreadyOpen_data();
     void alreadyOpen();
@@ -339,6 +341,9 @@ void tst_OpenFile::opening()
     QCOMPARE(flexApp()->OpenFile(path), result);
     QCOMPARE(dialogs.messages(), messages);
     QVERIFY(!dialogs.anyUnexpected());
+    // Only a file that could not be read is named under the message.
+    for (const ScriptedDialogs::Call &call : std::as_const(dialogs.calls))
+        QCOMPARE(call.detail, call.text == readError ? path : QString());
     QCOMPARE(described(path), windows);
     for (winCurveEditor *w : docWindows())
         QVERIFY(w->isVisible());
@@ -348,6 +353,52 @@ void tst_OpenFile::opening()
         QCOMPARE(pick->file, path);
         QVERIFY(!pick->openAsCopy);
     }
+}
+
+void tst_OpenFile::readErrorNamesItsFile_data()
+{
+    QTest::addColumn<QString>("name");  // as given to the opener, from the test's folder
+    QTest::addColumn<QString>("make");  // "folder", "dangling link" or nothing
+    QTest::addColumn<bool>("dialog");   // chosen in the Open dialog
+    QTest::addColumn<QString>("shown"); // the detail under the message, from the test's folder
+
+    QTest::newRow("a missing file named from the current folder")
+        << "missing.curv" << QString() << false << "missing.curv";
+    QTest::newRow("a roundabout name is shown clean")
+        << "sub/../gone.curv" << QString() << false << "gone.curv";
+    QTest::newRow("a folder") << "folder.curv" << "folder" << false << "folder.curv";
+    QTest::newRow("a link to nothing is shown by its own name")
+        << "dangling.curv" << "dangling link" << false << "dangling.curv";
+    QTest::newRow("chosen in the Open dialog")
+        << "chosen-gone.curv" << QString() << true << "chosen-gone.curv";
+}
+
+void tst_OpenFile::readErrorNamesItsFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, make);
+    QFETCH(bool, dialog);
+    QFETCH(QString, shown);
+
+    QDir folder(dir.path());
+    folder.mkpath(QStringLiteral("sub"));
+    if (make == QLatin1String("folder"))
+        QVERIFY(folder.mkpath(name));
+    else if (make == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere.curv")), folder.filePath(name)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    ScriptedDialogs dialogs;
+    if (dialog) {
+        dialogs.files << folder.filePath(name);
+        QVERIFY(!flexApp()->_FileOpenCurve_Action());
+    } else {
+        QVERIFY(!flexApp()->OpenFile(name));
+    }
+    QDir::setCurrent(before);
+    QCOMPARE(dialogs.messages(), QStringList{readError});
+    QCOMPARE(dialogs.calls.last().detail, folder.filePath(shown));
+    QVERIFY(docWindows().isEmpty());
 }
 
 void tst_OpenFile::fileReadBackIsTheCurve()
