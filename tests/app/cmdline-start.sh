@@ -2,8 +2,8 @@
 # cmdline-start.sh PROGRAM: starts Flexigraph on a headless X server, as a desktop would start it
 # for files, and checks the windows it opens: two curve files on the command line give two
 # document windows titled after the files, in no particular stacking; no file gives one new
-# window; a launch while the program runs hands its file to it. Exits 77 (skipped) when there is no
-# X server to run.
+# window; a launch while the program runs hands its file to it, also while the splash is still up.
+# Exits 77 (skipped) when there is no X server to run.
 set -euo pipefail
 program=$1
 if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
@@ -98,5 +98,35 @@ cat "$work/again.txt"
 [ "$(wc -l <"$work/again.txt")" -eq 2 ] || { echo "expected two windows"; fail=1; }
 grep -q '"untitled' "$work/again.txt" || { echo "the running program's window went"; fail=1; }
 grep -q '"a.curv"' "$work/again.txt" || { echo "no window titled a.curv"; fail=1; }
+
+# A launch while the running program still shows its splash: held until start-up is over, then
+# opened next to the program's own file.
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+  out=$1 program=$2 first=$3 second=$4
+  FLEXIGRAPH_NO_SPLASH= "$program" "$first" &
+  pid=$!
+  for _ in $(seq 1 200); do
+    xwininfo -root -children 2>/dev/null | grep -q "(\"flexigraph\" " && break
+    sleep 0.05
+  done
+  timeout 20 "$program" "$second"
+  echo $? >"$out.rc"
+  for _ in $(seq 1 150); do
+    xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+    grep -q "\"b.curv\"" "$out" && break
+    sleep 0.1
+  done
+  sleep 0.5
+  xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+  kill -0 "$pid" 2>/dev/null || echo gone >"$out.first"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+' run "$work/splash.txt" "$program" "$work/a.curv" "$work/b.curv"
+echo "== flexigraph a.curv (splash), then flexigraph b.curv"
+cat "$work/splash.txt"
+[ "$(cat "$work/splash.txt.rc")" = 0 ] || { echo "the second launch did not end at once"; fail=1; }
+[ ! -e "$work/splash.txt.first" ] || { echo "the running program ended"; fail=1; }
+grep -q '"a.curv"' "$work/splash.txt" || { echo "no window titled a.curv"; fail=1; }
+grep -q '"b.curv"' "$work/splash.txt" || { echo "the launch during the splash never opened"; fail=1; }
 
 exit $fail

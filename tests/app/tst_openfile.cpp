@@ -141,6 +141,8 @@ private slots:
     void twoRowsWithOneNumberOpenTwoWindows();
     void cancelAndEscapeOpenNothing();
     void aSecondCollectionRefillsTheWindow();
+    void questionActsOnWhatItAsked_data();
+    void questionActsOnWhatItAsked();
     void savingCurvesOfACollection_data();
     void savingCurvesOfACollection();
     void oneCurveAmongUnreadableEntries_data();
@@ -366,9 +368,11 @@ void tst_OpenFile::readErrorNamesItsFile_data()
         << "missing.curv" << QString() << false << "missing.curv";
     QTest::newRow("a roundabout name is shown clean")
         << "sub/../gone.curv" << QString() << false << "gone.curv";
-    QTest::newRow("a folder") << "folder.curv" << "folder" << false << "folder.curv";
+    QTest::newRow("a folder") << "folder.curv"
+                              << "folder" << false << "folder.curv";
     QTest::newRow("a link to nothing is shown by its own name")
-        << "dangling.curv" << "dangling link" << false << "dangling.curv";
+        << "dangling.curv"
+        << "dangling link" << false << "dangling.curv";
     QTest::newRow("chosen in the Open dialog")
         << "chosen-gone.curv" << QString() << true << "chosen-gone.curv";
 }
@@ -385,7 +389,8 @@ void tst_OpenFile::readErrorNamesItsFile()
     if (make == QLatin1String("folder"))
         QVERIFY(folder.mkpath(name));
     else if (make == QLatin1String("dangling link"))
-        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere.curv")), folder.filePath(name)));
+        QVERIFY(
+            QFile::link(folder.filePath(QStringLiteral("nowhere.curv")), folder.filePath(name)));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     ScriptedDialogs dialogs;
@@ -748,6 +753,49 @@ void tst_OpenFile::aSecondCollectionRefillsTheWindow()
     QCOMPARE(pick->list()->topLevelItemCount(), 3);
     QCOMPARE(pick->list()->topLevelItem(0)->text(0), QStringLiteral("7"));
     QCOMPARE(pick->btnOpen()->text(), QStringLiteral("Open 0 Curves"));
+}
+
+void tst_OpenFile::questionActsOnWhatItAsked_data()
+{
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::newRow("Open") << Dialogs::Answer::Action;
+    QTest::newRow("Cancel") << Dialogs::Answer::Cancel;
+}
+
+void tst_OpenFile::questionActsOnWhatItAsked()
+{
+    // More rows than open without a question; while it is up, another collection is opened.
+    QFETCH(Dialogs::Answer, answer);
+    QList<QByteArray> sixty;
+    for (int i = 1; i <= 60; ++i)
+        sixty << curveText(i, QStringLiteral("A"));
+    const QString collA = write(QStringLiteral("collA.curv"), collection(sixty));
+    const QString coll3 =
+        write(QStringLiteral("coll3.curv"), collection({curveText(7), curveText(8), curveText(9)}));
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QVERIFY(flexApp()->OpenFile(collA));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    QTest::mouseClick(pick->selectAll(), Qt::LeftButton);
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        dialogs.whileAsking = nullptr;
+        QVERIFY(flexApp()->OpenFile(coll3));
+    };
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert),
+             QStringList{"Do you want to open 60 curves at once?"});
+
+    const QList<winCurveEditor *> opened = docWindows();
+    QCOMPARE(opened.size(), answer == Dialogs::Answer::Action ? 60 : 0);
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        QCOMPARE(describe(opened[i], collA),
+                 QStringLiteral("collA.curv|path|group|clean|%1").arg(i + 1));
+    }
+    // The later collection's rows stay for the user to pick from.
+    QCOMPARE(shownPicker(), pick);
+    QCOMPARE(pick->file, coll3);
+    QCOMPARE(pick->list()->topLevelItemCount(), 3);
 }
 
 void tst_OpenFile::savingCurvesOfACollection_data()
