@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -56,20 +57,43 @@ inline QString socketPathFor(const QString &runtimeDir)
     return path;
 }
 
-// A local socket bound at path, or -1. With `backlog` it listens (and nobody ever accepts);
-// without, it is a socket file with nobody behind it, as a program that was killed leaves it.
-inline int bindSocket(const QString &path, int backlog = -1)
+// The address of the local socket at path (a path too long for it is cut).
+inline sockaddr_un socketAddress(const QString &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    memcpy(addr.sun_path, name.constData(),
+           std::min(size_t(name.size()), sizeof(addr.sun_path) - 1));
+    return addr;
+}
+
+// A socket bound at addr, or -1. With `backlog` it listens (and nobody ever accepts); without, it
+// is a socket file with nobody behind it, as a program that was killed leaves it. System calls
+// only: a forked child may call it.
+inline int bindTo(const sockaddr_un &addr, int backlog = -1)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (size_t(name.size()) >= sizeof(addr.sun_path)
-        || (memcpy(addr.sun_path, name.constData(), size_t(name.size())),
-            ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) != 0
         || (backlog >= 0 && ::listen(fd, backlog) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+inline int bindSocket(const QString &path, int backlog = -1)
+{
+    return bindTo(socketAddress(path), backlog);
+}
+
+// A connection to the socket at addr, or -1. System calls only: a forked child may call it.
+inline int connectTo(const sockaddr_un &addr)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) != 0) {
         ::close(fd);
         return -1;
     }

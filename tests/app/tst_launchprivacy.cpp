@@ -332,6 +332,7 @@ void tst_LaunchPrivacy::plantedByAnotherUser()
     const bool shared = planted.startsWith(QLatin1String("shared"));
     const QString place = shared ? temp.filePath(oldSharedName()) : socketPathFor(runtime.path());
     const QByteArray name = QFile::encodeName(place);
+    const sockaddr_un address = socketAddress(place);
     int pipe[2] = {-1, -1};
     QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
     pid_t planter = -1;
@@ -344,16 +345,8 @@ void tst_LaunchPrivacy::plantedByAnotherUser()
         const int bound = shared ? -1 : bindSocket(place);
         QVERIFY(shared || bound >= 0);
         planter = asNobody([&] {
-            int fd = bound;
-            if (fd < 0) {
-                fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un addr{};
-                addr.sun_family = AF_UNIX;
-                memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-                if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
-                    return 4;
-            }
-            return plantedListener(fd, pipe[1]);
+            const int fd = bound >= 0 ? bound : bindTo(address);
+            return fd < 0 ? 4 : plantedListener(fd, pipe[1]);
         });
         if (bound >= 0)
             ::close(bound);
@@ -436,14 +429,11 @@ void tst_LaunchPrivacy::listenerRefusesAnotherUser()
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
     QSignalSpy launched(&listener, &LaunchHandover::launched);
 
-    const QByteArray name = QFile::encodeName(path);
+    const sockaddr_un address = socketAddress(path);
     const QByteArray message = LaunchHandover::message({QStringLiteral("/tmp/a.curv")});
     const pid_t child = asNobody([&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+        const int fd = connectTo(address);
+        if (fd < 0)
             return 2; // could not even connect: the test shows nothing
         ::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL);
         char reply[2] = {};
@@ -502,15 +492,11 @@ void tst_LaunchPrivacy::listensAgainAfterItStopped()
 
     // A launch connects while this process has no file descriptor left to take the connection
     // with: Qt closes the server and removes its socket.
-    const QByteArray name = QFile::encodeName(path);
+    const sockaddr_un address = socketAddress(path);
     const pid_t child = ::fork();
     if (child == 0) {
         ::usleep(300000);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+        connectTo(address);
         ::sleep(2);
         ::_exit(0);
     }
