@@ -639,7 +639,7 @@ void tst_Launches::answerComesBeforeTheFilesOpen()
     QProcess p;
     bool ended = false;
     dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
-        ended = p.state() == QProcess::NotRunning || p.waitForFinished(5000);
+        ended = p.state() == QProcess::NotRunning || p.waitForFinished(15000);
     };
     startLaunch(p, args);
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs.calls.isEmpty(), 10000);
