@@ -6,7 +6,7 @@ int main(int argc, char *argv[])
     const QStringList files = app->arguments().mid(1);
     // Flexigraph runs already for this user on this display: it opens the files, and this
     // launch ends.
-    if (app->_HandToRunningProgram(files))
-        return 0;
+    if (const std::optional<int> status = app->_HandToRunningProgram(files))
+        return *status;
     return app->Run(files);
 }

@@ -30,7 +30,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -100,6 +99,9 @@ FlexApp::FlexApp(int &argc, char **argv) : QApplication(argc, argv)
     // not end the program; StartUp turns this on when it is done.
     setQuitOnLastWindowClosed(false);
     connect(this, &QCoreApplication::aboutToQuit, this, &FlexApp::Event_Close);
+    m_launchStep = new QTimer(this);
+    m_launchStep->setSingleShot(true);
+    connect(m_launchStep, &QTimer::timeout, this, &FlexApp::openWaitingLaunch);
 
     step("MenuBar");
     MenuBar();
@@ -188,7 +190,8 @@ int FlexApp::Run(const QStringList &files)
 void FlexApp::StartUp(const QStringList &files)
 {
     m_startingUp = true;
-    setQuitOnLastWindowClosed(false);
+    m_quitOnLastClose = false;
+    applyQuitRule();
     Event_Open();
     step("Documents");
     if (files.isEmpty()) {
@@ -197,23 +200,33 @@ void FlexApp::StartUp(const QStringList &files)
         for (const QString &f : files)
             Event_OpenDocument(f);
     }
-    const QList<QStringList> held = std::exchange(m_heldLaunches, {});
-    for (const QStringList &paths : held)
-        Event_LaunchedAgain(paths);
     if (std::exchange(m_checkAfterStartUp, false) && sparkle)
         QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
     m_startingUp = false;
-    setQuitOnLastWindowClosed(true);
+    m_quitOnLastClose = true;
+    applyQuitRule();
+    // Launches that came meanwhile open now; the program ends only after them if nothing could
+    // be opened (every file was refused).
+    if (m_waitingLaunches.isEmpty())
+        endIfNothingOpen();
+    else
+        m_launchStep->start(0);
+}
 
-    // Nothing could be opened (every file was refused): with no window there is nothing left to
-    // do, and no way for the user to end the program.
-    bool anyWindow = false;
+void FlexApp::applyQuitRule()
+{
+    setQuitOnLastWindowClosed(m_quitOnLastClose && m_waitingLaunches.isEmpty() && !m_openingLaunch);
+}
+
+void FlexApp::endIfNothingOpen()
+{
+    if (!m_running || !m_quitOnLastClose || m_startingUp || !m_waitingLaunches.isEmpty())
+        return;
     for (QWidget *w : topLevelWidgets()) {
         if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-            anyWindow = true;
+            return;
     }
-    if (!anyWindow && m_running)
-        quit();
+    quit();
 }
 
 void FlexApp::Event_Open()
@@ -273,57 +286,83 @@ void FlexApp::Event_Open()
     }
 }
 
-bool FlexApp::_HandToRunningProgram(const QStringList &files)
+std::optional<int> FlexApp::_HandToRunningProgram(const QStringList &files)
 {
     QStringList paths;
     for (const QString &f : files)
         paths << absolutePath(f);
     const QString socket = LaunchHandover::socketPath();
-
-    // Two launches at the same moment: the second waits here until the first listens.
-    QLockFile lock(socket + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(5000);
-    switch (LaunchHandover::send(socket, paths)) {
-    case LaunchHandover::Result::Taken:
-        return true;
-    case LaunchHandover::Result::NoAnswer:
-        qWarning("Flexigraph runs already but did not take the files; this one runs on its own.");
-        return false;
-    case LaunchHandover::Result::NobodyListens:
-        break;
-    }
-    if (!locked) {
-        qWarning("Flexigraph could not tell whether it runs already; this one runs on its own.");
-        return false;
+    if (socket.isEmpty()) {
+        // Anywhere else another user could listen in place of this program, or block its start.
+        qWarning("Flexigraph has no runtime folder of its own: later launches run on their own.");
+        return std::nullopt;
     }
     if (!m_launches) {
         m_launches = new LaunchHandover(this);
         connect(m_launches, &LaunchHandover::launched, this, &FlexApp::Event_LaunchedAgain);
     }
-    m_launches->listen(socket);
-    return false;
+    switch (m_launches->handOver(socket, paths)) {
+    case LaunchHandover::Start::HandedOver:
+        return 0;
+    case LaunchHandover::Start::NotTaken:
+        qWarning("Flexigraph runs already but did not take the files; they were not opened.");
+        return 1;
+    case LaunchHandover::Start::RunHere:
+        break;
+    }
+    return std::nullopt;
 }
 
 void FlexApp::Event_LaunchedAgain(const QStringList &absolutePaths)
 {
-    if (m_startingUp) {
-        m_heldLaunches.append(absolutePaths);
+    // Never from inside the socket's signal: from the top of the event loop.
+    m_waitingLaunches.append(WaitingLaunch{absolutePaths});
+    applyQuitRule();
+    if (!m_launchStep->isActive())
+        m_launchStep->start(0);
+}
+
+bool FlexApp::launchesMustWait() const
+{
+    // A question's asker waits on the stack for its answer (a nested loop), and a modal window
+    // waits for the user: a launch opened under either would act on what they are about, or ask
+    // a question of its own on top.
+    return m_startingUp || m_openingLaunch || m_quitting || insideNestedLoop()
+        || QGuiApplication::modalWindow();
+}
+
+void FlexApp::openWaitingLaunch()
+{
+    if (m_waitingLaunches.isEmpty())
+        return;
+    if (launchesMustWait()) {
+        m_launchStep->start(100);
         return;
     }
-    // From the top of the event loop, not from inside the socket's signal; start-up may have
-    // begun meanwhile.
-    QTimer::singleShot(0, this, [this, absolutePaths] {
-        if (m_startingUp) {
-            m_heldLaunches.append(absolutePaths);
-            return;
-        }
-        if (absolutePaths.isEmpty()) {
-            Event_NewDocument();
-            return;
-        }
-        for (const QString &path : absolutePaths)
-            Event_OpenDocument(path);
-    });
+    // One step at a time, each from the top of the event loop, so later launches are answered
+    // and the windows show while a long launch opens. Questions asked here wait for the user in
+    // loops of their own, in which launches that come meanwhile append to the list.
+    m_openingLaunch = true;
+    if (m_waitingLaunches.first().paths.isEmpty()) {
+        m_waitingLaunches.removeFirst();
+        Event_NewDocument();
+    } else if (!m_waitingLaunches.first().asked) {
+        m_waitingLaunches.first().asked = true;
+        if (!winOpenMultiple::MayOpenAtOnce(nullptr, m_waitingLaunches.first().paths.size()))
+            m_waitingLaunches.removeFirst();
+    } else {
+        const QString path = m_waitingLaunches.first().paths.takeFirst();
+        if (m_waitingLaunches.first().paths.isEmpty())
+            m_waitingLaunches.removeFirst();
+        Event_OpenDocument(path);
+    }
+    m_openingLaunch = false;
+    if (!m_waitingLaunches.isEmpty()) {
+        m_launchStep->start(0);
+        return;
+    }
+    applyQuitRule();
+    endIfNothingOpen();
 }
 
 void FlexApp::Event_EnableMenuItems()
@@ -735,7 +774,7 @@ bool FlexApp::OpenFile(const QString &path)
 
     const CurveFileRead r = CurveFile::read(path);
     if (r.kind == CurveFileRead::Kind::Rejected) {
-        Dialogs::message(nullptr, r.message);
+        Dialogs::message(nullptr, r.message, r.detail);
         return false;
     }
     if (!r.message.isEmpty())

@@ -10,8 +10,9 @@
 // loop (Run): the open event (updater, window tabbing, preference defaults, console connection,
 // splash), then the files named on the command line, in order, or else one new document window;
 // only then does the updater's background check start.
-// The program ends when its last window closes, but not while that start-up is still running.
-// Quit closes the windows one at a time through their own questions (QuitApplication).
+// The program ends when its last window closes, but not while that start-up is still running, nor
+// while a later launch waits to be opened. Quit closes the windows one at a time through their
+// own questions (QuitApplication).
 //
 // Environment switches for tests and scripts: FLEXIGRAPH_NO_SPLASH=1 skips the splash,
 // FLEXIGRAPH_NO_UPDATE_CHECK=1 skips the background update check.
@@ -30,6 +31,7 @@
 
 class LaunchHandover;
 class MainMenuBar;
+class QTimer;
 class Updater;
 class cCurve;
 
@@ -90,12 +92,18 @@ public:
 
     // --- One running program per user and display ------------------------------------------------
     // A launch while Flexigraph already runs for this user on this display hands its files (none:
-    // it wants a new window) to that program and returns true: this process then ends. Otherwise
-    // this process becomes the one that later launches reach, and the result is false.
-    bool _HandToRunningProgram(const QStringList &files);
-    // A later launch's files open one by one as the files the system hands over do
-    // (Event_OpenDocument); a launch without files gets a new document window. Held back while
-    // start-up runs, and opened once it has opened its own windows.
+    // it wants a new window) to that program, and this process then ends with the status given:
+    // 0 once the running program has them, 1 when it did not take them in time (see
+    // LaunchHandover::handOver; a launch that reached the running program never runs a second
+    // one). Otherwise nothing: this process runs, and becomes the one that later launches reach
+    // when it can.
+    std::optional<int> _HandToRunningProgram(const QStringList &files);
+    // A later launch, waiting to be opened: its files open one by one as the files the system
+    // hands over do (Event_OpenDocument), after the user agreed when there are more than the
+    // open-multiple window opens without asking; a launch without files gets a new document
+    // window. Launches open in the order they came, and never inside something that waits for
+    // the user: while start-up runs, a question or modal window is up, or a quit is under way,
+    // they wait, and open once it is over. The program does not end on its own while one waits.
     void Event_LaunchedAgain(const QStringList &absolutePaths);
     // Where later launches reach this program; none until _HandToRunningProgram made it listen.
     LaunchHandover *launchHandover() const { return m_launches; }
@@ -147,6 +155,14 @@ public:
 
 private:
     static void step(const char *name);
+    // Quitting on the last window's close: only once start-up is over and no launch waits.
+    void applyQuitRule();
+    // With start-up over and no launch waiting, a program without a window ends: nothing is left
+    // to do, and the user has no way to end it.
+    void endIfNothingOpen();
+    bool launchesMustWait() const;
+    // One step of the launches waiting: a question, a file or a new window.
+    void openWaitingLaunch();
     bool continueQuit();
     void endQuit();
     // Whether the event loop runs inside another one: some caller waits for a dialog's answer.
@@ -166,5 +182,13 @@ private:
     QList<QPointer<winCurveEditor>> m_quitAsking;
     QMetaObject::Connection m_quitWatch;
     LaunchHandover *m_launches = nullptr;
-    QList<QStringList> m_heldLaunches; // launches that came while start-up ran
+    struct WaitingLaunch
+    {
+        QStringList paths;  // those not opened yet
+        bool asked = false; // the user was asked about opening this many at once
+    };
+    QList<WaitingLaunch> m_waitingLaunches; // oldest first
+    QTimer *m_launchStep = nullptr;
+    bool m_openingLaunch = false;
+    bool m_quitOnLastClose = false; // start-up is over
 };

@@ -4,20 +4,27 @@
 // hands over the absolute paths of its files and ends, and the running program opens them as it
 // opens any file the system hands it.
 //
-// The socket lives in the user's runtime folder (XDG_RUNTIME_DIR, readable by that user alone),
-// is itself reachable by its owner only, and is named for the user and the display, so each
-// desktop session has its own. A socket file left by a program that ended without closing it
-// answers nobody; whoever starts next replaces it.
+// The hand-over is private to its user. The socket and the lock that keeps two starts apart live
+// only in the user's runtime folder, and only when that folder is a real folder of this user that
+// nobody else may enter (privateFolder); without one there is no hand-over, and every launch runs
+// on its own. Each side asks the system who the other is: a launch hands nothing to a listener of
+// another user, and the listener takes nothing from one. The socket is named for the user and the
+// display, so each desktop session has its own. A socket file left by a program that ended without
+// closing it answers nobody; whoever starts next replaces it.
 //
-// What travels is one message per launch: the 8 bytes "FLXOPEN1", the payload's length as a
-// 32-bit big-endian number, then the payload, each path in UTF-8 followed by a NUL byte (no paths:
-// the launch wants a new window). The listener answers "OK" and closes once it has taken a
-// message. It takes paths and nothing else: a message longer than MaxBytes or holding more than
-// MaxFiles paths, a path that is not absolute, longer than MaxPathBytes or not UTF-8, and a sender
-// that has not finished its message within timeoutMs, are dropped without an answer.
+// What travels on one connection is one launch, in one or more parts. Each part is 8 bytes,
+// "FLXMORE1" when more parts follow and "FLXOPEN1" for the last, the payload's length as a 32-bit
+// big-endian number, then the payload, each path in UTF-8 followed by a NUL byte (a launch of no
+// paths, one empty last part, wants a new window). A part holds at most MaxFiles paths and MaxBytes
+// of payload; a launch has at most MaxParts parts. The listener answers "OK" and closes once it has
+// the last part, and only then opens anything, so an answer never waits for files to open. It takes
+// paths and nothing else: a part that breaks these rules, a path that is not absolute, longer than
+// MaxPathBytes or not UTF-8, and a sender that has not finished its launch within timeoutMs are
+// dropped without an answer, and with them every part of that launch. At most MaxConnections
+// connections are open at once; more are closed as they come.
 
+#include <QDeadlineTimer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +32,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 class LaunchHandover : public QObject
 {
@@ -34,43 +42,63 @@ public:
     static constexpr qint64 MaxBytes = 256 * 1024;
     static constexpr int MaxFiles = 1000;
     static constexpr qint64 MaxPathBytes = 4096;
+    // Far more than a command line can hold.
+    static constexpr int MaxParts = 256;
+    static constexpr int MaxConnections = 16;
 
-    // Where the program of this user on this display listens.
+    // The user's runtime folder as Qt finds it, when it is a folder (not a link) that belongs to
+    // this user and that nobody else may read, write or enter; else empty.
+    static QString privateFolder();
+    // Where the program of this user on this display listens; empty without a private folder.
     static QString socketPath();
 
-    enum class Result {
-        Taken,         // the running program has the paths
-        NobodyListens, // no program runs (no socket, or one left behind by a program that ended)
-        NoAnswer,      // a program listens but did not take them
-    };
-    // Hands the paths (absolute) to the program listening at socketPath, waiting at most
-    // timeoutMs for each step.
-    static Result send(const QString &socketPath, const QStringList &absolutePaths,
-                       int timeoutMs = 5000);
-
-    // The message for the paths, and the paths of a payload (the bytes after the length); nothing
-    // for a payload that breaks the rules above.
+    // The parts the paths travel in, in order; one empty part for no paths.
+    static QList<QStringList> parts(const QStringList &absolutePaths);
+    // The bytes of a whole launch: each of its parts framed, all but the last marked "more".
     static QByteArray message(const QStringList &absolutePaths);
+    // The paths of one part's payload (the bytes after the length); nothing for a payload that
+    // breaks the rules above.
     static std::optional<QStringList> paths(const QByteArray &payload);
 
     explicit LaunchHandover(QObject *parent = nullptr);
     ~LaunchHandover() override;
 
-    // Listens at socketPath, first removing a socket file that is there (call it only when send()
-    // found nobody listening, and while holding the lock that keeps two starts apart).
+    enum class Start {
+        HandedOver, // the running program has the paths: this launch ends
+        RunHere,    // this process runs and opens the paths itself
+        NotTaken,   // a program of this user listens but did not take them in time
+    };
+    // A launch: hands the paths (absolute) to the program listening at socketPath. When nobody
+    // listens there, this object listens instead (RunHere), unless another start holds the lock
+    // for longer than the wait; a listener of another user is never handed anything (RunHere,
+    // without listening). A program that answers slowly is waited for as long as `patienceMs`,
+    // and one that closes without an answer is asked again: it may be busy, or ending.
+    Start handOver(const QString &socketPath, const QStringList &absolutePaths);
+
+    // Listens at socketPath, first removing a socket file that is there (call it only when nobody
+    // listens there, while holding the lock that keeps two starts apart). Should the listening
+    // stop (Qt closes a server that cannot accept, when the process runs out of file
+    // descriptors), it starts again once it can.
     bool listen(const QString &socketPath);
     bool isListening() const;
 
     // How long a later launch may take to say what it wants.
     int timeoutMs = 5000;
+    // How long a launch waits for the running program's answer, in all.
+    int patienceMs = 60000;
 
 signals:
     // A later launch handed over these absolute paths; none when it wants a new window.
     void launched(const QStringList &absolutePaths);
 
 private:
+    struct Incoming;
+    bool admit(qintptr descriptor) const;
     void accept();
-    void read(QLocalSocket *socket);
+    void read(QLocalSocket *socket, Incoming &state);
+    void listenAgain();
 
     QLocalServer *m_server = nullptr;
+    QString m_socketPath;
+    QTimer *m_watch = nullptr;
 };

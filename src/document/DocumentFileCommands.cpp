@@ -62,6 +62,7 @@ struct CurveFileTop
     QJsonObject root;
     QString kind;
     QString refusal;
+    QString detail; // under the refusal: the path of a file that could not be read
 };
 
 CurveFileTop readCurveFileTop(const QString &path)
@@ -73,6 +74,7 @@ CurveFileTop readCurveFileTop(const QString &path)
         break;
     case CurveFile::FileBytes::Failure::Unreadable:
         top.refusal = QLatin1String(CurveFile::ReadError);
+        top.detail = CurveFile::ShownPath(path);
         return top;
     case CurveFile::FileBytes::Failure::TooLarge:
         top.refusal = QLatin1String(CurveFile::NotRecognized);
@@ -309,8 +311,8 @@ bool winCurveEditor::_FileSaveInto_Action()
         return false;
     const QString file = QFileInfo(chosen).absoluteFilePath();
 
-    const auto refuse = [this](const QString &text) {
-        Dialogs::message(this, text);
+    const auto refuse = [this](const QString &text, const QString &detail = QString()) {
+        Dialogs::message(this, text, detail);
         return false;
     };
 
@@ -324,7 +326,7 @@ bool winCurveEditor::_FileSaveInto_Action()
 
     const CurveFileTop top = readCurveFileTop(file);
     if (!top.refusal.isEmpty())
-        return refuse(top.refusal);
+        return refuse(top.refusal, top.detail);
     const QJsonObject &root = top.root;
 
     // The file's entries in order; those that are no readable curve are written back as they
@@ -424,8 +426,8 @@ bool winCurveEditor::_FileImport_Action()
     if (chosen.isEmpty())
         return false;
 
-    const auto refuse = [this](const QString &text) {
-        Dialogs::message(this, text);
+    const auto refuse = [this](const QString &text, const QString &detail = QString()) {
+        Dialogs::message(this, text, detail);
         return false;
     };
     const auto take = [this](std::shared_ptr<cCurve> guide) {
@@ -436,7 +438,7 @@ bool winCurveEditor::_FileImport_Action()
 
     const CurveFileTop top = readCurveFileTop(chosen);
     if (!top.refusal.isEmpty())
-        return refuse(top.refusal);
+        return refuse(top.refusal, top.detail);
     const QJsonObject &root = top.root;
 
     if (top.kind == QLatin1String("FlexigraphCurve")) {

@@ -29,6 +29,11 @@ CurveFileRead rejected(const char *message)
 
 } // namespace
 
+QString ShownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
 QString NativePath(const QString &path)
 {
     const QFileInfo info(path);
@@ -97,8 +102,11 @@ CurveFileRead read(const QString &path)
     switch (file.failure) {
     case FileBytes::Failure::None:
         break;
-    case FileBytes::Failure::Unreadable:
-        return rejected(ReadError);
+    case FileBytes::Failure::Unreadable: {
+        CurveFileRead r = rejected(ReadError);
+        r.detail = ShownPath(path);
+        return r;
+    }
     case FileBytes::Failure::TooLarge:
         return rejected(NotRecognized);
     }

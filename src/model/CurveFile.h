@@ -25,6 +25,7 @@ struct CurveFileRead
     };
     Kind kind = Kind::Rejected;
     QString message;
+    QString detail; // shown under the message: the file's path when it could not be read
 
     QJsonObject object;            // Curve: the file's object as parsed
     std::shared_ptr<cCurve> curve; // Curve: a new curve read from it
@@ -43,6 +44,9 @@ inline constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
 inline const char *const ReadError = "File read error.";
 inline const char *const NotRecognized = "This is not a file that Flexigraph recognizes.";
 inline const char *const NewerCurve = "This curve was made with a newer version of flexigraph.";
+
+// A file's path as the user is shown it: absolute and clean, links left as named.
+QString ShownPath(const QString &path);
 
 // The path by which two names of one file compare equal: the canonical path of a file that
 // exists (links resolved), else the cleaned absolute path. Case-sensitive, as Linux names are.

@@ -91,11 +91,15 @@ void configure(QFileDialog &d, const FileRequest &r)
 class QtProvider final : public Provider
 {
 public:
-    void message(QWidget *parent, const QString &text) override
+    void message(QWidget *parent, const QString &text, const QString &detail) override
     {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Flexigraph"), text, QMessageBox::Ok,
                         parent);
         box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(detail);
+        // A detail such as a file's name is shown as it is, never read as markup.
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
         if (parent)
             box.setWindowModality(Qt::WindowModal);
         box.exec();

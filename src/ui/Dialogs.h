@@ -54,8 +54,9 @@ class Provider
 public:
     virtual ~Provider();
 
-    // A message with an OK button; returns once it is dismissed.
-    virtual void message(QWidget *parent, const QString &text) = 0;
+    // A message with an OK button; returns once it is dismissed. The detail, when there is one,
+    // shows under the text (a file's path, say).
+    virtual void message(QWidget *parent, const QString &text, const QString &detail) = 0;
     virtual Answer alert(QWidget *parent, const Alert &alert) = 0;
     // The chosen file's full path, or empty when the user cancelled.
     virtual QString saveFile(QWidget *parent, const FileRequest &request) = 0;
@@ -74,9 +75,9 @@ Provider &provider();
 // Installs `p` (not owned) for every later call; nullptr restores Qt's dialogs.
 void setProvider(Provider *p);
 
-inline void message(QWidget *parent, const QString &text)
+inline void message(QWidget *parent, const QString &text, const QString &detail = QString())
 {
-    provider().message(parent, text);
+    provider().message(parent, text, detail);
 }
 inline Answer alert(QWidget *parent, const Alert &a)
 {

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class ScriptedDialogs final : public Dialogs::Provider
 {
 public:
@@ -30,6 +32,7 @@ public:
         QPointer<QWidget> parent;
         bool hadParent = false;
         QString text;              // message text, alert message, colour title, or URL
+        QString detail;            // messages: the detail under the text
         Dialogs::Alert alert;      // alerts
         Dialogs::FileRequest file; // file dialogs
         QColor initial;            // colour picker
@@ -42,6 +45,10 @@ public:
     bool urlOpens = true;
     QList<Call> calls;
     int beeps = 0; // alert sounds asked for; they are no dialog and no call
+    // The user's time to think: runs while a message or an alert is up, before its answer, with
+    // the call. What it does happens while the question waits; it may run an event loop, as a
+    // real dialog does.
+    std::function<void(const Call &)> whileAsking;
 
     ScriptedDialogs() { Dialogs::setProvider(this); }
     ~ScriptedDialogs() override { Dialogs::setProvider(nullptr); }
@@ -49,17 +56,19 @@ public:
     ScriptedDialogs(const ScriptedDialogs &) = delete;
     ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
 
-    void message(QWidget *parent, const QString &text) override
+    void message(QWidget *parent, const QString &text, const QString &detail) override
     {
-        record(Kind::Message, parent, text);
+        record(Kind::Message, parent, text).detail = detail;
+        asking();
     }
 
     Dialogs::Answer alert(QWidget *parent, const Dialogs::Alert &a) override
     {
-        Call &c = record(Kind::Alert, parent, a.message);
-        c.alert = a;
+        record(Kind::Alert, parent, a.message).alert = a;
+        const qsizetype index = calls.size() - 1;
+        asking();
         if (answers.isEmpty()) {
-            c.unexpected = true;
+            calls[index].unexpected = true;
             return Dialogs::Answer::Cancel;
         }
         return answers.dequeue();
@@ -117,6 +126,14 @@ public:
     }
 
 private:
+    void asking()
+    {
+        if (whileAsking) {
+            const Call asked = calls.last(); // the hook may add calls of its own
+            whileAsking(asked);
+        }
+    }
+
     Call &record(Kind kind, QWidget *parent, const QString &text)
     {
         Call c;

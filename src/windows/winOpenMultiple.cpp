@@ -193,6 +193,7 @@ void winOpenMultiple::Event_Open()
 
 void winOpenMultiple::UpdateList()
 {
+    ++m_fills;
     m_filling = true;
     m_list->clear();
     for (qsizetype i = 0; i < curves.size(); ++i) {
@@ -272,24 +273,33 @@ void winOpenMultiple::btnOpen_Action()
             places << row->data(0, RowPositionRole).toLongLong();
         }
     }
-    if (texts.size() > MaxWindowsWithoutAsking) {
-        Dialogs::Alert alert;
-        alert.icon = Dialogs::Icon::Caution;
-        alert.message = QStringLiteral("Do you want to open %1 curves at once?").arg(texts.size());
-        alert.explanation =
-            QStringLiteral("Each curve opens in a window of its own. Opening this "
-                           "many windows can take a long time and a lot of memory.");
-        alert.actionCaption = QStringLiteral("Open %1 Curves").arg(texts.size());
-        alert.cancelVisible = true;
-        // Cancel opens nothing and leaves the rows as they are, to tick fewer.
-        if (Dialogs::alert(this, alert) != Dialogs::Answer::Action)
-            return;
-    }
+    // The question waits for the user, and the window may be filled again meanwhile: what opens
+    // is what was asked about, and rows of a later fill stay for the user to pick from.
+    const QString from = file;
+    const bool copies = openAsCopy;
+    const int fill = m_fills;
+    if (!MayOpenAtOnce(this, texts.size()))
+        return; // Cancel opens nothing and leaves the rows as they are, to tick fewer
     if (!texts.isEmpty()) {
         if (AppCore *app = App())
-            app->OpenCollectionCurves(texts, file, openAsCopy, places);
+            app->OpenCollectionCurves(texts, from, copies, places);
     }
-    done(QDialog::Accepted);
+    if (fill == m_fills)
+        done(QDialog::Accepted);
+}
+
+bool winOpenMultiple::MayOpenAtOnce(QWidget *parent, qsizetype windows)
+{
+    if (windows <= MaxWindowsWithoutAsking)
+        return true;
+    Dialogs::Alert alert;
+    alert.icon = Dialogs::Icon::Caution;
+    alert.message = QStringLiteral("Do you want to open %1 curves at once?").arg(windows);
+    alert.explanation = QStringLiteral("Each curve opens in a window of its own. Opening this "
+                                       "many windows can take a long time and a lot of memory.");
+    alert.actionCaption = QStringLiteral("Open %1 Curves").arg(windows);
+    alert.cancelVisible = true;
+    return Dialogs::alert(parent, alert) == Dialogs::Answer::Action;
 }
 
 void winOpenMultiple::btnCancel_Action()

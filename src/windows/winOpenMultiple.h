@@ -7,8 +7,9 @@
 // mouse editing and undo stay in force but never reach the rows. Open hands the ticked rows'
 // texts and places in the file to the application (AppCore::OpenCollectionCurves), which decides
 // the document window of each, then the window closes; more than 50 rows are handed over only once
-// the user confirms (Cancel there leaves the window as it was). Cancel, Escape and the window
-// manager's close only close it.
+// the user confirms (Cancel there leaves the window as it was), and then those rows of that file,
+// whatever happened while the question was up. Cancel, Escape and the window manager's close only
+// close it.
 //
 // One exists at a time: instance() returns the open window or makes a new one and never shows
 // it; a window that has closed is never returned again. It is application-modal while shown.
@@ -80,6 +81,11 @@ public:
     // button and the Select All box are recounted from the new rows.
     void UpdateList();
 
+    // Whether `windows` windows may open at once: yes without a word up to 50, else the user's
+    // answer to a question (a sheet on `parent`, if given). Hundreds of windows take seconds and
+    // a great deal of memory to open.
+    static bool MayOpenAtOnce(QWidget *parent, qsizetype windows);
+
     // The handlers the controls' events reach.
     void list_Change();
     void list_CellAction();
@@ -121,6 +127,7 @@ private:
 
     bool m_filling = false; // rows or ticks are being set by code: no recount per row
     bool m_closed = false;
+    int m_fills = 0; // how often the rows were made
 
     static QPointer<winOpenMultiple> m_open;
 };

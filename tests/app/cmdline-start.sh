@@ -2,8 +2,8 @@
 # cmdline-start.sh PROGRAM: starts Flexigraph on a headless X server, as a desktop would start it
 # for files, and checks the windows it opens: two curve files on the command line give two
 # document windows titled after the files, in no particular stacking; no file gives one new
-# window; a launch while the program runs hands its file to it. Exits 77 (skipped) when there is no
-# X server to run.
+# window; a launch while the program runs hands its file to it, also while the splash is still up.
+# Exits 77 (skipped) when there is no X server to run.
 set -euo pipefail
 program=$1
 if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
@@ -68,29 +68,38 @@ cat "$work/none.txt"
 [ "$(wc -l <"$work/none.txt")" -eq 1 ] || { echo "expected one window"; fail=1; }
 grep -q '"untitled' "$work/none.txt" || { echo "no new untitled window"; fail=1; }
 
-# A second launch while the program runs: it hands a.curv over and ends (its status in OUT.rc);
-# the running program shows the file next to its untitled window.
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-  out=$1 program=$2 file=$3
-  "$program" &
-  pid=$!
-  for _ in $(seq 1 200); do
-    [ "$(xwininfo -root -children 2>/dev/null | grep -c "(\"flexigraph\" ")" -ge 1 ] && break
-    sleep 0.1
-  done
-  timeout 20 "$program" "$file"
-  echo $? >"$out.rc"
-  for _ in $(seq 1 100); do
+# hand_over OUT SPLASH FIRST SECOND: starts the program with FIRST (none when empty; with its
+# splash when SPLASH is 1), launches it again with SECOND as soon as a window of it shows, and
+# keeps the second launch's status in OUT.rc, the windows once SECOND's shows (or after 15 s) in
+# OUT, and "gone" in OUT.first when the first program ended.
+hand_over() {
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    out=$1 program=$2 splash=$3 first=$4 second=$5
+    [ "$splash" = 1 ] && no_splash= || no_splash=1
+    FLEXIGRAPH_NO_SPLASH=$no_splash "$program" ${first:+"$first"} &
+    pid=$!
+    for _ in $(seq 1 400); do
+      xwininfo -root -children 2>/dev/null | grep -q "(\"flexigraph\" " && break
+      sleep 0.05
+    done
+    timeout 20 "$program" "$second"
+    echo $? >"$out.rc"
+    for _ in $(seq 1 150); do
+      xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
+      grep -q "\"${second##*/}\"" "$out" && break
+      sleep 0.1
+    done
+    sleep 0.5
     xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
-    [ "$(wc -l <"$out")" -ge 2 ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-  xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
-  kill -0 "$pid" 2>/dev/null || echo gone >"$out.first"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-' run "$work/again.txt" "$program" "$work/a.curv"
+    kill -0 "$pid" 2>/dev/null || echo gone >"$out.first"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  ' run "$1" "$program" "$2" "$3" "$4"
+}
+
+# A second launch while the program runs: it hands a.curv over and ends; the running program shows
+# the file next to its untitled window.
+hand_over "$work/again.txt" 0 "" "$work/a.curv"
 echo "== flexigraph, then flexigraph a.curv"
 cat "$work/again.txt"
 [ "$(cat "$work/again.txt.rc")" = 0 ] || { echo "the second launch did not end at once"; fail=1; }
@@ -98,5 +107,15 @@ cat "$work/again.txt"
 [ "$(wc -l <"$work/again.txt")" -eq 2 ] || { echo "expected two windows"; fail=1; }
 grep -q '"untitled' "$work/again.txt" || { echo "the running program's window went"; fail=1; }
 grep -q '"a.curv"' "$work/again.txt" || { echo "no window titled a.curv"; fail=1; }
+
+# A launch while the running program still shows its splash: held until start-up is over, then
+# opened next to the program's own file.
+hand_over "$work/splash.txt" 1 "$work/a.curv" "$work/b.curv"
+echo "== flexigraph a.curv (splash), then flexigraph b.curv"
+cat "$work/splash.txt"
+[ "$(cat "$work/splash.txt.rc")" = 0 ] || { echo "the second launch did not end at once"; fail=1; }
+[ ! -e "$work/splash.txt.first" ] || { echo "the running program ended"; fail=1; }
+grep -q '"a.curv"' "$work/splash.txt" || { echo "no window titled a.curv"; fail=1; }
+grep -q '"b.curv"' "$work/splash.txt" || { echo "the launch during the splash never opened"; fail=1; }
 
 exit $fail

@@ -1,34 +1,39 @@
 // A second launch while Flexigraph runs: the launch hands its files to the running program, which
 // opens them as it opens any file the system hands it, and the launch ends. Two real processes:
 // this test as the running program with the built program as the later launch, and the built
-// program twice, once over a socket a crashed run left behind. Then what the listener refuses.
+// program twice, once over a socket a crashed run left behind. A launch that comes while the
+// running program starts up or waits for its user opens once that is over, never inside it, and
+// never gets lost; the running program answers before it opens anything, and a launch waits for a
+// busy one rather than run a second program. Then what the listener refuses.
 
 #include "AppFixture.h"
+#include "LaunchFixture.h"
 
 #include "app/FlexApp.h"
 #include "app/LaunchHandover.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "ui/ScriptedDialogs.h"
+#include "windows/winAbout.h"
+#include "windows/winOpenMultiple.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
-const char curveText[] =
-    R"({"object":"FlexigraphCurve","version":1.0,"id":%1,"label":"Curve %1","data":{"mode":"bezier","controlPoints":[{"x":0.3,"y":0.6}]}})";
+const QString readError = QStringLiteral("File read error.");
+const QString reopen = QStringLiteral("You are about to reopen this file!");
 
 QList<winCurveEditor *> liveWindows()
 {
@@ -40,64 +45,39 @@ QList<winCurveEditor *> liveWindows()
     return out;
 }
 
-// The environment of a launch of the built program: this display, its runtime folder, a home
-// and preferences of its own, no splash and no update check.
-QProcessEnvironment launchEnvironment(const QString &runtimeDir, const QString &home)
+QStringList titles()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("FLEXIGRAPH_NO_SPLASH"), QStringLiteral("1"));
-    env.insert(QStringLiteral("FLEXIGRAPH_NO_UPDATE_CHECK"), QStringLiteral("1"));
-    return env;
+    QStringList out;
+    for (winCurveEditor *w : liveWindows())
+        out << w->Title();
+    return out;
 }
 
-// The socket a program started with this runtime folder listens on.
-QString socketPathFor(const QString &runtimeDir)
+winOpenMultiple *shownPicker()
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
-    const QString path = LaunchHandover::socketPath();
-    qputenv("XDG_RUNTIME_DIR", saved);
-    return path;
-}
-
-// A socket file with nobody behind it, as a program that was killed leaves it.
-bool leaveStaleSocket(const QString &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (size_t(name.size()) >= sizeof(addr.sun_path)) {
-        ::close(fd);
-        return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *pick = qobject_cast<winOpenMultiple *>(w);
+        if (pick && pick->isVisible() && !pick->isClosed())
+            return pick;
     }
-    memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
-    ::close(fd);
-    return bound && QFile::exists(path);
+    return nullptr;
 }
 
-// Whether something accepts connections at path.
-bool listening(const QString &path)
+// Changes the curve number the way a user does, so the window has unsaved changes.
+void changeTheNumber(winCurveEditor *w)
 {
-    QLocalSocket s;
-    s.connectToServer(path);
-    const bool up = s.waitForConnected(500);
-    s.abort();
-    return up;
+    w->activateWindow();
+    QTest::mouseClick(w->tfCurveNumber(), Qt::LeftButton);
+    QTest::keyClick(w->tfCurveNumber(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->tfCurveNumber(), QStringLiteral("77"));
+    QTest::keyClick(w->tfCurveNumber(), Qt::Key_Tab); // the field commits as it is left
 }
 
-QByteArray header(const QByteArray &magic, quint32 length)
+QStringList numbered(const QString &pattern, int count)
 {
-    QByteArray out = magic;
-    out.resize(12);
-    qToBigEndian(length, out.data() + 8);
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << pattern.arg(i, 4, 10, QLatin1Char('0'));
     return out;
 }
 
@@ -118,11 +98,29 @@ private slots:
     void listenerTakesPathsOnly_data();
     void listenerTakesPathsOnly();
 
+    void launchDuringStartUp_data();
+    void launchDuringStartUp();
+    void twoLaunchesOfAChangedFileAskInTurn();
+    void launchDuringThePickersQuestion_data();
+    void launchDuringThePickersQuestion();
+    void launchWhileThePickerIsUp();
+
+    void answerComesBeforeTheFilesOpen_data();
+    void answerComesBeforeTheFilesOpen();
+    void manyFilesAskFirst_data();
+    void manyFilesAskFirst();
+    void busyProgramIsWaitedFor();
+    void handOver_data();
+    void handOver();
+
 private:
     QString writeCurve(const QString &name, int id);
-    // Runs the built program with args in `dir`; false when it did not end, or not with 0, within
-    // a few seconds.
+    QString writeCollection(const QString &name, int curves);
+    // Runs the built program with args in `dir`, waiting in an event loop of its own as a dialog
+    // does; false when it did not end, or not with 0, within a few seconds.
     bool launch(const QStringList &args, const QString &runtimeDir, QString *errors = nullptr);
+    // Starts the built program with args in `dir` and returns at once.
+    void startLaunch(QProcess &p, const QStringList &args);
 
     QTemporaryDir dir;
     QTemporaryDir runtime; // where this test, as the running program, listens
@@ -157,8 +155,28 @@ QString tst_Launches::writeCurve(const QString &name, int id)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    f.write(QString::fromLatin1(curveText).arg(id).toUtf8());
+    f.write(QString::fromLatin1(curveFileText).arg(id).toUtf8());
     return path;
+}
+
+QString tst_Launches::writeCollection(const QString &name, int curves)
+{
+    QByteArray entries;
+    for (int i = 1; i <= curves; ++i)
+        entries += (i > 1 ? "," : "") + QString::fromLatin1(curveFileText).arg(i).toUtf8();
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + entries + "]}");
+    return path;
+}
+
+void tst_Launches::startLaunch(QProcess &p, const QStringList &args)
+{
+    p.setProcessEnvironment(launchEnvironment(runtime.path(), home.path()));
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(FLEXIGRAPH_PROGRAM), args);
 }
 
 bool tst_Launches::launch(const QStringList &args, const QString &runtimeDir, QString *errors)
@@ -284,7 +302,7 @@ void tst_Launches::builtProgramTwice()
     const QString socket = socketPathFor(ownRuntime.path());
     if (staleSocket) {
         QVERIFY(leaveStaleSocket(socket));
-        QCOMPARE(LaunchHandover::send(socket, {}, 1000), LaunchHandover::Result::NobodyListens);
+        QVERIFY(!listening(socket));
     }
 
     // The first launch runs on, with its untitled window.
@@ -335,12 +353,39 @@ void tst_Launches::listenerTakesPathsOnly_data()
     QTest::newRow("a path longer than a path can be")
         << LaunchHandover::message({"/" + QString(int(LaunchHandover::MaxPathBytes), 'a')}) << false
         << QStringList{};
-    QStringList many;
-    for (int i = 0; i <= LaunchHandover::MaxFiles; ++i)
-        many << QStringLiteral("/f");
-    QTest::newRow("too many paths") << LaunchHandover::message(many) << false << QStringList{};
     QTest::newRow("a sender that stops halfway")
         << LaunchHandover::message({"/tmp/a.curv"}).left(15) << false << QStringList{};
+
+    // A launch larger than one part holds travels in several; each part keeps the limits.
+    const auto part = [](const QByteArray &magic, const QStringList &paths) {
+        QByteArray payload;
+        for (const QString &p : paths)
+            payload += p.toUtf8() + '\0';
+        return header(magic, quint32(payload.size())) + payload;
+    };
+    const QStringList most = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles);
+    const QStringList many = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles + 1);
+    QTest::newRow("as many paths as one part holds")
+        << LaunchHandover::message(most) << true << most;
+    QTest::newRow("one path more, in two parts") << LaunchHandover::message(many) << true << many;
+    QTest::newRow("more paths in one part than it may hold")
+        << part("FLXOPEN1", many) << false << QStringList{};
+    // Each path near the longest a path can be: 64 of them fill a part.
+    QStringList heavy;
+    for (int i = 0; i < 100; ++i)
+        heavy << QStringLiteral("/%1/").arg(i, 3, 10, QLatin1Char('0')) + QString(4000, 'n');
+    QTest::newRow("more bytes than one part holds, in two parts")
+        << LaunchHandover::message(heavy) << true << heavy;
+    QTest::newRow("a launch whose last part never comes")
+        << part("FLXMORE1", {"/tmp/a.curv"}) << false << QStringList{};
+    QByteArray endless;
+    for (int i = 0; i <= LaunchHandover::MaxParts; ++i)
+        endless += part("FLXMORE1", {"/f"});
+    QTest::newRow("more parts than a launch may have")
+        << endless + part("FLXOPEN1", {"/g"}) << false << QStringList{};
+    QTest::newRow("a part of another kind")
+        << part("FLXMORE2", {"/tmp/a.curv"}) + part("FLXOPEN1", {"/tmp/b.curv"}) << false
+        << QStringList{};
 }
 
 void tst_Launches::listenerTakesPathsOnly()
@@ -368,6 +413,345 @@ void tst_Launches::listenerTakesPathsOnly()
     QCOMPARE(launched.size(), taken ? 1 : 0);
     if (taken)
         QCOMPARE(launched.first().first().toStringList(), paths);
+}
+
+void tst_Launches::launchDuringStartUp_data()
+{
+    QTest::addColumn<QString>("during");         // "splash" or "message"
+    QTest::addColumn<QStringList>("startFiles"); // the running program's own command line
+    QTest::addColumn<QStringList>("args");       // the later launch's
+    QTest::addColumn<QStringList>("windows");    // once all is open; none: the program ends
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("during the splash") << "splash" << QStringList{"a.curv"} << QStringList{"b.curv"}
+                                       << QStringList{"a.curv", "b.curv"} << QStringList{};
+    QTest::newRow("during the splash, for a new window")
+        << "splash" << QStringList{"a.curv"} << QStringList{} << QStringList{"a.curv", "untitled"}
+        << QStringList{};
+    QTest::newRow("during a start-up message")
+        << "message" << QStringList{"missing.curv"} << QStringList{"b.curv"}
+        << QStringList{"b.curv"} << QStringList{readError};
+    QTest::newRow("during a start-up message, a file that does not open either")
+        << "message" << QStringList{"missing.curv"} << QStringList{"gone.curv"} << QStringList{}
+        << QStringList{readError, readError};
+}
+
+void tst_Launches::launchDuringStartUp()
+{
+    QFETCH(QString, during);
+    QFETCH(QStringList, startFiles);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, windows);
+    QFETCH(QStringList, messages);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    writeCurve(QStringLiteral("b.curv"), 2);
+    if (during == QLatin1String("splash"))
+        qunsetenv("FLEXIGRAPH_NO_SPLASH");
+    ScriptedDialogs dialogs;
+    bool launched = false;
+    bool handedOver = false;
+    QString errors;
+    const auto launchNow = [&] {
+        if (std::exchange(launched, true))
+            return;
+        handedOver = launch(args, runtime.path(), &errors);
+    };
+    if (during == QLatin1String("message"))
+        dialogs.whileAsking = [&](const ScriptedDialogs::Call &) { launchNow(); };
+    QTimer splashWatch;
+    connect(&splashWatch, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<winAbout *>(w) || !w->isVisible())
+                continue;
+            splashWatch.stop();
+            launchNow();
+            if (w->isVisible())
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
+            return;
+        }
+    });
+    if (during == QLatin1String("splash"))
+        splashWatch.start(10);
+    // Once the program shows what it should, this run has shown all it can.
+    QStringList seen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (flexApp()->startingUp() || windows.isEmpty())
+            return;
+        seen = titles();
+        if (seen == windows)
+            QCoreApplication::exit(0);
+    });
+    watch.start(20);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, this, [] { QCoreApplication::exit(3); });
+    safety.start(20000);
+
+    QStringList files;
+    for (const QString &f : startFiles)
+        files << dir.filePath(f);
+    const int status = flexApp()->Run(files);
+    qputenv("FLEXIGRAPH_NO_SPLASH", "1");
+    QVERIFY(launched);
+    QVERIFY2(handedOver, qPrintable(errors));
+    QVERIFY2(status == 0,
+             qPrintable(QStringLiteral("the run did not show %1, only %2")
+                            .arg(windows.join(", "), seen.join(", "))));
+    if (windows.isEmpty())
+        seen = titles(); // the program ended by itself, once the launch had its turn
+    QCOMPARE(seen, windows);
+    QCOMPARE(dialogs.messages(), messages);
+}
+
+void tst_Launches::twoLaunchesOfAChangedFileAskInTurn()
+{
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Cancel << Dialogs::Answer::Cancel;
+    QVERIFY(flexApp()->OpenFile(dir.filePath(QStringLiteral("a.curv"))));
+    QPointer<winCurveEditor> w = liveWindows().value(0);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    changeTheNumber(w);
+    QVERIFY(w->ContentsChanged());
+
+    // While the first question is up, the same file is launched again.
+    int depth = 0;
+    int deepest = 0;
+    bool second = false;
+    bool secondHandedOver = false;
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        deepest = std::max(deepest, ++depth);
+        if (!std::exchange(second, true))
+            secondHandedOver = launch({QStringLiteral("a.curv")}, runtime.path());
+        --depth;
+    };
+    QString errors;
+    QVERIFY2(launch({QStringLiteral("a.curv")}, runtime.path(), &errors), qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.count(ScriptedDialogs::Kind::Alert), 2, 10000);
+    QTest::qWait(300);
+    QVERIFY(secondHandedOver);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert), (QStringList{reopen, reopen}));
+    QCOMPARE(deepest, 1); // one question at a time, never one inside the other
+    QCOMPARE(titles(), QStringList{"a.curv"});
+    QVERIFY(w->ContentsChanged());
+}
+
+void tst_Launches::launchDuringThePickersQuestion_data()
+{
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::newRow("Open") << Dialogs::Answer::Action;
+    QTest::newRow("Cancel") << Dialogs::Answer::Cancel;
+}
+
+void tst_Launches::launchDuringThePickersQuestion()
+{
+    QFETCH(Dialogs::Answer, answer);
+
+    const QString collA = writeCollection(QStringLiteral("collA.curv"), 60);
+    const QString coll3 = writeCollection(QStringLiteral("coll3.curv"), 3);
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QVERIFY(flexApp()->OpenFile(collA));
+    QPointer<winOpenMultiple> pick = shownPicker();
+    QVERIFY(pick);
+    QTest::mouseClick(pick->selectAll(), Qt::LeftButton);
+    bool handedOver = false;
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        handedOver = launch({QStringLiteral("coll3.curv")}, runtime.path());
+    };
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QVERIFY(handedOver);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert),
+             QStringList{"Do you want to open 60 curves at once?"});
+
+    // What the question was about, and only that, opened: curves of collA, saved into collA.
+    const QStringList opened = titles();
+    QCOMPARE(opened.size(), answer == Dialogs::Answer::Action ? 60 : 0);
+    QCOMPARE(opened.count(QStringLiteral("collA.curv")), opened.size());
+    for (winCurveEditor *w : liveWindows())
+        QCOMPARE(w->File, collA);
+    if (answer == Dialogs::Answer::Cancel) {
+        // The rows wait to be ticked again, and the launch waits for the window.
+        QTest::qWait(300);
+        QCOMPARE(shownPicker(), pick.data());
+        QCOMPARE(pick->file, collA);
+        QCOMPARE(pick->list()->topLevelItemCount(), 60);
+        QTest::mouseClick(pick->btnCancel(), Qt::LeftButton);
+    }
+    // Then the launch: its collection in the picker.
+    QTRY_VERIFY_WITH_TIMEOUT(shownPicker() && shownPicker()->file == coll3, 5000);
+    QCOMPARE(shownPicker()->list()->topLevelItemCount(), 3);
+    QCOMPARE(titles(), opened);
+}
+
+void tst_Launches::launchWhileThePickerIsUp()
+{
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(writeCollection(QStringLiteral("pair.curv"), 2)));
+    QPointer<winOpenMultiple> pick = shownPicker();
+    QVERIFY(pick);
+    QString errors;
+    QVERIFY2(launch({QStringLiteral("b.curv")}, runtime.path(), &errors), qPrintable(errors));
+    QTest::qWait(300);
+    QVERIFY(titles().isEmpty()); // the picker is modal: the launch waits for it
+    QCOMPARE(shownPicker(), pick.data());
+    QTest::mouseClick(pick->btnCancel(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"b.curv"}, 5000);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::answerComesBeforeTheFilesOpen_data()
+{
+    QTest::addColumn<bool>("changeFirst"); // a.curv is shown with unsaved changes
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("question"); // what the opening asks while the launch waits
+    QTest::addColumn<QString>("detail");   // under it, from the test's folder
+
+    QTest::newRow("a file that cannot be read: its message")
+        << false << QStringList{"missing.curv"} << readError << "missing.curv";
+    QTest::newRow("a changed file: whether to read it again")
+        << true << QStringList{"a.curv"} << reopen << QString();
+    QTest::newRow("51 files: whether to open them all")
+        << false << numbered(QStringLiteral("c%1.curv"), 51)
+        << "Do you want to open 51 curves at once?" << QString();
+}
+
+void tst_Launches::answerComesBeforeTheFilesOpen()
+{
+    QFETCH(bool, changeFirst);
+    QFETCH(QStringList, args);
+    QFETCH(QString, question);
+    QFETCH(QString, detail);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Cancel;
+    if (changeFirst) {
+        QVERIFY(flexApp()->OpenFile(dir.filePath(QStringLiteral("a.curv"))));
+        QVERIFY(QTest::qWaitForWindowActive(liveWindows().value(0)));
+        changeTheNumber(liveWindows().value(0));
+    }
+
+    // While the opening waits for the user (or takes long), the launch has already ended.
+    QProcess p;
+    bool ended = false;
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        ended = p.state() == QProcess::NotRunning || p.waitForFinished(15000);
+    };
+    startLaunch(p, args);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.calls.isEmpty(), 10000);
+    QCOMPARE(dialogs.calls.first().text, question);
+    QCOMPARE(dialogs.calls.first().detail, detail.isEmpty() ? detail : dir.filePath(detail));
+    QVERIFY2(ended, "the launch waited for the files to open");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void tst_Launches::manyFilesAskFirst_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("windows");
+
+    using A = Dialogs::Answer;
+    const QString pattern = QStringLiteral("c%1.curv");
+    QTest::newRow("50 files open without a question")
+        << numbered(pattern, 50) << A::Cancel << QStringList{} << 50;
+    QTest::newRow("51 files: Cancel opens none")
+        << numbered(pattern, 51) << A::Cancel
+        << QStringList{"Do you want to open 51 curves at once?"} << 0;
+    QTest::newRow("51 files: Open opens them all")
+        << numbered(pattern, 51) << A::Action
+        << QStringList{"Do you want to open 51 curves at once?"} << 51;
+    QTest::newRow("1001 files travel in two parts and are asked about once")
+        << numbered(QStringLiteral("n%1.curv"), 1001) << A::Cancel
+        << QStringList{"Do you want to open 1001 curves at once?"} << 0;
+    // Each name near 900 bytes: 300 of them are more than one part holds.
+    const QString deep = QStringList(4, QString(220, 'd')).join(QLatin1Char('/'));
+    QTest::newRow("300 long names travel in two parts and are asked about once")
+        << numbered(deep + QStringLiteral("/n%1.curv"), 300) << A::Cancel
+        << QStringList{"Do you want to open 300 curves at once?"} << 0;
+}
+
+void tst_Launches::manyFilesAskFirst()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(int, windows);
+
+    for (int i = 0; i < windows; ++i)
+        writeCurve(args.at(i), i + 1);
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QString errors;
+    QVERIFY2(launch(args, runtime.path(), &errors), qPrintable(errors));
+    if (windows > 0)
+        QTRY_COMPARE_WITH_TIMEOUT(liveWindows().size(), windows, 20000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.calls.size(), asked.size(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert), asked);
+    QCOMPARE(liveWindows().size(), windows);
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void tst_Launches::busyProgramIsWaitedFor()
+{
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    QProcess p;
+    startLaunch(p, {QStringLiteral("b.curv")});
+    QVERIFY(p.waitForStarted());
+    // This program is busy for longer than a launch ever waited before: nothing here runs.
+    QThread::sleep(7);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"b.curv"}, 5000);
+}
+
+void tst_Launches::handOver_data()
+{
+    QTest::addColumn<QString>("there"); // what is at the socket's place
+    QTest::addColumn<LaunchHandover::Start>("start");
+    QTest::addColumn<bool>("listens"); // the launch then listens itself
+
+    using S = LaunchHandover::Start;
+    QTest::newRow("nobody") << "nothing" << S::RunHere << true;
+    QTest::newRow("a socket a crashed run left") << "stale" << S::RunHere << true;
+    QTest::newRow("a program that never answers") << "silent" << S::NotTaken << false;
+}
+
+void tst_Launches::handOver()
+{
+    QFETCH(QString, there);
+    QFETCH(LaunchHandover::Start, start);
+    QFETCH(bool, listens);
+
+    QTemporaryDir own;
+    const QString path = own.filePath(QStringLiteral("s"));
+    int silent = -1;
+    if (there == QLatin1String("stale"))
+        QVERIFY(leaveStaleSocket(path));
+    else if (there == QLatin1String("silent"))
+        QVERIFY((silent = bindSocket(path, 4)) >= 0);
+
+    LaunchHandover launch;
+    launch.patienceMs = 1500;
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(launch.handOver(path, {QStringLiteral("/tmp/a.curv")}), start);
+    if (start == LaunchHandover::Start::NotTaken)
+        QVERIFY2(took.elapsed() >= 1400, "the launch did not wait for the answer");
+    QVERIFY(took.elapsed() < 10000);
+    QCOMPARE(launch.isListening(), listens);
+    if (silent >= 0)
+        ::close(silent);
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)

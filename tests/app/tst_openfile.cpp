@@ -124,6 +124,8 @@ private slots:
 
     void opening_data();
     void opening();
+    void readErrorNamesItsFile_data();
+    void readErrorNamesItsFile();
     void fileReadBackIsTheCurve();
     void alreadyOpen_data();
     void alreadyOpen();
@@ -139,6 +141,8 @@ private slots:
     void twoRowsWithOneNumberOpenTwoWindows();
     void cancelAndEscapeOpenNothing();
     void aSecondCollectionRefillsTheWindow();
+    void questionActsOnWhatItAsked_data();
+    void questionActsOnWhatItAsked();
     void savingCurvesOfACollection_data();
     void savingCurvesOfACollection();
     void oneCurveAmongUnreadableEntries_data();
@@ -339,6 +343,9 @@ void tst_OpenFile::opening()
     QCOMPARE(flexApp()->OpenFile(path), result);
     QCOMPARE(dialogs.messages(), messages);
     QVERIFY(!dialogs.anyUnexpected());
+    // Only a file that could not be read is named under the message.
+    for (const ScriptedDialogs::Call &call : std::as_const(dialogs.calls))
+        QCOMPARE(call.detail, call.text == readError ? path : QString());
     QCOMPARE(described(path), windows);
     for (winCurveEditor *w : docWindows())
         QVERIFY(w->isVisible());
@@ -348,6 +355,55 @@ void tst_OpenFile::opening()
         QCOMPARE(pick->file, path);
         QVERIFY(!pick->openAsCopy);
     }
+}
+
+void tst_OpenFile::readErrorNamesItsFile_data()
+{
+    QTest::addColumn<QString>("name");  // as given to the opener, from the test's folder
+    QTest::addColumn<QString>("make");  // "folder", "dangling link" or nothing
+    QTest::addColumn<bool>("dialog");   // chosen in the Open dialog
+    QTest::addColumn<QString>("shown"); // the detail under the message, from the test's folder
+
+    QTest::newRow("a missing file named from the current folder")
+        << "missing.curv" << QString() << false << "missing.curv";
+    QTest::newRow("a roundabout name is shown clean")
+        << "sub/../gone.curv" << QString() << false << "gone.curv";
+    QTest::newRow("a folder") << "folder.curv"
+                              << "folder" << false << "folder.curv";
+    QTest::newRow("a link to nothing is shown by its own name")
+        << "dangling.curv"
+        << "dangling link" << false << "dangling.curv";
+    QTest::newRow("chosen in the Open dialog")
+        << "chosen-gone.curv" << QString() << true << "chosen-gone.curv";
+}
+
+void tst_OpenFile::readErrorNamesItsFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, make);
+    QFETCH(bool, dialog);
+    QFETCH(QString, shown);
+
+    QDir folder(dir.path());
+    folder.mkpath(QStringLiteral("sub"));
+    if (make == QLatin1String("folder"))
+        QVERIFY(folder.mkpath(name));
+    else if (make == QLatin1String("dangling link"))
+        QVERIFY(
+            QFile::link(folder.filePath(QStringLiteral("nowhere.curv")), folder.filePath(name)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    ScriptedDialogs dialogs;
+    if (dialog) {
+        dialogs.files << folder.filePath(name);
+        QVERIFY(!flexApp()->_FileOpenCurve_Action());
+    } else {
+        QVERIFY(!flexApp()->OpenFile(name));
+    }
+    QDir::setCurrent(before);
+    QCOMPARE(dialogs.messages(), QStringList{readError});
+    QCOMPARE(dialogs.calls.last().detail, folder.filePath(shown));
+    QVERIFY(docWindows().isEmpty());
 }
 
 void tst_OpenFile::fileReadBackIsTheCurve()
@@ -697,6 +753,49 @@ void tst_OpenFile::aSecondCollectionRefillsTheWindow()
     QCOMPARE(pick->list()->topLevelItemCount(), 3);
     QCOMPARE(pick->list()->topLevelItem(0)->text(0), QStringLiteral("7"));
     QCOMPARE(pick->btnOpen()->text(), QStringLiteral("Open 0 Curves"));
+}
+
+void tst_OpenFile::questionActsOnWhatItAsked_data()
+{
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::newRow("Open") << Dialogs::Answer::Action;
+    QTest::newRow("Cancel") << Dialogs::Answer::Cancel;
+}
+
+void tst_OpenFile::questionActsOnWhatItAsked()
+{
+    // More rows than open without a question; while it is up, another collection is opened.
+    QFETCH(Dialogs::Answer, answer);
+    QList<QByteArray> sixty;
+    for (int i = 1; i <= 60; ++i)
+        sixty << curveText(i, QStringLiteral("A"));
+    const QString collA = write(QStringLiteral("collA.curv"), collection(sixty));
+    const QString coll3 =
+        write(QStringLiteral("coll3.curv"), collection({curveText(7), curveText(8), curveText(9)}));
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QVERIFY(flexApp()->OpenFile(collA));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    QTest::mouseClick(pick->selectAll(), Qt::LeftButton);
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        dialogs.whileAsking = nullptr;
+        QVERIFY(flexApp()->OpenFile(coll3));
+    };
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert),
+             QStringList{"Do you want to open 60 curves at once?"});
+
+    const QList<winCurveEditor *> opened = docWindows();
+    QCOMPARE(opened.size(), answer == Dialogs::Answer::Action ? 60 : 0);
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        QCOMPARE(describe(opened[i], collA),
+                 QStringLiteral("collA.curv|path|group|clean|%1").arg(i + 1));
+    }
+    // The later collection's rows stay for the user to pick from.
+    QCOMPARE(shownPicker(), pick);
+    QCOMPARE(pick->file, coll3);
+    QCOMPARE(pick->list()->topLevelItemCount(), 3);
 }
 
 void tst_OpenFile::savingCurvesOfACollection_data()

@@ -53,7 +53,7 @@ public:
     WatchingDialogs() { Dialogs::setProvider(this); }
     ~WatchingDialogs() override { Dialogs::setProvider(nullptr); }
 
-    void message(QWidget *, const QString &text) override
+    void message(QWidget *, const QString &text, const QString &) override
     {
         auto *app = dynamic_cast<FlexApp *>(App());
         seen.append({text, app->startingUp(), app->quitOnLastWindowClosed()});

@@ -952,12 +952,13 @@ void TestDocumentFiles::chosenFileOutsideTheBounds_data()
     QTest::addColumn<bool>("saveInto");
     QTest::addColumn<bool>("pipe");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("named"); // the file's path shows under the message
     const QString readError = QString::fromLatin1(CurveFile::ReadError);
     const QString notRecognized = QString::fromLatin1(CurveFile::NotRecognized);
-    QTest::newRow("Save Into, a pipe") << true << true << readError;
-    QTest::newRow("Save Into, too large") << true << false << notRecognized;
-    QTest::newRow("guide import, a pipe") << false << true << readError;
-    QTest::newRow("guide import, too large") << false << false << notRecognized;
+    QTest::newRow("Save Into, a pipe") << true << true << readError << true;
+    QTest::newRow("Save Into, too large") << true << false << notRecognized << false;
+    QTest::newRow("guide import, a pipe") << false << true << readError << true;
+    QTest::newRow("guide import, too large") << false << false << notRecognized << false;
 }
 
 // A pipe nobody writes to would block the program for ever; a huge file would fill the memory.
@@ -967,6 +968,7 @@ void TestDocumentFiles::chosenFileOutsideTheBounds()
     QFETCH(bool, saveInto);
     QFETCH(bool, pipe);
     QFETCH(QString, message);
+    QFETCH(bool, named);
     const QString file = path(QStringLiteral("chosen.curv"));
     if (pipe) {
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
@@ -981,6 +983,7 @@ void TestDocumentFiles::chosenFileOutsideTheBounds()
     dialogs->files << file;
     QVERIFY(!(saveInto ? w->_FileSaveInto_Action() : w->_FileImport_Action()));
     QCOMPARE(dialogs->messages(), QStringList{message});
+    QCOMPARE(dialogs->calls.last().detail, named ? file : QString());
     QVERIFY(w->File.isEmpty());
     QVERIFY(!w->editor()->guideCurve);
     QCOMPARE(jsonOf(*w->editor()->curve), before);

@@ -134,6 +134,8 @@ private slots:
     void promptIsALineOfText();
     void saveFileSuffix_data();
     void saveFileSuffix();
+    void messageShowsItsDetail_data();
+    void messageShowsItsDetail();
 };
 
 void TestDialogs::promptIsALineOfText_data()
@@ -255,6 +257,49 @@ void TestDialogs::saveFileSuffix()
     // The dialog writes nothing itself.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
              existing.isEmpty() ? QStringList() : QStringList{existing});
+}
+
+void TestDialogs::messageShowsItsDetail_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QStringList>("shown"); // the box's visible texts
+
+    QTest::newRow("no detail") << QString() << QStringList{"File read error."};
+    QTest::newRow("a file's path under the message")
+        << "/home/me/show/front.curv"
+        << QStringList{"File read error.", "/home/me/show/front.curv"};
+    QTest::newRow("a name that looks like markup shows as written")
+        << "/tmp/<b>bold</b> & <i>more</i>.curv"
+        << QStringList{"File read error.", "/tmp/<b>bold</b> & <i>more</i>.curv"};
+}
+
+void TestDialogs::messageShowsItsDetail()
+{
+    QFETCH(QString, detail);
+    QFETCH(QStringList, shown);
+
+    QStringList seen;
+    bool plain = true;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        reader.stop();
+        for (const QLabel *l : box->findChildren<QLabel *>()) {
+            if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+                continue;
+            seen << l->text();
+            plain = plain && l->textFormat() == Qt::PlainText;
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    reader.start(20);
+    Dialogs::message(nullptr, QStringLiteral("File read error."), detail);
+    seen.sort();
+    shown.sort();
+    QCOMPARE(seen, shown);
+    QVERIFY(plain);
 }
 
 QTEST_MAIN(TestDialogs)
