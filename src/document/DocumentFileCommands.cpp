@@ -112,6 +112,20 @@ QString saveFailedText(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
+// The label as a plain file name for the save dialog. Qt's file dialog reads a name in double
+// quotes as a list of names (`Fade "q"` would be saved as q.curv) and a "/" as a folder
+// (`Fade up/down` names a folder that is not there, `../x` saves one folder up): the label is
+// offered with single quotes and dashes in their place. "." and ".." alone name folders too.
+QString suggestedFileName(const QString &label)
+{
+    QString name = label;
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return name;
+}
+
 bool sameTag(const QString &tag, const char *name)
 {
     return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -257,10 +271,7 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     request.title = QStringLiteral("Save Curve As...");
     request.prompt = QStringLiteral("Please choose a location and name for your curve file.");
     request.actionCaption = QStringLiteral("Save");
-    // Qt's file dialog reads a name in double quotes as a list of names (`Fade "q"` would be
-    // saved as q.curv): the label is offered with single quotes in their place.
-    request.suggestedName =
-        QString(m_editor->curve->label).replace(QLatin1Char('"'), QLatin1Char('\''));
+    request.suggestedName = suggestedFileName(m_editor->curve->label);
     request.directory = initialFolder;
     if (const FileType *curv = FileTypes::curv()) {
         request.filter = FileTypes::filter(*curv);
@@ -364,8 +375,12 @@ bool winCurveEditor::_FileSaveInto_Action()
     const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
-    if (writeAllOrNothing(file, *text))
-        return refuse(QStringLiteral("File save error."));
+    if (const std::optional<SafeWrite::Failure> failure = SafeWrite::write(file, *text)) {
+        QString message = QStringLiteral("File save error.");
+        if (failure->damaged)
+            message += QLatin1Char('\n') + SafeWrite::damagedText(file);
+        return refuse(message);
+    }
 
     // The window now belongs to that file, saved as it stands, as the entry it has just written.
     LastSaveData = *saved;
