@@ -12,6 +12,7 @@
 #include "editor/ctlCurveEditor.h"
 #include "model/Collection.h"
 #include "model/CurveFile.h"
+#include "model/JsonSource.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
@@ -59,6 +60,7 @@ std::optional<QString> writeAllOrNothing(const QString &path, const QByteArray &
 // naming a kind, or is a single curve of no version or a newer one).
 struct CurveFileTop
 {
+    QByteArray bytes;
     QJsonObject root;
     QString kind;
     QString refusal;
@@ -84,6 +86,7 @@ CurveFileTop readCurveFileTop(const QString &path)
         top.refusal = QLatin1String(CurveFile::NotRecognized);
         return top;
     }
+    top.bytes = file.bytes;
     top.root = *root;
     top.kind = object.toString();
     if (top.kind == QLatin1String("FlexigraphCurve")) {
@@ -222,7 +225,7 @@ bool winCurveEditor::SaveCurve()
                                            "cannot be saved into it."));
         }
         // Entries that do not read as curves go back as they stood: no curve of the file is lost.
-        const CollectionContent read = ReadCollectionContent(object);
+        const CollectionContent read = ReadCollectionContent(object, *bytes);
         switch (read.status) {
         case CollectionRead::Status::Ok:
             break;
@@ -342,14 +345,15 @@ bool winCurveEditor::_FileSaveInto_Action()
     // stand.
     CollectionContent content;
     if (top.kind == QLatin1String("FlexigraphCurve")) {
-        CollectionContent::Entry only = CollectionContent::entryOf(QJsonValue(root));
+        CollectionContent::Entry only =
+            CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
         // Written back, a curve that read only in part would lose what was not read.
         if (!only.curve)
             return refuse(QStringLiteral("The curve in this file could not be read completely, so "
                                          "nothing was saved into it."));
         content.entries.append(std::move(only));
     } else if (top.kind == QLatin1String("FlexigraphCollection")) {
-        content = ReadCollectionContent(root);
+        content = ReadCollectionContent(root, top.bytes);
         switch (content.status) {
         case CollectionRead::Status::Ok:
             break;
