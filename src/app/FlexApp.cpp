@@ -796,6 +796,7 @@ bool FlexApp::OpenFile(const QString &path)
         target->FileFormat = QStringLiteral("json");
         target->GroupEntry = {};
     }
+    target->FileDigest = asCopy ? QByteArray() : r.digest;
     target->UpdateUIFromCurve();
     bringForward(target);
     return true;
