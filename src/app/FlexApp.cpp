@@ -34,6 +34,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
+
 std::function<void(const char *)> FlexApp::startupObserver;
 
 namespace {
@@ -79,6 +81,9 @@ void FlexApp::_InitFileTypes()
 
 std::unique_ptr<FlexApp> FlexApp::_EarlyStartup(int &argc, char **argv)
 {
+    // A file-size limit fails a write like a full disk, and the save says so; the signal that
+    // comes with it would otherwise end the program with every window's unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt 6 draws at the screen's backing scale everywhere; the rounding is left to the screen so
     // fractional scales stay sharp.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -830,6 +835,7 @@ bool FlexApp::OpenFile(const QString &path)
         target->FileFormat = QStringLiteral("json");
         target->GroupEntry = {};
     }
+    target->FileDigest = asCopy ? QByteArray() : r.digest;
     target->UpdateUIFromCurve();
     bringForward(target);
     return true;

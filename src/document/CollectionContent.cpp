@@ -1,5 +1,6 @@
 #include "document/CollectionContent.h"
 
+#include "model/JsonSource.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 
@@ -19,9 +20,9 @@ Json::Object collectionOf(const Json::Array &merged)
 
 } // namespace
 
-CollectionContent::Entry CollectionContent::entryOf(const QJsonValue &raw)
+CollectionContent::Entry CollectionContent::entryOf(const QJsonValue &raw, const QByteArray &source)
 {
-    Entry e{std::make_shared<cCurve>(), raw, QString()};
+    Entry e{std::make_shared<cCurve>(), source, QString()};
     if (e.curve->CreateFromJSON(raw))
         e.text = Json::text(e.curve->AsJSON()).value_or(QString());
     else
@@ -31,7 +32,7 @@ CollectionContent::Entry CollectionContent::entryOf(const QJsonValue &raw)
 
 QString CollectionContent::entryText(const QJsonValue &curve)
 {
-    return entryOf(curve).text;
+    return entryOf(curve, QByteArray()).text;
 }
 
 QString CollectionContent::entryText(const Json::Object &curve)
@@ -64,7 +65,7 @@ qsizetype CollectionContent::find(qsizetype index, const QString &text) const
     return -1;
 }
 
-CollectionContent ReadCollectionContent(const QJsonObject &root)
+CollectionContent ReadCollectionContent(const QJsonObject &root, const QByteArray &text)
 {
     CollectionContent content;
     // The reader decides whether this is a collection it can use at all.
@@ -72,8 +73,33 @@ CollectionContent ReadCollectionContent(const QJsonObject &root)
     if (content.status != CollectionRead::Status::Ok)
         return content;
     const QJsonArray array = root.value(QLatin1String("collection")).toArray();
-    for (const QJsonValue &e : array)
-        content.entries.append(CollectionContent::entryOf(e));
+    const std::optional<QList<QByteArray>> sources =
+        Json::arrayElementSources(text, QStringLiteral("collection"));
+    // Both read the same text; should they ever disagree, nothing is written back from it.
+    if (!sources || sources->size() != array.size()) {
+        content.status = CollectionRead::Status::Malformed;
+        return content;
+    }
+    for (qsizetype i = 0; i < array.size(); ++i)
+        content.entries.append(CollectionContent::entryOf(array.at(i), sources->at(i)));
+    return content;
+}
+
+CollectionContent CollectionContent::ofFile(const QByteArray &bytes)
+{
+    CollectionContent content;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return content;
+    const QJsonObject root = doc.object();
+    if (root.value(QLatin1String("object")).toString() == QLatin1String("FlexigraphCurve")) {
+        content.entries.append(entryOf(QJsonValue(root), Json::valueSource(bytes)));
+        return content;
+    }
+    content = ReadCollectionContent(root, bytes);
+    if (content.status != CollectionRead::Status::Ok)
+        content.entries.clear();
     return content;
 }
 
@@ -84,10 +110,8 @@ CollectionContent::withCurve(const cCurve &mine, const ReplaceQuestion &replace)
     Json::Array merged;
     qsizetype at = -1;
     for (const Entry &e : entries) {
-        if (!e.curve) {
-            merged.append(Json::Value::fromQt(e.raw));
-        } else if (e.curve->id != mine.id) {
-            merged.append(e.curve->AsJSON());
+        if (!e.curve || e.curve->id != mine.id) {
+            merged.append(Json::Verbatim{e.source});
         } else {
             if (replace && !replace(*e.curve))
                 return std::nullopt;
@@ -133,12 +157,8 @@ CollectionContent::withCurveAt(qsizetype own, const cCurve &mine,
         if (i == place) {
             at = merged.size();
             merged.append(myJson);
-        } else if (i == own || replaced.contains(i)) {
-            continue;
-        } else if (!e.curve) {
-            merged.append(Json::Value::fromQt(e.raw));
-        } else {
-            merged.append(e.curve->AsJSON());
+        } else if (i != own && !replaced.contains(i)) {
+            merged.append(Json::Verbatim{e.source});
         }
     }
     if (at < 0) {

@@ -1,8 +1,11 @@
 #pragma once
 // A collection file read so that it can be written back with a curve merged in: every entry in
-// file order, each as the curve it reads as, or, when it does not read as a curve, as it stood,
-// so writing the collection back loses nothing. Used by the window's Save in the "group" format
-// and by Save Curve Into.
+// file order, each with the curve it reads as (if it does) and its own text in the file. Writing
+// the collection back puts only the merged curve in the writer's words; every other entry goes
+// back as its own text, byte for byte, so that nothing of it is lost: members this program does not
+// know (a later release's), numbers it would write otherwise (1.0, 4.75 as an id, integers beyond
+// a double's precision), entries that do not read as curves. Used by the window's Save in the
+// "group" format and by Save Curve Into.
 //
 // A window that belongs to a collection knows its entry by the entry's place in the array and by
 // the curve's text there (entryText), as the window last read or wrote them. Other windows saving
@@ -13,6 +16,8 @@
 #include "model/Collection.h"
 #include "model/Json.h"
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -28,7 +33,7 @@ struct CollectionContent
     struct Entry
     {
         std::shared_ptr<cCurve> curve; // null when the entry does not read as a curve
-        QJsonValue raw;                // the entry as it stands in the file
+        QByteArray source;             // the entry's text as it stands in the file
         QString text;                  // the curve's entryText; empty when it is no curve
     };
 
@@ -36,8 +41,11 @@ struct CollectionContent
     CollectionRead::Status status = CollectionRead::Status::Ok;
     QList<Entry> entries;
 
-    // The entry that the file's element `raw` makes.
-    static Entry entryOf(const QJsonValue &raw);
+    // The entry that the file's element `raw`, whose text in the file is `source`, makes.
+    static Entry entryOf(const QJsonValue &raw, const QByteArray &source);
+    // What a file's bytes hold as curves: a single curve as one entry, a collection's entries;
+    // nothing for anything else (text that is no JSON, a newer or damaged collection).
+    static CollectionContent ofFile(const QByteArray &bytes);
     // The text by which an entry holding this curve object is known once it is written to a file
     // and read back: the curve read from it, written as the curve writes itself. Empty when the
     // object does not read as a curve or holds a number that cannot be written.
@@ -51,8 +59,9 @@ struct CollectionContent
     // the first that does; -1 when no entry does (it was replaced, or the window never had one).
     qsizetype find(qsizetype index, const QString &text) const;
 
-    // A collection object, laid out as the collection builder lays out every collection, and the
-    // place in its array where the merged curve stands.
+    // A collection object, laid out as the collection builder lays out every collection, with the
+    // entries besides the merged curve as their own text, and the place in its array where the
+    // merged curve stands.
     struct Merged
     {
         Json::Object collection;
@@ -63,7 +72,7 @@ struct CollectionContent
     using ReplaceQuestion = std::function<bool(const cCurve &old)>;
 
     // Save Into: `mine` in place of every entry that is a curve of its number, or appended when
-    // none is; the other curves as they write, the entries that are no curve as they stood.
+    // none is; every other entry as it stood.
     // `replace`, when given, is asked about each curve of that number in file order. The index
     // is that of the first entry replaced, or of the appended curve.
     std::optional<Merged> withCurve(const cCurve &mine,
@@ -80,4 +89,5 @@ struct CollectionContent
                                       const ReplaceQuestion &replace) const;
 };
 
-CollectionContent ReadCollectionContent(const QJsonObject &root);
+// The entries of the collection `root`, parsed from `text`.
+CollectionContent ReadCollectionContent(const QJsonObject &root, const QByteArray &text);

@@ -1,6 +1,12 @@
 // The document window's file commands: Save and Save As, the Eos ASCII and JSON exports, Save
 // Curve Into and the guide import. Every file they write is written all or nothing
 // (core/SafeWrite.h): a write that fails says so and leaves an existing file as it was.
+//
+// Several windows can show one file: curves of one collection, or windows that saved to the same
+// name. After any window writes a file, each of the others checks that the file still holds its
+// curve, and takes the modified mark when it does not; a change by another program is noticed
+// the same way, through the file watch. So a window never shows as saved while its curve is in
+// no file, and closing or quitting asks for it.
 
 #include "document/winCurveEditor.h"
 
@@ -9,17 +15,21 @@
 #include "core/SafeWrite.h"
 #include "document/CollectionContent.h"
 #include "document/EosAscii.h"
+#include "document/FileWatch.h"
 #include "editor/ctlCurveEditor.h"
 #include "model/Collection.h"
 #include "model/CurveFile.h"
+#include "model/JsonSource.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -54,11 +64,20 @@ std::optional<QString> writeAllOrNothing(const QString &path, const QByteArray &
     return SafeWrite::replaceFile(path, bytes);
 }
 
+// The window's curve as the file holds it, from the window's saved text: the text its entry is
+// known by (empty when the saved text is no curve).
+QString savedEntryText(const QString &lastSaveData)
+{
+    const QJsonDocument saved = QJsonDocument::fromJson(lastSaveData.toUtf8());
+    return saved.isObject() ? CollectionContent::entryText(QJsonValue(saved.object())) : QString();
+}
+
 // What Save Into and the guide import read of a chosen file: its top object and the kind that
 // object names, or the message that refuses the file (it cannot be read, holds no JSON object
 // naming a kind, or is a single curve of no version or a newer one).
 struct CurveFileTop
 {
+    QByteArray bytes;
     QJsonObject root;
     QString kind;
     QString refusal;
@@ -86,6 +105,7 @@ CurveFileTop readCurveFileTop(const QString &path)
         top.refusal = QLatin1String(CurveFile::NotRecognized);
         return top;
     }
+    top.bytes = file.bytes;
     top.root = *root;
     top.kind = object.toString();
     if (top.kind == QLatin1String("FlexigraphCurve")) {
@@ -112,6 +132,33 @@ QString saveFailedText(const QString &path, const QString &reason)
 {
     return QStringLiteral("The curve could not be saved to \"%1\".\n%2")
         .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The label as a plain file name for the save dialog. Qt's file dialog reads a name in double
+// quotes as a list of names (`Fade "q"` would be saved as q.curv) and a "/" as a folder
+// (`Fade up/down` names a folder that is not there, `../x` saves one folder up): the label is
+// offered with single quotes and dashes in their place. "." and ".." alone name folders too.
+QString suggestedFileName(const QString &label)
+{
+    QString name = label;
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return name;
+}
+
+// The open windows that show the file at `path`, but `except`.
+QList<QPointer<winCurveEditor>> windowsShowing(const QString &path, const winCurveEditor *except)
+{
+    QList<QPointer<winCurveEditor>> showing;
+    if (AppCore *app = App()) {
+        for (const QPointer<winCurveEditor> &w : app->windows) {
+            if (w && w != except && !w->Closing && sameFile(w->File, path))
+                showing << w;
+        }
+    }
+    return showing;
 }
 
 bool sameTag(const QString &tag, const char *name)
@@ -145,6 +192,10 @@ bool winCurveEditor::exportToFile(const QString &title, const QString &suggested
                              .arg(QDir::toNativeSeparators(chosen), *reason));
         return false;
     }
+    // An export over a file that windows show (this one's own, too) may have taken their curves.
+    if (sameFile(File, chosen))
+        FileDigest = CurveFile::Digest(bytes);
+    fileWritten(chosen, bytes, nullptr);
     return true;
 }
 
@@ -210,7 +261,7 @@ bool winCurveEditor::SaveCurve()
                                            "cannot be saved into it."));
         }
         // Entries that do not read as curves go back as they stood: no curve of the file is lost.
-        const CollectionContent read = ReadCollectionContent(object);
+        const CollectionContent read = ReadCollectionContent(object, *bytes);
         switch (read.status) {
         case CollectionRead::Status::Ok:
             break;
@@ -240,17 +291,48 @@ bool winCurveEditor::SaveCurve()
     if (!bytes || !saved)
         return fail(QStringLiteral("The curve holds a number that cannot be written."));
 
+    // A group save has merged into what the file holds now; a whole-file save would drop it.
+    if (!entry && !mayReplaceFile())
+        return false;
+
     if (const std::optional<QString> reason = writeAllOrNothing(File, *bytes))
         return fail(*reason);
 
     LastSaveData = *saved;
+    FileDigest = CurveFile::Digest(*bytes);
     if (entry)
         GroupEntry = *entry;
     setTitle(QFileInfo(File).fileName());
     setContentsChanged(false);
     m_editor->ClearUndoRedo();
+    fileWritten(File, *bytes, this);
+    watchShownFiles();
     refreshMenus();
     return true;
+}
+
+bool winCurveEditor::mayReplaceFile()
+{
+    if (FileDigest.isEmpty())
+        return true;
+    const CurveFile::FileBytes now = CurveFile::readBytes(File);
+    if (now.failure == CurveFile::FileBytes::Failure::None) {
+        if (CurveFile::Digest(now.bytes) == FileDigest)
+            return true;
+    } else if (!QFileInfo::exists(File)) {
+        return true; // nothing there to lose
+    }
+    Dialogs::Alert alert;
+    alert.icon = Dialogs::Icon::Caution;
+    alert.message =
+        QStringLiteral(
+            "The file \"%1\" has been changed since this window last opened or saved it.")
+            .arg(QDir::toNativeSeparators(File));
+    alert.explanation = QStringLiteral("If you overwrite it, what was changed there will be lost.");
+    alert.actionCaption = QStringLiteral("Overwrite");
+    alert.alternateCaption.clear();
+    alert.cancelVisible = true;
+    return Dialogs::alert(this, alert) == Dialogs::Answer::Action;
 }
 
 bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
@@ -259,10 +341,7 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     request.title = QStringLiteral("Save Curve As...");
     request.prompt = QStringLiteral("Please choose a location and name for your curve file.");
     request.actionCaption = QStringLiteral("Save");
-    // Qt's file dialog reads a name in double quotes as a list of names (`Fade "q"` would be
-    // saved as q.curv): the label is offered with single quotes in their place.
-    request.suggestedName =
-        QString(m_editor->curve->label).replace(QLatin1Char('"'), QLatin1Char('\''));
+    request.suggestedName = suggestedFileName(m_editor->curve->label);
     request.directory = initialFolder;
     if (const FileType *curv = FileTypes::curv()) {
         request.filter = FileTypes::filter(*curv);
@@ -274,13 +353,17 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
 
     const QString previousFile = File;
     const QString previousFormat = FileFormat;
+    const QByteArray previousDigest = FileDigest;
     File = QFileInfo(chosen).absoluteFilePath();
     FileFormat = QStringLiteral("flxgph");
+    // The user chose to replace whatever the chosen file holds.
+    FileDigest.clear();
     if (SaveCurve())
         return true;
     // A save that did not happen leaves the document where it was.
     File = previousFile;
     FileFormat = previousFormat;
+    FileDigest = previousDigest;
     return false;
 }
 
@@ -333,14 +416,15 @@ bool winCurveEditor::_FileSaveInto_Action()
     // stand.
     CollectionContent content;
     if (top.kind == QLatin1String("FlexigraphCurve")) {
-        CollectionContent::Entry only = CollectionContent::entryOf(QJsonValue(root));
+        CollectionContent::Entry only =
+            CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
         // Written back, a curve that read only in part would lose what was not read.
         if (!only.curve)
             return refuse(QStringLiteral("The curve in this file could not be read completely, so "
                                          "nothing was saved into it."));
         content.entries.append(std::move(only));
     } else if (top.kind == QLatin1String("FlexigraphCollection")) {
-        content = ReadCollectionContent(root);
+        content = ReadCollectionContent(root, top.bytes);
         switch (content.status) {
         case CollectionRead::Status::Ok:
             break;
@@ -366,11 +450,16 @@ bool winCurveEditor::_FileSaveInto_Action()
     const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
-    if (writeAllOrNothing(file, *text))
-        return refuse(QStringLiteral("File save error."));
+    if (const std::optional<SafeWrite::Failure> failure = SafeWrite::write(file, *text)) {
+        QString message = QStringLiteral("File save error.");
+        if (failure->damaged)
+            message += QLatin1Char('\n') + SafeWrite::damagedText(file);
+        return refuse(message);
+    }
 
     // The window now belongs to that file, saved as it stands, as the entry it has just written.
     LastSaveData = *saved;
+    FileDigest = CurveFile::Digest(*text);
     m_editor->ClearUndoRedo();
     File = file;
     FileFormat = QStringLiteral("group");
@@ -378,20 +467,12 @@ bool winCurveEditor::_FileSaveInto_Action()
     // A window that saved this file whole would now overwrite the others' curves: it saves
     // into the collection from now on, into the entry that holds the curve it last saved or
     // opened, if one still does.
-    if (AppCore *app = App()) {
-        for (const QPointer<winCurveEditor> &w : app->windows) {
-            if (!w || w == this || !sameFile(w->File, file))
-                continue;
-            if (!sameTag(w->FileFormat, "group")) {
-                const QJsonDocument last = QJsonDocument::fromJson(w->LastSaveData.toUtf8());
-                w->GroupEntry = CollectionEntry{
-                    -1,
-                    last.isObject() ? CollectionContent::entryText(QJsonValue(last.object()))
-                                    : QString()};
-            }
-            w->FileFormat = QStringLiteral("group");
-        }
+    for (const QPointer<winCurveEditor> &w : windowsShowing(file, this)) {
+        if (!sameTag(w->FileFormat, "group"))
+            w->GroupEntry = CollectionEntry{-1, savedEntryText(w->LastSaveData)};
+        w->FileFormat = QStringLiteral("group");
     }
+    fileWritten(file, *text, this);
     UpdateContentIndicator();
     return true;
 }
@@ -409,6 +490,75 @@ bool winCurveEditor::askToReplace(const cCurve &old)
     alert.alternateCaption.clear();
     alert.cancelVisible = true;
     return Dialogs::alert(this, alert) == Dialogs::Answer::Action;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows that show one file
+
+void winCurveEditor::followFile(const CollectionContent &content)
+{
+    // Already shows that its curve is in no file.
+    if (LastSaveData.isEmpty())
+        return;
+    if (sameTag(FileFormat, "group")) {
+        const qsizetype at = content.find(GroupEntry.index, GroupEntry.text);
+        if (at >= 0) {
+            // Entries before it may have been taken out: its next Save goes to its new place.
+            GroupEntry.index = at;
+            return;
+        }
+    } else if (const QString mine = savedEntryText(LastSaveData); !mine.isEmpty()) {
+        for (const CollectionContent::Entry &e : content.entries) {
+            if (e.text == mine)
+                return;
+        }
+    }
+    LastSaveData.clear();
+    UpdateContentIndicator();
+}
+
+void winCurveEditor::fileWritten(const QString &path, const QByteArray &bytes,
+                                 const winCurveEditor *writer)
+{
+    const QList<QPointer<winCurveEditor>> showing = windowsShowing(path, writer);
+    if (showing.isEmpty())
+        return;
+    const CollectionContent content = CollectionContent::ofFile(bytes);
+    for (const QPointer<winCurveEditor> &w : showing) {
+        if (w)
+            w->followFile(content);
+    }
+}
+
+void winCurveEditor::fileChangedOnDisk(const QString &path)
+{
+    if (!windowsShowing(path, nullptr).isEmpty()) {
+        // A file that cannot be read (gone, or no longer the user's to read) holds no curve
+        // the user could get back.
+        const CurveFile::FileBytes now = CurveFile::readBytes(path);
+        fileWritten(path,
+                    now.failure == CurveFile::FileBytes::Failure::None ? now.bytes : QByteArray(),
+                    nullptr);
+    }
+    watchShownFiles();
+}
+
+void winCurveEditor::watchShownFiles()
+{
+    static QPointer<FileWatch> watch;
+    AppCore *app = App();
+    if (!app || !QCoreApplication::instance())
+        return;
+    if (!watch) {
+        watch = new FileWatch([](const QString &path) { fileChangedOnDisk(path); },
+                              QCoreApplication::instance());
+    }
+    QStringList files;
+    for (const QPointer<winCurveEditor> &w : app->windows) {
+        if (w && !w->Closing && !w->File.isEmpty())
+            files << w->File;
+    }
+    watch->follow(files);
 }
 
 // ---------------------------------------------------------------------------------------------

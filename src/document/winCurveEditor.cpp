@@ -902,6 +902,11 @@ void winCurveEditor::UpdateContentIndicator()
         const std::optional<QString> text = Json::text(m_editor->curve->AsJSON());
         setContentsChanged(!text || *text != LastSaveData);
     }
+    // Every creator shows the curve once it has given the window its file.
+    if (File != m_watchedFile) {
+        m_watchedFile = File;
+        watchShownFiles();
+    }
     refreshMenus();
 }
 
@@ -939,6 +944,7 @@ void winCurveEditor::Event_Close()
     Closing = true;
     if (AppCore *app = App())
         app->RemoveClosingWindows();
+    watchShownFiles();
 }
 
 void winCurveEditor::closeEvent(QCloseEvent *event)

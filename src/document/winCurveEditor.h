@@ -4,7 +4,8 @@
 // Who makes one: the application (new document, New Curve, opening a curve file), Duplicate Curve,
 // and the open-multiple window through the application. Every creator constructs the window, then
 // loads a curve into it if it has one (editor->curve->setAsJSON, LastSaveData, title or File,
-// FileFormat and, for a curve of a collection, GroupEntry, UpdateUIFromCurve), then calls show().
+// FileFormat and, for a curve of a collection, GroupEntry; for a file it read whole, FileDigest;
+// then UpdateUIFromCurve), then calls show().
 // The window's open steps run at the end of its construction: it joins App()->windows there and
 // leaves the list when it closes.
 //
@@ -23,6 +24,7 @@
 
 #include "model/Point.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -42,6 +44,7 @@ class QPushButton;
 class QStackedWidget;
 class ccAutomationTrack;
 class ccControlPoint;
+struct CollectionContent;
 class ccViewOptions;
 class cCurve;
 class ctlCurveEditor;
@@ -70,8 +73,14 @@ public:
     };
     CollectionEntry GroupEntry;
     // The curve's JSON text as last saved or loaded; the window has unsaved changes while the
-    // curve's text differs from it (compared exactly, letter case included).
+    // curve's text differs from it (compared exactly, letter case included). Empty once File no
+    // longer holds that curve (another window or program wrote the file): then the window counts
+    // as modified whatever its curve, so closing and quitting ask before it goes.
     QString LastSaveData;
+    // CurveFile::Digest of File's bytes as the window last read or wrote them, for a Save that
+    // replaces the whole file ("flxgph", "json"): when the file holds something else now, the
+    // Save asks before it overwrites what someone else wrote there. Empty while not known.
+    QByteArray FileDigest;
     // Set once the window has closed; the application then drops it from its list.
     bool Closing = false;
     // Set while the window writes into its own sidebar (see above).
@@ -202,7 +211,9 @@ public:
     // a "json" save hold it. True unless the write failed.
     bool _FileExportCurveJSON_Action();
     // Save: into File in FileFormat, or through the save dialog when there is no File. True when
-    // the file was written.
+    // the file was written. Whenever a window writes a file (a save, Save Curve Into, an export),
+    // every window that shows that file and whose curve the file no longer holds takes the
+    // modified mark; a window of a collection follows its entry to its new place.
     bool _FileSaveAs_Action();
     bool _FileSave_Action();
     // Asks for a curve file and makes the curve it holds (a single curve, or the one curve of a
@@ -251,7 +262,9 @@ public:
     // file and the reason, the file on disk and the window stay as they were; false. With "group"
     // the curve replaces its own entry (GroupEntry) only, and Save Curve Into's question comes
     // before it takes a number that another entry holds; Cancel there writes nothing and says
-    // nothing more (false).
+    // nothing more (false). With "flxgph" and "json", a file that holds something else than the
+    // window last read or wrote there (FileDigest) is overwritten only after the user says so;
+    // Cancel writes nothing (false).
     bool SaveCurve();
     // Title and modified mark: without a File the window is modified; with one the title is the
     // file's name and the window is modified while the curve's text differs from LastSaveData.
@@ -300,6 +313,19 @@ private:
     // Save Curve Into's question before the curve replaces `old` in a collection file; true for
     // "Overwrite". A group Save asks it too.
     bool askToReplace(const cCurve &old);
+    // Before a Save replaces File whole: true when the file still holds what the window last read
+    // or wrote there, when it is gone, or when the user chose to overwrite it.
+    bool mayReplaceFile();
+    // After `bytes` were written to `path` (by `writer`, which is left out, or by an export):
+    // each window on that file keeps its saved state only while the file still holds its curve.
+    static void fileWritten(const QString &path, const QByteArray &bytes,
+                            const winCurveEditor *writer);
+    // The same after the file changed on disk, whoever changed it.
+    static void fileChangedOnDisk(const QString &path);
+    // This window's part of both: `content` is what its file holds now.
+    void followFile(const CollectionContent &content);
+    // Watches the files the open windows show, and no others.
+    static void watchShownFiles();
     void showPanelPoint(ccControlPoint *panel, const Point *p);
     void commitNumber();
     void commitLabel();
@@ -311,6 +337,7 @@ private:
     bool m_numberEdited = false; // the user typed into the number field since it was last set
     bool m_labelEdited = false;
     bool m_askingToClose = false;
+    QString m_watchedFile; // File when the window last had the shown files watched
 
     ContentPane *m_content = nullptr;
     FrameRect *m_contentRect = nullptr;

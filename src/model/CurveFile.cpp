@@ -3,6 +3,7 @@
 #include "model/Collection.h"
 #include "model/cCurve.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,11 @@ QString UnreadableMessage(qsizetype unreadable, qsizetype entries)
     return QStringLiteral("%1 of %2 curves in this file could not be read.")
         .arg(unreadable)
         .arg(entries);
+}
+
+QByteArray Digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 FileBytes readBytes(const QString &path)
@@ -110,7 +116,9 @@ CurveFileRead read(const QString &path)
     case FileBytes::Failure::TooLarge:
         return rejected(NotRecognized);
     }
-    return parse(file.bytes);
+    CurveFileRead r = parse(file.bytes);
+    r.digest = Digest(file.bytes);
+    return r;
 }
 
 CurveFileRead parse(const QByteArray &bytes)

@@ -34,6 +34,9 @@ struct CurveFileRead
     QList<qsizetype> positions;            // Collection: each curve's place in the array
     qsizetype entries = 0;                 // Collection: entries of its array
     qsizetype unreadable = 0;              // Collection: entries that did not read as curves
+
+    QByteArray digest; // of the bytes read (CurveFile::Digest), whatever they held; empty when
+                       // the file could not be read
 };
 
 namespace CurveFile {
@@ -62,6 +65,10 @@ CurveVersion CheckCurveVersion(const QJsonObject &curve);
 
 // The note for a collection some of whose entries did not read as curves.
 QString UnreadableMessage(qsizetype unreadable, qsizetype entries);
+
+// A digest of a file's bytes: whoever remembers it for a file can tell later whether the file
+// still holds what it held, whatever it holds.
+QByteArray Digest(const QByteArray &bytes);
 
 // A file's bytes, read as every curve file is read: only a regular file (never a device or a pipe,
 // which could block or never end), at most MaxFileBytes of it.

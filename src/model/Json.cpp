@@ -1,5 +1,6 @@
 #include "model/Json.h"
 
+#include <QJsonDocument>
 #include <QMetaType>
 #include <QVariant>
 
@@ -166,6 +167,11 @@ QJsonValue Value::toQt() const
         return QJsonValue(std::get<Json::Array>(m_v).toQt());
     case Type::Object:
         return QJsonValue(std::get<Json::Object>(m_v).toQt());
+    case Type::Verbatim: {
+        // Wrapped in an array, so that text of any kind of value parses.
+        const QByteArray wrapped = '[' + std::get<Json::Verbatim>(m_v).text + ']';
+        return QJsonDocument::fromJson(wrapped).array().at(0);
+    }
     }
     return QJsonValue();
 }

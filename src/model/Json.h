@@ -11,7 +11,11 @@
 //
 // Value is a plain value type (copies are independent); share an Object by std::shared_ptr where
 // reference semantics are wanted (UndoStep).
+//
+// One more kind of value exists only for writing: Verbatim, JSON text taken from a file and written
+// back exactly as it stood there (a collection's entries that a save does not replace).
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -89,12 +93,19 @@ private:
     std::vector<Member> m_members;
 };
 
+// JSON text that is written exactly as it is. The text must be one complete JSON value.
+struct Verbatim
+{
+    QByteArray text;
+    bool operator==(const Verbatim &o) const { return text == o.text; }
+};
+
 // One JSON value. Numbers are kept as what they are meant to be: an Integer is written without a
 // decimal point (1), a Decimal always with one (1.0).
 class Value
 {
 public:
-    enum class Type { Null, Bool, Integer, Decimal, String, Array, Object };
+    enum class Type { Null, Bool, Integer, Decimal, String, Array, Object, Verbatim };
 
     Value() = default; // null
     Value(std::nullptr_t) { }
@@ -106,6 +117,7 @@ public:
     Value(const char *s) : m_v(QString::fromUtf8(s)) { }
     Value(const Json::Array &a) : m_v(a) { }
     Value(const Json::Object &o) : m_v(o) { }
+    Value(const Json::Verbatim &t) : m_v(t) { }
 
     Type type() const { return Type(m_v.index()); }
     bool isNull() const { return type() == Type::Null; }
@@ -119,14 +131,18 @@ public:
     Json::Object toObject() const; // an Object, or empty
     const Json::Array *arrayPtr() const { return std::get_if<Json::Array>(&m_v); }
     const Json::Object *objectPtr() const { return std::get_if<Json::Object>(&m_v); }
+    const Json::Verbatim *verbatimPtr() const { return std::get_if<Json::Verbatim>(&m_v); }
 
+    // A Verbatim value as its text parses; never a Verbatim from fromQt.
     QJsonValue toQt() const;
     static Value fromQt(const QJsonValue &q);
 
     bool operator==(const Value &o) const { return m_v == o.m_v; }
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, Json::Array, Json::Object> m_v;
+    std::variant<std::monostate, bool, qint64, double, QString, Json::Array, Json::Object,
+                 Json::Verbatim>
+        m_v;
 };
 
 struct Member

@@ -115,6 +115,9 @@ public:
             return array(*v.arrayPtr(), level);
         case Value::Type::Object:
             return object(*v.objectPtr(), level);
+        case Value::Type::Verbatim:
+            out += v.verbatimPtr()->text;
+            return true;
         }
         return false;
     }

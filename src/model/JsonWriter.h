@@ -13,6 +13,9 @@
 // most 15 digits after the point (1.0, 0.2, 480.0, -0.5). NaN and infinity cannot be written: a
 // value holding one gives no text at all (std::nullopt).
 //
+// A Verbatim value is written as its own text, whatever the format: inside Indented text it starts
+// where any element starts, and its own line breaks and blanks stay as they are.
+//
 // Strings: \" \\ \/ \b \f \n \r \t, other control characters as \u00XX, a UTF-16 surrogate without
 // its partner as its own \uXXXX escape (it has no UTF-8 form); everything else as UTF-8.
 

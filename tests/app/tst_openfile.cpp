@@ -149,6 +149,8 @@ private slots:
     void oneCurveAmongUnreadableEntries();
     void reopeningAnEntryWindow_data();
     void reopeningAnEntryWindow();
+    void openedFileWrittenByAnotherProgram_data();
+    void openedFileWrittenByAnotherProgram();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -830,6 +832,7 @@ void tst_OpenFile::savingCurvesOfACollection_data()
                          {"9 First", "9 First"},
                          {"9 First", "2 Second", "3 Third"},
                          {show + "clean|9", show + "modified|9", show + "modified|9"}};
+    // Each save takes the curve before it out of the file: that window shows it is in no file.
     QTest::newRow("all three numbered 9 and saved, Overwrite each time: the last one stays")
         << GroupScenario{three,
                          {0, 1, 2},
@@ -837,7 +840,7 @@ void tst_OpenFile::savingCurvesOfACollection_data()
                          {A::Action, A::Action},
                          {"9 First", "9 Second"},
                          {"9 Third"},
-                         {show + "clean|9", show + "clean|9", show + "clean|9"}};
+                         {show + "modified|9", show + "modified|9", show + "clean|9"}};
     QTest::newRow("all three numbered 9 and closed with Save: Cancel keeps two windows open")
         << GroupScenario{
                three,
@@ -1071,6 +1074,61 @@ void tst_OpenFile::reopeningAnEntryWindow()
     QCOMPARE(docWindows().first(), first.data());
     winOpenMultiple *pick = shownPicker();
     QCOMPARE(pick ? pick->list()->topLevelItemCount() : -1, pickerRows);
+}
+
+void tst_OpenFile::openedFileWrittenByAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("opened"); // what the file held when it was opened
+    QTest::addColumn<QByteArray>("theirs"); // what another program wrote there then
+    QTest::addColumn<bool>("marked");       // the window shows its curve is in no file
+    QTest::addColumn<bool>("asks");         // the window's Save asks before it overwrites
+
+    const QByteArray four = curveText(4, "Four");
+    QTest::newRow("a single curve, replaced by another")
+        << four << curveText(5, "Five") << true << true;
+    QTest::newRow("a single curve, made a collection that still holds it")
+        << four << collection({four, curveText(5, "Five")}) << false << true;
+    QTest::newRow("a collection of one, replaced by text that is no curve file")
+        << collection({four}) << QByteArray("not JSON") << true << true;
+    QTest::newRow("a single curve, written again as it was") << four << four << false << false;
+}
+
+void tst_OpenFile::openedFileWrittenByAnotherProgram()
+{
+    QFETCH(QByteArray, opened);
+    QFETCH(QByteArray, theirs);
+    QFETCH(bool, marked);
+    QFETCH(bool, asks);
+
+    const QString path = write(QStringLiteral("watched.curv"), opened);
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    QCOMPARE(described(path), QStringList{"watched.curv|path|json|clean|4"});
+    winCurveEditor *w = docWindows().value(0);
+
+    write(QStringLiteral("watched.curv"), theirs);
+    if (marked)
+        QTRY_VERIFY_WITH_TIMEOUT(w->ContentsChanged(), 10000);
+    QTest::qWait(300); // whatever the program makes of the change, it has made by now
+    QCOMPARE(w->ContentsChanged(), marked);
+
+    // Save: Cancel to the question leaves the other program's text.
+    if (asks)
+        dialogs.answers << Dialogs::Answer::Cancel;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->editor()->setFocus();
+    flexApp()->MenuBar()->refresh();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(dialogs.answers.isEmpty());
+    QVERIFY(!dialogs.anyUnexpected());
+    QVERIFY(dialogs.messages().isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    if (asks)
+        QCOMPARE(f.readAll(), theirs);
+    else
+        QCOMPARE(describedFile(path), QStringList{"single 4 Four"});
 }
 
 FLEX_APP_TEST_MAIN(tst_OpenFile)

@@ -1,6 +1,7 @@
 // Quitting the whole program with real windows and the real save prompt: every window is closed
 // through its own question, one at a time, a question already open is answered first, Cancel
-// anywhere ends the quit, and an export sheet goes with its window. The prompts are Qt's own boxes,
+// anywhere ends the quit, and an export sheet goes with its window. Nothing else ends the program
+// with the windows' work: a save stopped by a file-size limit says so and the program goes on. The prompts are Qt's own boxes,
 // answered from the keyboard as a user answers them (Return, the "Don't Save" key, Escape).
 
 #include "AppFixture.h"
@@ -9,6 +10,8 @@
 #include "console/winCurveExportEOS.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
+#include "ui/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -18,6 +21,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +64,7 @@ private slots:
     void cleanup();
     void quitting_data();
     void quitting();
+    void fileSizeLimitEndsNothing();
 
 private:
     QTemporaryDir dir;
@@ -317,6 +326,47 @@ void tst_Quit::quitting()
             QVERIFY(!sheet || (sheet->closing && !sheet->isVisible()));
         QCOMPARE(exported, 0);
     }
+}
+
+void tst_Quit::fileSizeLimitEndsNothing()
+{
+    const QString path = dir.filePath(QStringLiteral("limited.curv"));
+    const QByteArray before = QString::fromLatin1(curveText).arg(1).toUtf8();
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+    }
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    QPointer<winCurveEditor> w = flexApp()->windows.value(0);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->tfCurveName(), Qt::LeftButton);
+    QTest::keyClicks(w->tfCurveName(), QStringLiteral(" edited"));
+    QTest::keyClick(w->tfCurveName(), Qt::Key_Tab);
+    QVERIFY(w->ContentsChanged());
+
+    // The limit as a shell's `ulimit -f` sets it, with nothing in this test ignoring the signal
+    // that comes with it: the program's own start-up must.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limit = old;
+    limit.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    w->editor()->setFocus();
+    flexApp()->MenuBar()->refresh();
+    QTest::keyClick(w->editor(), Qt::Key_S, Qt::ControlModifier);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("The curve could not be saved to \"%1\".\n%2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QVERIFY(w && w->ContentsChanged());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 FLEX_APP_TEST_MAIN(tst_Quit)

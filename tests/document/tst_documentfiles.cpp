@@ -385,14 +385,12 @@ void TestDocumentFiles::saveInto_data()
 
     QTest::newRow("a single curve of another number: the file's first, this one appended")
         << SaveIntoRow{seven, {}, {}, {}, compactCollection({seven, mine})};
-    QTest::newRow("a single curve written indented and version 1 is read alike")
-        << SaveIntoRow{QByteArray(R"({ "version": 1, "object": "FlexigraphCurve", "id": 7,)"
-                                  R"( "label": "Seven", "data": {"mode": "bezier",)"
-                                  R"( "controlPoints": [{"y": 0.5, "x": 0.5}]}})"),
-                       {},
-                       {},
-                       {},
-                       compactCollection({seven, mine})};
+    const QByteArray sevenAsStood = R"({ "version": 1, "object": "FlexigraphCurve", "id": 7,)"
+                                    R"( "label": "Seven", "data": {"mode": "bezier",)"
+                                    R"( "controlPoints": [{"y": 0.5, "x": 0.5}]}})";
+    QTest::newRow("a single curve written indented and version 1: carried over as it stood")
+        << SaveIntoRow{
+               "\n  " + sevenAsStood + "\n", {}, {}, {}, compactCollection({sevenAsStood, mine})};
     QTest::newRow("a single curve of this number, Overwrite")
         << SaveIntoRow{other42, {A::Action}, {ask.arg("Old")}, {}, compactCollection({mine})};
     QTest::newRow("a single curve of this number, Cancel")
@@ -420,7 +418,7 @@ void TestDocumentFiles::saveInto_data()
                        {},
                        {},
                        {},
-                       compactCollection({R"({"note":"kept","x":1})", seven, mine})};
+                       compactCollection({R"({"x":1,"note":"kept"})", seven, mine})};
     QTest::newRow("an empty collection")
         << SaveIntoRow{compactCollection({}), {}, {}, {noCurves}, {}};
     QTest::newRow("a collection of only entries that are no curves")

@@ -101,6 +101,16 @@ QStringList describedEntries(const QByteArray &collection)
     return out;
 }
 
+// The compact text of a one-point Bezier curve as the writer lays it out.
+QByteArray compactCurveText(qint64 id, const QString &label, const QString &x, const QString &y)
+{
+    return QStringLiteral(R"({"object":"FlexigraphCurve","version":1.0,"id":%1,"label":"%2",)"
+                          R"("data":{"mode":"bezier","controlPoints":[{"x":%3,"y":%4}]}})")
+        .arg(id)
+        .arg(label, x, y)
+        .toUtf8();
+}
+
 // A window on a collection file whose curve is renumbered and saved.
 struct GroupSaveRow
 {
@@ -152,6 +162,8 @@ private slots:
     void failedSave();
     void groupSave_data();
     void groupSave();
+    void otherEntriesStayAsTheyStood_data();
+    void otherEntriesStayAsTheyStood();
     void failedSaveAsKeepsThePreviousFile();
 
     void closeUnmodifiedAsksNothing();
@@ -164,6 +176,9 @@ private slots:
 private:
     // A shown window whose label the user has just typed ("Fade Up"): one undo step.
     winCurveEditor *typedWindow();
+    // Types a new label into the window's name field, then leaves the focus with the editor and
+    // the menus up to date, ready for a shortcut.
+    void retypeLabel(winCurveEditor *w, const QString &label);
 };
 
 void TestDocumentSave::initTestCase()
@@ -192,6 +207,17 @@ winCurveEditor *TestDocumentSave::typedWindow()
     if (w->editor()->curve->label != QStringLiteral("Fade Up"))
         qWarning("typing the label did not reach the curve");
     return w;
+}
+
+void TestDocumentSave::retypeLabel(winCurveEditor *w, const QString &label)
+{
+    QLineEdit *name = w->tfCurveName();
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->selectAll();
+    QTest::keyClicks(name, label);
+    QTest::keyClick(name, Qt::Key_Tab);
+    w->editor()->setFocus();
+    app.bar->refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,22 +251,22 @@ void TestDocumentSave::savedFile_data()
     QTest::newRow("group: appended when no entry has the number")
         << "group" << collectionText({three, five}).toUtf8() << collectionText({three, five, mine})
         << -1;
-    // An entry that is no readable curve goes back as it stood (as the writer lays out its
-    // parsed value), in its place.
+    // The other entries go back as their own text, in their places, whatever the file's layout:
+    // only the collection around them is laid out anew.
     QTest::newRow("group: an entry that is no curve is kept")
         << "group"
         << ("{\"object\":\"FlexigraphCollection\",\"version\":1.0,\"collection\":["
             "{\"x\":1,\"note\":\"not a curve\"},"
             + three.toUtf8() + "]}")
-        << collectionText(
-               {"    {\n      \"note\":\"not a curve\",\n      \"x\":1\n    }", three, mine})
-        << -1;
+        << collectionText({"    {\"x\":1,\"note\":\"not a curve\"}", three, mine}) << -1;
+    const QString threeAsStood = R"({"data":{"controlPoints":[{"y":0.9,"x":0.1}],)"
+                                 R"("mode":"bezier"},"id":3,"label":"Three",)"
+                                 R"("object":"FlexigraphCurve","version":1})";
     QTest::newRow("group: read in any layout")
         << "group"
-        << QByteArray(R"({"collection":[{"data":{"controlPoints":[{"y":0.9,"x":0.1}],)"
-                      R"("mode":"bezier"},"id":3,"label":"Three","object":"FlexigraphCurve",)"
-                      R"("version":1}],"object":"FlexigraphCollection","version":1})")
-        << collectionText({three, mine}) << -1;
+        << (R"({"collection":[)" + threeAsStood.toUtf8()
+            + R"(],"object":"FlexigraphCollection","version":1})")
+        << collectionText({"    " + threeAsStood, mine}) << -1;
 }
 
 void TestDocumentSave::savedFile()
@@ -524,13 +550,7 @@ void TestDocumentSave::groupSave()
     QVERIFY(w->editor()->undo.empty());
 
     // The window now knows the entry it wrote: the next Save goes there, asking nothing.
-    QLineEdit *name = w->tfCurveName();
-    QTest::mouseClick(name, Qt::LeftButton);
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Fade Down"));
-    QTest::keyClick(name, Qt::Key_Tab);
-    w->editor()->setFocus();
-    app.bar->refresh();
+    retypeLabel(w, QStringLiteral("Fade Down"));
     const qsizetype callsBefore = dialogs->calls.size();
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(dialogs->calls.size(), callsBefore);
@@ -539,6 +559,106 @@ void TestDocumentSave::groupSave()
                            QStringLiteral("%1 Fade Down").arg(row.number));
     QCOMPARE(describedEntries(readFile(file)), again);
     QVERIFY(!w->ContentsChanged());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The entries a save does not replace
+
+void TestDocumentSave::otherEntriesStayAsTheyStood_data()
+{
+    QTest::addColumn<QByteArray>("other"); // the entry besides the window's, as the file has it
+    QTest::addColumn<bool>("saveInto");    // Save Curve Into, else a group Save with Ctrl+S
+    QTest::addColumn<bool>("indented");    // the file as the window's Save lays it out
+
+    // Each holds what the curve model would lose or write otherwise.
+    const QList<QPair<const char *, QByteArray>> others = {
+        {"a member of its own",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":3,"label":"Three","note":"keep me",)"
+         R"("data":{"mode":"bezier","controlPoints":[{"x":0.5,"y":0.5}]}})"},
+        {"a point's weight and the data's tension",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":3,"label":"Three","data":{"mode":)"
+         R"("bezier","tension":0.25,"controlPoints":[{"x":0.5,"y":0.5,"w":2.0}]}})"},
+        {"a fifth control point",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":3,"label":"Five","data":{"mode":)"
+         R"("bezier","controlPoints":[{"x":0.1,"y":0.1},{"x":0.2,"y":0.2},{"x":0.3,"y":0.3},)"
+         R"({"x":0.4,"y":0.4},{"x":0.5,"y":0.5}]}})"},
+        {"a number with a fraction",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":4.75,"label":"Four","data":)"
+         R"({"mode":"bezier","controlPoints":[{"x":0.5,"y":0.5}]}})"},
+        {"a point written as an array",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":3,"label":"Array","data":)"
+         R"({"mode":"bezier","controlPoints":[[0.9,0.1]]}})"},
+        {"a whole number with a point",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":5.0,"label":"Five","data":)"
+         R"({"mode":"bezier","controlPoints":[{"x":1.0,"y":0}]}})"},
+        {"a number beyond a double's precision",
+         R"({"object":"FlexigraphCurve","version":1.0,"id":12345678901234567890,"label":"Big",)"
+         R"("data":{"mode":"bezier","controlPoints":[{"x":0.5,"y":0.5}]}})"},
+        {"a later release's layout, blanks and escapes",
+         "{ \"object\" : \"FlexigraphCurve\", \"version\" : 1.0,\n\t\"id\" : 3, "
+         "\"label\" : \"Th\\u0072ee \\/ \\\"q\\\" \\u00e9\",\n\t\"future\" : "
+         "{\"a\" : [1, 2, {}]},\n\t\"data\" : {\"mode\" : \"bezier\", "
+         "\"controlPoints\" : [{\"x\" : 5e-1, \"y\" : 0.5}]} }"},
+        {"no curve at all", R"({"x":1,"note":"not a curve","list":[]})"},
+    };
+    for (const auto &[name, other] : others) {
+        QTest::addRow("Save, compact file: %s", name) << other << false << false;
+        QTest::addRow("Save, indented file: %s", name) << other << false << true;
+        QTest::addRow("Save Into, compact file: %s", name) << other << true << false;
+        QTest::addRow("Save Into, indented file: %s", name) << other << true << true;
+    }
+}
+
+void TestDocumentSave::otherEntriesStayAsTheyStood()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(bool, saveInto);
+    QFETCH(bool, indented);
+
+    // The file: the other entry, then curve 1 "First" (the window's entry for a group Save).
+    const QByteArray first = indented ? curveText(1, "First", "0.3", "0.3", 4).toUtf8()
+                                      : compactCurveText(1, "First", "0.3", "0.3");
+    const QByteArray before = indented
+        ? collectionText({"    " + QString::fromUtf8(other), QString::fromUtf8(first)}).toUtf8()
+        : R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + other + ',' + first
+            + "]}";
+    const QString file = path(QStringLiteral("show.curv"));
+    writeFile(file, before);
+
+    winCurveEditor *w = typedWindow(); // curve 1 "Fade Up"
+    w->editor()->setFocus();
+    app.bar->refresh();
+    QByteArray expected;
+    if (saveInto) {
+        // Curve 1 is there already: Save Into puts the window's curve in its place.
+        dialogs->files << file;
+        dialogs->answers << Dialogs::Answer::Action;
+        QTest::keySequence(w, app.bar->item(QStringLiteral("FileSaveInto"))->shortcut());
+        expected = R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + other + ','
+            + compactCurveText(1, "Fade Up", "0.2", "0.5") + "]}";
+    } else {
+        w->File = file;
+        w->FileFormat = QStringLiteral("group");
+        w->GroupEntry = {1, entryText(before, 1)};
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        expected = collectionText({"    " + QString::fromUtf8(other),
+                                   curveText(1, "Fade Up", "0.2", "0.5", 4)})
+                       .toUtf8();
+    }
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+    QVERIFY(!w->ContentsChanged());
+    const QByteArray after = readFile(file);
+    QCOMPARE(after, expected);
+    QJsonParseError error{};
+    QJsonDocument::fromJson(after, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    // Saved again, the entry still stands as it stood.
+    retypeLabel(w, QStringLiteral("Fade Down"));
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w->ContentsChanged());
+    QVERIFY(readFile(file).contains(other));
+    QVERIFY(readFile(file).contains("Fade Down"));
 }
 
 void TestDocumentSave::failedSave_data()

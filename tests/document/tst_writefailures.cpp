@@ -2,8 +2,10 @@
 // created. Every command that writes a file, stopped by a file-size limit below the size of what
 // it writes, says so with its own message and leaves the old file byte for byte and the window as
 // it was: modified mark, undo history, file and format. A file the user may change in a locked
-// folder is still saved, written in place; elsewhere a save replaces the file whole. The label
-// is offered as the file name without the double quotes Qt's file dialog would read as a list.
+// folder, or in a shared folder that lets only its owner replace it, is still saved, written in
+// place, and a limit never cuts it there; elsewhere a save replaces the file whole. The label is
+// offered as a plain file name, without the double quotes Qt's file dialog would read as a list
+// or the "/" it would read as a folder.
 
 #include "FileCaseTest.h"
 #include "FileSizeLimit.h"
@@ -29,6 +31,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,9 +69,14 @@ private slots:
     void writeFailsAfterTheOpen();
     void writableFileInALockedFolder_data();
     void writableFileInALockedFolder();
+    void inPlaceNeverCutsTheFile_data();
+    void inPlaceNeverCutsTheFile();
+    void anotherUsersFileInASharedFolder_data();
+    void anotherUsersFileInASharedFolder();
     void labelOfferedWithoutDoubleQuotes_data();
     void labelOfferedWithoutDoubleQuotes();
-    void quotedLabelSavesUnderItsOwnName();
+    void labelSavesUnderItsOwnName_data();
+    void labelSavesUnderItsOwnName();
 
 private:
     // A shown window (curve 42) on the file doc.curv in `format`, whose label the user has just
@@ -76,6 +84,9 @@ private:
     winCurveEditor *editedWindow(const QString &format);
     // Runs a command as the user does: its shortcut pressed in the window.
     void press(winCurveEditor *w, Command command);
+    // Anyone may change the file, but nobody may create anything in the case's folder: the file
+    // can only be written in place.
+    void onlyWritableInPlace(const QString &file);
     static QString docName() { return QStringLiteral("doc.curv"); }
 };
 
@@ -139,6 +150,16 @@ void TestWriteFailures::press(winCurveEditor *w, Command command)
     QAction *action = app.bar->item(QLatin1String(item));
     QVERIFY(action && action->isEnabled() && !action->shortcut().isEmpty());
     QTest::keySequence(w, action->shortcut());
+}
+
+void TestWriteFailures::onlyWritableInPlace(const QString &file)
+{
+    QFile::setPermissions(file,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                              | QFileDevice::WriteOther);
+    QFile::setPermissions(work.path(),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,14 +231,8 @@ void TestWriteFailures::writeFailsAfterTheOpen()
     if (failure.contains(QLatin1String("%1")))
         failure = failure.arg(QDir::toNativeSeparators(target),
                               QString::fromLocal8Bit(std::strerror(EFBIG)));
-    if (inPlace) {
-        QFile::setPermissions(target,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ReadOther | QFileDevice::WriteOther);
-        QFile::setPermissions(work.path(),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
+    if (inPlace)
+        onlyWritableInPlace(target);
     const QStringList files = work.entryList(QDir::Files | QDir::Hidden);
     const QString title = w->Title();
     QVERIFY(w->isWindowModified());
@@ -325,6 +340,138 @@ void TestWriteFailures::writableFileInALockedFolder()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Written in place
+
+void TestWriteFailures::inPlaceNeverCutsTheFile_data()
+{
+    // Sizes as parts of the size of what the Save writes (the curve's text): the old file's, and
+    // the file-size limit's (0: none).
+    QTest::addColumn<double>("oldSize");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("longer than before, the limit below the old size") << 0.5 << 0.25 << false;
+    QTest::newRow("longer than before, the limit between the sizes") << 0.5 << 0.75 << false;
+    QTest::newRow("shorter than before, the limit below the new size") << 2.0 << 0.5 << false;
+    QTest::newRow("shorter than before, the limit between the sizes") << 2.0 << 1.5 << true;
+    QTest::newRow("shorter than before, no limit") << 2.0 << 0.0 << true;
+    QTest::newRow("longer than before, no limit") << 0.5 << 0.0 << true;
+}
+
+void TestWriteFailures::inPlaceNeverCutsTheFile()
+{
+    QFETCH(double, oldSize);
+    QFETCH(double, limit);
+    QFETCH(bool, written);
+
+    winCurveEditor *w = editedWindow(QStringLiteral("json"));
+    const QString doc = path(docName());
+    const QByteArray mine = Json::write(w->editor()->curve->AsJSON()).value_or(QByteArray());
+    QVERIFY(!mine.isEmpty());
+    // Some earlier text of that length.
+    const QByteArray old =
+        "{\"old\":\"" + QByteArray(qsizetype(mine.size() * oldSize) - 10, 'o') + "\"}";
+    writeFile(doc, old);
+    onlyWritableInPlace(doc);
+    const struct stat before = statOf(doc);
+
+    {
+        std::optional<FileSizeLimit> fileSize;
+        if (limit > 0) {
+            fileSize.emplace(rlim_t(mine.size() * limit));
+            QVERIFY(fileSize->isSet());
+        }
+        UnprivilegedFiles asNobody;
+        press(w, Command::SaveJson);
+    }
+
+    QCOMPARE(statOf(doc).st_ino, before.st_ino);
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), QStringList{docName()});
+    if (written) {
+        QVERIFY(dialogs->messages().isEmpty());
+        QCOMPARE(readFile(doc), mine);
+        QVERIFY(!w->isWindowModified());
+        return;
+    }
+    QCOMPARE(dialogs->messages(),
+             QStringList{QStringLiteral("The curve could not be saved to \"%1\".\n%2")
+                             .arg(doc, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QCOMPARE(readFile(doc), old);
+    QVERIFY(w->isWindowModified());
+}
+
+void TestWriteFailures::anotherUsersFileInASharedFolder_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("limited"); // under a file-size limit below the file's size
+
+    QTest::newRow("Save") << Command::SaveJson << false;
+    QTest::newRow("Save Curve Into") << Command::SaveInto << false;
+    QTest::newRow("Export as JSON") << Command::ExportJson << false;
+    QTest::newRow("Save under a limit: refused, the file whole") << Command::SaveJson << true;
+}
+
+void TestWriteFailures::anotherUsersFileInASharedFolder()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, limited);
+
+    // A folder anyone may write, with the sticky bit (as /tmp), and in it a file of another user
+    // that anyone may write: the user may change the file but not replace it.
+    if (geteuid() != 0)
+        QSKIP("needs a file of another user: the test makes it as root and writes as nobody");
+    winCurveEditor *w = editedWindow(QStringLiteral("json"));
+    QString target = path(docName());
+    QByteArray old = "the curve as it was, and more than the limit lets through";
+    if (command == Command::SaveInto) {
+        target = path(QStringLiteral("shared.curv"));
+        old = collectionOfSeven();
+        dialogs->files << target;
+    } else if (command == Command::ExportJson) {
+        target = path(QStringLiteral("export.json"));
+        dialogs->files << target;
+    }
+    writeFile(target, old);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 01777) == 0);
+    const struct stat before = statOf(target);
+    const QStringList files = work.entryList(QDir::Files | QDir::Hidden);
+
+    {
+        std::optional<FileSizeLimit> fileSize;
+        if (limited) {
+            fileSize.emplace(rlim_t(old.size() / 2));
+            QVERIFY(fileSize->isSet());
+        }
+        UnprivilegedFiles asNobody;
+        press(w, command);
+    }
+
+    QCOMPARE(statOf(target).st_ino, before.st_ino);
+    QCOMPARE(statOf(target).st_uid, before.st_uid);
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), files);
+    if (limited) {
+        QCOMPARE(dialogs->messages(),
+                 QStringList{QStringLiteral("The curve could not be saved to \"%1\".\n%2")
+                                 .arg(target, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+        QCOMPARE(readFile(target), old);
+        QVERIFY(w->isWindowModified());
+        return;
+    }
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+    const QString mine = Json::text(w->editor()->curve->AsJSON()).value_or(QString());
+    if (command == Command::SaveInto) {
+        const QJsonArray entries =
+            QJsonDocument::fromJson(readFile(target)).object().value("collection").toArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1).toObject().value("label").toString(), QStringLiteral("Mine"));
+    } else {
+        QCOMPARE(QString::fromUtf8(readFile(target)), mine);
+    }
+    QCOMPARE(w->isWindowModified(), command == Command::ExportJson);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The label as a file name
 
 void TestWriteFailures::labelOfferedWithoutDoubleQuotes_data()
@@ -341,8 +488,20 @@ void TestWriteFailures::labelOfferedWithoutDoubleQuotes_data()
                                                  << "''" << false;
     QTest::newRow("Save As: no quotes, unchanged") << "Fade 'up'"
                                                    << "Fade 'up'" << false;
+    QTest::newRow("Save As: a slash") << "Fade up/down"
+                                      << "Fade up-down" << false;
+    QTest::newRow("Save As: the way one folder up") << "../x"
+                                                    << "..-x" << false;
+    QTest::newRow("Save As: the folder above alone") << ".."
+                                                     << "__" << false;
+    QTest::newRow("Save As: the folder itself") << "."
+                                                << "_" << false;
+    QTest::newRow("Save As: dots among other letters stay") << "v1.2 ..."
+                                                            << "v1.2 ..." << false;
     QTest::newRow("close prompt: quoted word") << "Fade \"q\""
                                                << "Fade 'q'" << true;
+    QTest::newRow("close prompt: a slash") << "Fade up/down"
+                                           << "Fade up-down" << true;
 }
 
 void TestWriteFailures::labelOfferedWithoutDoubleQuotes()
@@ -373,10 +532,29 @@ void TestWriteFailures::labelOfferedWithoutDoubleQuotes()
     QCOMPARE(w->editor()->curve->label, label);
 }
 
-void TestWriteFailures::quotedLabelSavesUnderItsOwnName()
+void TestWriteFailures::labelSavesUnderItsOwnName_data()
 {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("saved"); // the file's name in the case's folder
+
+    QTest::newRow("double quotes") << "Fade \"q\""
+                                   << "Fade 'q'.curv";
+    QTest::newRow("a slash") << "Fade up/down"
+                             << "Fade up-down.curv";
+    // The dialog adds the extension only to a name without a dot.
+    QTest::newRow("the way one folder up") << "../x"
+                                           << "..-x";
+    QTest::newRow("the folder above alone") << ".."
+                                            << "__.curv";
+}
+
+void TestWriteFailures::labelSavesUnderItsOwnName()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, saved);
+
     winCurveEditor *w = app.openWindow();
-    w->editor()->curve->label = QStringLiteral("Fade \"q\"");
+    w->editor()->curve->label = label;
     // Qt's own save dialog this time, accepted with Return as it comes up (and closed after a
     // while if it never does, so the test cannot hang).
     Dialogs::setProvider(nullptr);
@@ -398,13 +576,13 @@ void TestWriteFailures::quotedLabelSavesUnderItsOwnName()
         }
     });
     poll.start();
-    const bool saved = w->SaveCurveAs(work.path());
+    const bool written = w->SaveCurveAs(work.path());
     Dialogs::setProvider(dialogs);
     QVERIFY(accepted);
-    QVERIFY(saved);
-    const QString expected = path(QStringLiteral("Fade 'q'.curv"));
-    QCOMPARE(w->File, expected);
-    QCOMPARE(work.entryList(QDir::Files), QStringList{QStringLiteral("Fade 'q'.curv")});
+    QVERIFY(written);
+    QCOMPARE(w->File, path(saved));
+    QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), QStringList{saved});
+    QCOMPARE(w->editor()->curve->label, label);
 }
 
 QTEST_MAIN(TestWriteFailures)

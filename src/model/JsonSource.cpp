@@ -1,0 +1,161 @@
+#include "model/JsonSource.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace Json {
+
+namespace {
+
+// A cursor over text that is known to be valid JSON: no step checks the grammar again, each only
+// finds where the thing it stands on ends. Nesting is counted, never recursed into, so a deep
+// value cannot exhaust the stack.
+class Cursor
+{
+public:
+    explicit Cursor(const QByteArray &text) : m_text(text)
+    {
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_at = 3;
+    }
+
+    qsizetype at() const { return m_at; }
+    char peek() const { return m_at < m_text.size() ? m_text.at(m_at) : '\0'; }
+    void step() { ++m_at; }
+    void seek(qsizetype at) { m_at = at; }
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size()) {
+            const char c = m_text.at(m_at);
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return;
+            ++m_at;
+        }
+    }
+
+    // From the opening quote to just past the closing one.
+    void skipString()
+    {
+        ++m_at;
+        while (m_at < m_text.size()) {
+            const char c = m_text.at(m_at++);
+            if (c == '\\')
+                ++m_at;
+            else if (c == '"')
+                return;
+        }
+    }
+
+    // From the value's first character to just past its last.
+    void skipValue()
+    {
+        const char first = peek();
+        if (first == '"') {
+            skipString();
+            return;
+        }
+        if (first != '{' && first != '[') {
+            // A number or a literal: it ends where a separator, a bracket or a blank begins.
+            while (m_at < m_text.size()) {
+                const char c = m_text.at(m_at);
+                if (c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n'
+                    || c == '\r')
+                    return;
+                ++m_at;
+            }
+            return;
+        }
+        qsizetype depth = 0;
+        while (m_at < m_text.size()) {
+            const char c = m_text.at(m_at);
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            ++m_at;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return;
+            }
+        }
+    }
+
+    QByteArray slice(qsizetype from) const { return m_text.mid(from, m_at - from); }
+
+private:
+    const QByteArray &m_text;
+    qsizetype m_at = 0;
+};
+
+// A member name's text as the reader reads it, escapes and all.
+QString nameOf(const QByteArray &quoted)
+{
+    return QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString();
+}
+
+} // namespace
+
+QByteArray valueSource(const QByteArray &text)
+{
+    Cursor c(text);
+    c.skipBlanks();
+    const qsizetype from = c.at();
+    c.skipValue();
+    return c.slice(from);
+}
+
+std::optional<QList<QByteArray>> arrayElementSources(const QByteArray &text, const QString &key)
+{
+    Cursor c(text);
+    c.skipBlanks();
+    if (c.peek() != '{')
+        return std::nullopt;
+    c.step();
+
+    // Where the last member of that name begins its value; -1 for none.
+    qsizetype found = -1;
+    for (;;) {
+        c.skipBlanks();
+        if (c.peek() != '"')
+            break; // the closing brace of the top-level object
+        const qsizetype nameFrom = c.at();
+        c.skipString();
+        const bool wanted = nameOf(c.slice(nameFrom)) == key;
+        c.skipBlanks();
+        c.step(); // the colon
+        c.skipBlanks();
+        if (wanted)
+            found = c.at();
+        c.skipValue();
+        c.skipBlanks();
+        if (c.peek() != ',')
+            break;
+        c.step();
+    }
+    if (found < 0)
+        return std::nullopt;
+
+    c.seek(found);
+    if (c.peek() != '[')
+        return std::nullopt;
+    c.step();
+    QList<QByteArray> elements;
+    for (;;) {
+        c.skipBlanks();
+        if (c.peek() == ']')
+            break;
+        const qsizetype from = c.at();
+        c.skipValue();
+        elements.append(c.slice(from));
+        c.skipBlanks();
+        if (c.peek() != ',')
+            break;
+        c.step();
+    }
+    return elements;
+}
+
+} // namespace Json

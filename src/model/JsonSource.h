@@ -1,0 +1,24 @@
+#pragma once
+// Where values stand in JSON text, so that a value can be written back exactly as it stood: its
+// own bytes, whatever members, numbers or layout it holds that a reader would not keep.
+//
+// Both functions take text that QJsonDocument has read as a whole (the caller parsed it first),
+// and find the values QJsonDocument finds: a byte-order mark and the blanks around a value are no
+// part of it, and of a member named twice in one object the last counts.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Json {
+
+// The top-level value's own text.
+QByteArray valueSource(const QByteArray &text);
+
+// The text of each element, in order, of the array that the top-level object's member `key`
+// holds. Nothing when the top level is no object or that member is missing or no array.
+std::optional<QList<QByteArray>> arrayElementSources(const QByteArray &text, const QString &key);
+
+} // namespace Json
