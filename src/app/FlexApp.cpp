@@ -573,6 +573,12 @@ bool FlexApp::continueQuit()
         }
     }
     endQuit();
+    // A launch answered while the windows asked their questions was told its files would open:
+    // they do, and the program goes on with them instead of ending.
+    if (!m_waitingLaunches.isEmpty()) {
+        m_launchStep->start(0);
+        return false;
+    }
     quit();
     return true;
 }

@@ -86,7 +86,8 @@ public:
     // closed; a window that stays open (its prompt's Cancel) ends the quit. While a question is
     // open (a window's save prompt, any message or dialog that waits for the user) nothing is
     // closed under it: the quit waits for its answer and then goes on, unless the answer kept a
-    // window that was being closed open. True when the program quits now.
+    // window that was being closed open. Files a later launch handed over meanwhile open once
+    // the windows are closed, and the program goes on with them. True when the program quits now.
     bool QuitApplication();
     bool quitting() const { return m_quitting; }
 

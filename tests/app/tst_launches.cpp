@@ -101,6 +101,8 @@ private slots:
     void launchDuringStartUp_data();
     void launchDuringStartUp();
     void twoLaunchesOfAChangedFileAskInTurn();
+    void launchDuringQuitsQuestion_data();
+    void launchDuringQuitsQuestion();
     void launchDuringThePickersQuestion_data();
     void launchDuringThePickersQuestion();
     void launchWhileThePickerIsUp();
@@ -536,6 +538,46 @@ void tst_Launches::twoLaunchesOfAChangedFileAskInTurn()
     QCOMPARE(deepest, 1); // one question at a time, never one inside the other
     QCOMPARE(titles(), QStringList{"a.curv"});
     QVERIFY(w->ContentsChanged());
+}
+
+void tst_Launches::launchDuringQuitsQuestion_data()
+{
+    QTest::addColumn<Dialogs::Answer>("answer"); // to the save prompt of the changed window
+    QTest::addColumn<QStringList>("windows");    // afterwards
+    QTest::addColumn<bool>("quits");
+    // The launch was told its file would open: the quit closes what it asked about, then the
+    // file opens and the program goes on with it.
+    QTest::newRow("Don't Save") << Dialogs::Answer::Alternate << QStringList{"b.curv"} << false;
+    QTest::newRow("Cancel keeps the window, and the file opens beside it")
+        << Dialogs::Answer::Cancel << QStringList{"a.curv", "b.curv"} << false;
+}
+
+void tst_Launches::launchDuringQuitsQuestion()
+{
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(QStringList, windows);
+    QFETCH(bool, quits);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    dialogs.answers << answer;
+    QVERIFY(flexApp()->OpenFile(dir.filePath(QStringLiteral("a.curv"))));
+    QPointer<winCurveEditor> w = liveWindows().value(0);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    changeTheNumber(w);
+    QVERIFY(w->ContentsChanged());
+
+    bool handedOver = false;
+    dialogs.whileAsking = [&](const ScriptedDialogs::Call &) {
+        handedOver = launch({QStringLiteral("b.curv")}, runtime.path());
+    };
+    QCOMPARE(flexApp()->QuitApplication(), quits);
+    QVERIFY(handedOver);
+    QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Alert),
+             QStringList{"Do you want to save changes to this document before closing?"});
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), windows, 10000);
+    QVERIFY(!flexApp()->quitting());
 }
 
 void tst_Launches::launchDuringThePickersQuestion_data()
