@@ -6,12 +6,16 @@
 // - the sampling's points keep their invariants, and for a Bezier curve they are exactly the
 //   public evaluators' samples kept by the rule written out plainly here;
 // - the motion profile decides its step bound before the loops as the loops would, and its
-//   points-only form (the curve's) reports to the bit what the full form reports.
+//   points-only form (the curve's) reports to the bit what the full form reports;
+// - the text found for the whole value and for each element of a collection's array reads as
+//   exactly the value the reader read there.
 #include "model/BezierSamples.h"
+#include "model/JsonSource.h"
 #include "model/JsonWriter.h"
 #include "model/MotionProfile.h"
 #include "model/cCurve.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -139,6 +143,32 @@ QJsonValue parse(const QByteArray &text)
     return QJsonValue();
 }
 
+// A value's text read on its own, as the element of an array (so that any value reads).
+QJsonValue parseValue(const QByteArray &text)
+{
+    return QJsonDocument::fromJson('[' + text + ']').array().at(0);
+}
+
+// `value` is what the reader read from `text`; text it refused is no case.
+void checkSources(const QByteArray &text, const QJsonValue &value)
+{
+    if (!value.isObject() && !value.isArray())
+        return;
+    check(parse(Json::valueSource(text)) == value, "the value's own text");
+    if (!value.isObject())
+        return;
+    const QJsonValue array = value.toObject().value(QLatin1String("collection"));
+    const std::optional<QList<QByteArray>> sources =
+        Json::arrayElementSources(text, QStringLiteral("collection"));
+    check(sources.has_value() == array.isArray(), "the array is found where it stands");
+    if (!sources)
+        return;
+    const QJsonArray elements = array.toArray();
+    check(sources->size() == elements.size(), "one text an element");
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        check(parseValue(sources->at(i)) == elements.at(i), "each element's own text");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -147,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonValue value = parse(input);
     if (value.isUndefined())
         return 0;
+    checkSources(input, value);
 
     cCurve c;
     c.CreateFromJSON(value); // partly read or not: the curve stays whole either way
