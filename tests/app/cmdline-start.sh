@@ -24,12 +24,7 @@ curve 2 Back >"$work/b.curv"
 mkdir -m 700 "$work/runtime"
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime FLEXIGRAPH_NO_SPLASH=1 FLEXIGRAPH_NO_UPDATE_CHECK=1
 unset QT_QPA_PLATFORM
-# On X, libxkbcommon-x11 copies key names out of the server's reply with strndup, which stops at
-# the given length; the names carry no NUL. Strict string checks read on to a NUL and report the
-# bytes after the reply, so a sanitizer build checks string bounds here as strndup uses them.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-  export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
-fi
+# A sanitizer build runs with the options the scripts set, as it would run for a user under X.
 
 # run EXPECTED_WINDOWS OUT ARGS...: starts the program, waits until it shows that many named
 # top-level windows (or 20 s), saves the window list to OUT and stops the program.
