@@ -4,6 +4,7 @@
 
 #include "core/AppCore.h"
 #include "menus/MainMenuBar.h"
+#include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
 #include "windows/winDocumentation.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -152,6 +154,7 @@ private slots:
     void startPageFromTheExecutable();
     void theBuildTreeHoldsTheGuide();
     void theShippedGuideHoldsTogether();
+    void theGuideCountsTheExportsPoints();
     void picturesLeaveNoGapBelow();
     void newWindow();
     void viewerFillsTheWindow_data();
@@ -409,6 +412,28 @@ void tst_Documentation::theShippedGuideHoldsTogether()
     for (auto page = pages.cbegin(); page != pages.cend(); ++page)
         QVERIFY2(reached.contains(page.key()),
                  qPrintable(page.key() + QStringLiteral(" cannot be reached")));
+}
+
+void tst_Documentation::theGuideCountsTheExportsPoints()
+{
+    // The guide names how many points the exports of its pictured curve hold: the counts are the
+    // ones the exports sample, at 255 steps for the ASCII file and 100 levels for the console.
+    QFile page(shippedGuide() + QStringLiteral("/files.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll()).simplified();
+    const QRegularExpressionMatch ascii =
+        QRegularExpression(QStringLiteral("holds (\\d+) of the 256 steps")).match(text);
+    const QRegularExpressionMatch console =
+        QRegularExpression(QStringLiteral("sets (\\d+) of the 101 levels")).match(text);
+    QVERIFY(ascii.hasMatch() && console.hasMatch());
+
+    // "Soft Start" as the start page's picture shows it.
+    cCurve pictured;
+    pictured.ControlPoints = 2;
+    pictured.controlPoint[0] = std::make_shared<Point>(0.35, 0.05, 0);
+    pictured.controlPoint[1] = std::make_shared<Point>(0.6, 0.95, 1);
+    QCOMPARE(ascii.captured(1).toLongLong(), pictured.GetRawCurveData(255, 10).size());
+    QCOMPARE(console.captured(1).toLongLong(), pictured.GetRawCurveData(100, 10).size());
 }
 
 void tst_Documentation::picturesLeaveNoGapBelow()
