@@ -16,11 +16,10 @@
 // scratch file, and the text replaces the preference file only once it reads back whole. The
 // scratch file lies in a hidden folder beside the preference file, which must be writable for the
 // lock and the replacement anyway, never in the shared temporary folder: that one may be full or
-// gone while the user's own disk has room. A write
-// that fails leaves the file as it was and keeps the changes for the next synchronize(); it is
-// reported once, by synchronizeFailed, and again only after a write has succeeded in between.
-// What another run of the program wrote to the file in the meantime is kept, except where this
-// store changed a key.
+// gone while the user's own disk has room. A write that fails leaves the file as it was and keeps
+// the changes for the next synchronize(); it is reported once, by synchronizeFailed, and again
+// only after a write has succeeded in between. What another run of the program wrote to the file
+// in the meantime is kept, except where this store changed a key.
 
 #include <QByteArray>
 #include <QObject>

@@ -83,8 +83,8 @@ void ccControlPoint::CreateControls()
     connect(m_tfX, &QLineEdit::textChanged, this, [this] { tfX_TextChange(); });
     m_tfY = makeField(this, QStringLiteral("tfY"), QRect(33, 43, 108, 20));
     auto *editY = new EditFocus(m_tfY);
-    connect(editY, &EditFocus::ended, this, [this] { tfY_LostFocus(); });
     connect(editY, &EditFocus::began, this, [this] { tfY_GotFocus(); });
+    connect(editY, &EditFocus::ended, this, [this] { tfY_LostFocus(); });
     connect(m_tfY, &QLineEdit::textChanged, this, [this] { tfY_TextChange(); });
     m_lX = makeLabel(this, QStringLiteral("lX"), QRect(14, 20, 20, 20), QStringLiteral("X"), 11,
                      0x005D18);

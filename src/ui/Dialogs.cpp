@@ -96,10 +96,8 @@ public:
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Flexigraph"), text, QMessageBox::Ok,
                         parent);
         box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(detail);
         // A detail such as a file's name is shown as it is, never read as markup.
-        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setTextFormat(Qt::PlainText);
+        setPlainInformativeText(&box, detail);
         if (parent)
             box.setWindowModality(Qt::WindowModal);
         box.exec();
