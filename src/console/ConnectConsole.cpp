@@ -3,6 +3,7 @@
 #include "console/ConsoleConnection.h"
 #include "core/AppCore.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldRule.h"
 #include "ui/PanelStyle.h"
 
 #include <QComboBox>
@@ -73,13 +74,24 @@ std::optional<QString> dottedAddress(const QString &text)
     return parts.join(QLatin1Char('.'));
 }
 
-// The address as it is typed: digits and dots, every digit staying in the group it was typed
-// in. A key or a paste that would move digits already in the field into another group (a dot
-// typed inside a group, text typed over a dot) is refused. A group too long, an empty group or
-// a fifth group stays as typed, for Connect to refuse with a word: refusing a key at the end
-// would send the digits typed after it into the group before ("1.2.3.4.5" would read
-// "1.2.3.45", "192.168.1.1000" would read "192.168.1.100"), another host. Deleting is the
-// user's own edit, seen as it is made, and always allowed.
+// At most four groups of one to three digits each.
+bool fourGroupsAtMost(QStringView text)
+{
+    const QList<QStringView> groups = text.split(QLatin1Char('.'));
+    return groups.size() <= 4 && std::all_of(groups.begin(), groups.end(), [](QStringView g) {
+               return !g.isEmpty() && g.size() <= 3;
+           });
+}
+
+// The address as it is typed: digits and dots, no digit silently moving into another group. A
+// key or a paste that would move digits already in the field into another group (text typed or
+// pasted over a dot, a paste with a dot inside a group) is refused. A dot typed inside a group
+// splits it where the user sees it, and is taken while the address then has at most four groups
+// of one to three digits: a dot deleted by mistake can be typed back ("100.0.1" to "10.0.0.1").
+// A group too long, an empty group or a fifth group typed at the end stays as typed, for Connect
+// to refuse with a word: refusing a key at the end would send the digits typed after it into the
+// group before ("1.2.3.4.5" would read "1.2.3.45", "192.168.1.1000" would read "192.168.1.100"),
+// another host. Deleting is the user's own edit, seen as it is made, and always allowed.
 class AddressValidator final : public QValidator
 {
 public:
@@ -108,8 +120,11 @@ public:
         const bool keptDigits =
             std::any_of(kept.begin(), kept.end(), [](QChar c) { return c != QLatin1Char('.'); });
         const bool onlyDeleted = heldBefore.startsWith(before);
+        const bool typedDot = before.size() == heldBefore.size() + 1
+            && before.startsWith(heldBefore) && before.endsWith(QLatin1Char('.'));
         if (keptDigits && !onlyDeleted
-            && before.count(QLatin1Char('.')) != heldBefore.count(QLatin1Char('.')))
+            && before.count(QLatin1Char('.')) != heldBefore.count(QLatin1Char('.'))
+            && !(typedDot && fourGroupsAtMost(input)))
             return Invalid;
         return dottedAddress(input) ? Acceptable : Intermediate;
     }
@@ -137,9 +152,7 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
     m_tfIP->setFont(PanelFont(12, false));
     m_tfIP->setAlignment(Qt::AlignCenter);
     m_tfIP->setPlaceholderText(QStringLiteral("192.168.1.100"));
-    m_tfIP->setValidator(new AddressValidator(m_tfIP));
-    // A refused key sounds, so the user knows the field does not hold what was typed.
-    connect(m_tfIP, &QLineEdit::inputRejected, this, [] { Dialogs::beep(); });
+    SetFieldRule(m_tfIP, new AddressValidator(m_tfIP));
     m_tfIP->setGeometry(104, 11, 137, 24);
 
     m_Label2 = new QLabel(QStringLiteral("Console connection supports ETC EOS Family consoles "

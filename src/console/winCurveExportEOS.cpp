@@ -5,6 +5,7 @@
 #include "model/Numbers.h"
 #include "osc/OSCParameter.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldRule.h"
 #include "ui/LockedEdges.h"
 #include "ui/PanelStyle.h"
 
@@ -125,9 +126,9 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_tfCurveNumber->setObjectName(QStringLiteral("tfCurveNumber"));
     m_tfCurveNumber->setFont(value);
     m_tfCurveNumber->setAlignment(Qt::AlignCenter);
-    // Digits only, at most four of them.
-    m_tfCurveNumber->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_tfCurveNumber));
+    // Digits only, at most four of them for typing; the curve's number is shown whole.
+    SetFieldRule(m_tfCurveNumber,
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}"))));
     place(m_tfCurveNumber, {225, 109, 81, 24}, true, true, false, false);
 
     QFont warning = PanelFont(10, false);

@@ -13,6 +13,7 @@
 #include "model/cCurve.h"
 #include "ui/Dialogs.h"
 #include "ui/EditFocus.h"
+#include "ui/FieldRule.h"
 #include "ui/PanelStyle.h"
 
 #include <QCheckBox>
@@ -212,8 +213,8 @@ void winCurveEditor::_CreateControls0()
     m_tfCurveNumber =
         newTitleField(m_Rectangle3, "tfCurveNumber", QStringLiteral("1"), Qt::AlignRight);
     // Four digit places for typing; a number the program writes is shown whole.
-    m_tfCurveNumber->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_tfCurveNumber));
+    SetFieldRule(m_tfCurveNumber,
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}"))));
     placeAt(m_tfCurveNumber, 637, 3, 59, 25, T | R);
     auto *numberEdit = new EditFocus(m_tfCurveNumber);
     connect(numberEdit, &EditFocus::began, this, [this] { tfCurveNumber_GotFocus(); });
@@ -276,8 +277,8 @@ void winCurveEditor::_CreateControls0()
     m_consoleUser->setPlaceholderText(QStringLiteral("Waiting"));
     // Two digits for typing; a longer user number the console reports is shown whole (a length
     // limit would cut it, and the export would go to another user).
-    m_consoleUser->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_consoleUser));
+    SetFieldRule(m_consoleUser,
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}"))));
     {
         QPalette pal = m_consoleUser->palette();
         pal.setColor(QPalette::Base, ToQColor(0xFFFFFF));

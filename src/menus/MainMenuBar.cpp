@@ -1,6 +1,7 @@
 #include "menus/MainMenuBar.h"
 
 #include "menus/MenuShortcut.h"
+#include "model/Numbers.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QValidator>
 #include <QWidget>
 #include <QWindow>
 #include <QtDebug>
@@ -545,33 +547,37 @@ struct TextHolder
     }
     // Whether the control takes text pasted into it: its rule (a line's validator) admits the
     // text the paste makes, in place of the selection or at the cursor, cut to the line's length
-    // limit as the line cuts it. A page takes any text.
+    // limit as the line cuts it. A line with a rule is one of numbers or of an address, which
+    // pastes the text without the blanks around it and a line break at its end
+    // (PastedFieldText); it is judged on that. A page takes any text.
     bool takes(const QString &text) const
     {
         if (!editable())
             return false;
         if (!line || !line->inputMask().isEmpty())
             return true; // a mask fits the text to itself
+        const QValidator *rule = line->validator();
         QString after = line->text();
         const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         after.remove(at, line->hasSelectedText() ? line->selectionLength() : 0);
-        const QString pasted = text.left(qMax(0, line->maxLength() - int(after.size())));
+        const QString pasted = (rule ? PastedFieldText(text) : text)
+                                   .left(qMax(0, line->maxLength() - int(after.size())));
         after.insert(at, pasted);
-        const QValidator *rule = line->validator();
         int cursor = at + int(pasted.size());
         return !rule || rule->validate(after, cursor) != QValidator::Invalid;
     }
 };
 
-// Whether the focused control keeps a shortcut of the menus for its own editing key. Only the
-// standard Cut, Copy, Paste and Select All stay with a text field, and only while the field
-// holds what they act on: a selection to cut (in a field that can be changed) or to copy, text
-// on the clipboard to paste into a field that can be changed, text to select. Otherwise the
-// menu's item of the same shortcut runs: Copy Curve copies the curve from a field with nothing
-// selected, an item that has nothing to do there is disabled and the key does nothing. Undo and
-// Redo are never kept: a committed edit is the document's, and a field's own change that is not
-// committed yet answers them through the menus (bindFieldUndo). No other key of a field, such
-// as Ctrl+E for the end of the line, stands before a menu's shortcut.
+// Whether the focused control keeps a key of the menus for its own editing key. Only the
+// standard Cut, Copy, Paste and Select All stay with a text field, by every key the platform
+// binds to them (Shift+Delete, Ctrl+Insert and Shift+Insert as well as Ctrl+X, Ctrl+C and
+// Ctrl+V), and only while the field holds what they act on: a selection to cut (in a field that
+// can be changed) or to copy, text on the clipboard to paste into a field that can be changed,
+// text to select. Otherwise the menu's item of that name runs: Copy Curve copies the curve from
+// a field with nothing selected, an item that has nothing to do there is disabled and the key
+// does nothing. Undo and Redo are never kept: a committed edit is the document's, and a field's
+// own change that is not committed yet answers them through the menus (bindFieldUndo). No other
+// key of a field, such as Ctrl+E for the end of the line, stands before a menu's shortcut.
 // Paste stays with the field when the field takes the clipboard's text (TextHolder::takes); text
 // its rule refuses goes to the menus' Paste when that item is on (a curve on the clipboard is
 // pasted as the curve, whatever field has the focus), and otherwise stays with the field, which
@@ -629,14 +635,20 @@ MainMenuBar::Entry *MainMenuBar::commandFor(const QKeyEvent *key) const
 
 MainMenuBar::Entry *MainMenuBar::editingAliasFor(const QKeyEvent *key) const
 {
-    // The platform's other keys for Undo and Redo (Ctrl+Shift+Z on Linux desktops).
-    const char *name = key->matches(QKeySequence::Undo) ? "EditUndo"
-        : key->matches(QKeySequence::Redo)              ? "EditRedo"
-                                                        : nullptr;
-    if (!name)
-        return nullptr;
-    Entry *e = const_cast<MainMenuBar *>(this)->entry(QLatin1String(name));
-    return e && e->command ? e : nullptr;
+    // The platform's other keys for the editing items (Ctrl+Shift+Z for Redo, Shift+Insert for
+    // Paste, Ctrl+Insert for Copy, Shift+Delete for Cut on Linux desktops).
+    static const std::pair<QKeySequence::StandardKey, const char *> aliases[] = {
+        {QKeySequence::Undo, "EditUndo"},   {QKeySequence::Redo, "EditRedo"},
+        {QKeySequence::Cut, "EditCut"},     {QKeySequence::Copy, "EditCopy"},
+        {QKeySequence::Paste, "EditPaste"},
+    };
+    for (const auto &[keys, name] : aliases) {
+        if (!key->matches(keys))
+            continue;
+        Entry *e = const_cast<MainMenuBar *>(this)->entry(QLatin1String(name));
+        return e && e->command ? e : nullptr;
+    }
+    return nullptr;
 }
 
 bool MainMenuBar::shownIn(const Entry &e, const QWidget *window) const
@@ -682,9 +694,9 @@ bool MainMenuBar::shortcutOverride(QObject *receiver, QKeyEvent *key)
     // The shortcut acts on the items as they are now, whatever has not been brought up to date.
     if (to == focus)
         refresh();
+    if (fieldKeepsKey(TextHolder::of(focus), e ? e->name : alias->name, pasteContext(focus)))
+        return false;
     if (e) {
-        if (fieldKeepsKey(TextHolder::of(focus), e->name, pasteContext(focus)))
-            return false;
         key->ignore(); // nobody claims it: the shortcut goes off
         return true;
     }
@@ -703,6 +715,9 @@ bool MainMenuBar::keyPress(QObject *receiver, QKeyEvent *key)
         Entry *e = commandFor(key);
         Entry *alias = e ? nullptr : editingAliasFor(key);
         if ((e || alias) && shownIn(e ? *e : *alias, focus->window())) {
+            if (fieldKeepsKey(TextHolder::of(focus), e ? e->name : alias->name,
+                              pasteContext(focus)))
+                return false;
             if (alias) {
                 if (alias->action->isEnabled())
                     alias->action->trigger();
@@ -710,7 +725,7 @@ bool MainMenuBar::keyPress(QObject *receiver, QKeyEvent *key)
             }
             // A shortcut of the menus comes here only when its item is off: then the key does
             // nothing, and the control's own key of the same name does not run in its place.
-            return !fieldKeepsKey(TextHolder::of(focus), e->name, pasteContext(focus));
+            return true;
         }
     }
     // The quit item's shortcut reaches its item through the menus where they are shown; every

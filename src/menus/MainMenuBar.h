@@ -55,10 +55,13 @@ struct PasteContext;
 // Keys: the menus' shortcuts come before the editing keys of whatever has the keyboard focus,
 // a text field included (Ctrl+E exports, it does not jump to the end of the line). A text field
 // keeps only the standard Cut, Copy, Paste and Select All while it holds something they act on
-// (see fieldKeepsKey() in the source). Paste it keeps while it takes the clipboard's text (its
-// validator admits the text the paste would make); text its validator refuses goes to the menus'
-// Paste item when that is on, else the field refuses it itself. Text the field's owner refuses
-// (bindFieldPaste) goes to the menus' Paste item in any case. Undo and Redo, by any of the
+// (see fieldKeepsKey() in the source); every key the platform binds to Cut, Copy and Paste
+// (Shift+Delete, Ctrl+Insert, Shift+Insert) follows the rule of the item's own shortcut, and runs
+// the item when the field does not keep it. Paste it keeps while it takes the clipboard's text
+// (its validator admits the text the paste would make, judged as a field with a rule pastes it:
+// without the blanks around it and a line break at its end); text its validator refuses goes to
+// the menus' Paste item when that is on, else the field refuses it itself. Text the field's owner
+// refuses (bindFieldPaste) goes to the menus' Paste item in any case. Undo and Redo, by any of the
 // platform's keys for them, are always the menu's; a field answers them through the menus while
 // it holds a change its owner has not taken yet (bindFieldUndo()). A key of the menus whose item
 // is off does nothing. The quit shortcut works in every window of the program that is not a

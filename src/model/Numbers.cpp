@@ -27,3 +27,21 @@ bool IsIncompleteNumber(const QString &text)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     return t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-.");
 }
+
+QString PastedFieldText(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const auto trimBlanks = [&isBlank](QStringView t) {
+        while (!t.isEmpty() && isBlank(t.front()))
+            t = t.mid(1);
+        while (!t.isEmpty() && isBlank(t.back()))
+            t.chop(1);
+        return t;
+    };
+    QStringView t = trimBlanks(text);
+    if (t.endsWith(u"\r\n"))
+        t.chop(2);
+    else if (t.endsWith(u'\n') || t.endsWith(u'\r'))
+        t.chop(1);
+    return trimBlanks(t).toString();
+}

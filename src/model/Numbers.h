@@ -1,7 +1,7 @@
 #pragma once
 // Numbers crossing into and out of the program: doubles that may be huge or not finite (values from
 // files, the console, typed text) converted to integers without undefined behaviour, and the one
-// number <-> text pair every field uses.
+// number <-> text pair every field uses, with the text a paste puts into a number or address field.
 
 #include <QString>
 #include <QtGlobal>
@@ -36,3 +36,9 @@ double TextToNumber(const QString &text);
 // both ("-", ".", "-.", "," ...). It is no value at all, so a field holding it changes nothing; an
 // empty text is not one of them (it reads 0).
 bool IsIncompleteNumber(const QString &text);
+
+// What a paste puts into a field of numbers or of an address: the pasted text without the blanks
+// (spaces, tabs) around it and without one line break at its end, as a spreadsheet cell or a
+// copied line carries them ("0.5\n", " 0.25 ", "10.0.0.1\r\n"). A second line break stays, and
+// the field refuses it: the text is more than one line.
+QString PastedFieldText(const QString &text);

@@ -386,12 +386,17 @@ void tst_AutomationTrack::numbersAsTyped_data()
     QTest::newRow("a comma is the decimal mark")
         << 480.0 << "\b\b\b0,5" << QList<double>{48, 4, 0, 0, 0, 0.5} << "0.5"
         << "0.5";
-    QTest::newRow("a lone minus is no value") << -3.0 << "\b" << QList<double>{} << "-"
-                                              << "-3";
-    QTest::newRow("a lone minus, then a number") << -3.0 << "\b9" << QList<double>{-9} << "-9"
-                                                 << "-9";
-    QTest::newRow("a minus and a point are no value") << -3.0 << "\b." << QList<double>{} << "-."
-                                                      << "-3";
+    // A distance a user could not type (a negative one from a file) stays as the curve holds it:
+    // every key that would leave another such text is refused.
+    QTest::newRow("a Backspace that would leave a lone minus is refused")
+        << -3.0 << "\b" << QList<double>{} << "-3"
+        << "-3";
+    QTest::newRow("a Backspace and a digit after a minus are refused")
+        << -3.0 << "\b9" << QList<double>{} << "-3"
+        << "-3";
+    QTest::newRow("a Backspace and a point after a minus are refused")
+        << -3.0 << "\b." << QList<double>{} << "-3"
+        << "-3";
     QTest::newRow("a lone point is no value") << 7.0 << "\b." << QList<double>{0} << "."
                                               << "";
     QTest::newRow("a point, then digits") << 7.0 << "\b.5" << QList<double>{0, 0.5} << ".5"

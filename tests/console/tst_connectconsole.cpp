@@ -212,10 +212,32 @@ void TestConnectConsole::addressFieldKeepsItsGroups_data()
                                    << "1.2.3.4.5" << 0;
     QTest::newRow("an empty group") << Keys().type("1..2").events << ""
                                     << "1..2" << 0;
-    // Digits already typed keep their groups.
-    QTest::newRow("a dot inside a group is refused")
+    // Digits already typed keep their groups; a dot typed into a group splits it where the user
+    // sees it, while the address then has at most four groups of one to three digits.
+    QTest::newRow("a dot typed inside a group splits it")
         << Keys().type("192.168").press(Qt::Key_Left, none, 2).type(".").events << ""
-        << "192.168" << 1;
+        << "192.1.68" << 0;
+    QTest::newRow("a dot deleted is typed back") << Keys()
+                                                        .type("10.0.0.1")
+                                                        .press(Qt::Key_Home)
+                                                        .press(Qt::Key_Right, none, 2)
+                                                        .press(Qt::Key_Delete)
+                                                        .type(".")
+                                                        .events
+                                                 << ""
+                                                 << "10.0.0.1" << 0;
+    QTest::newRow("control: a dot that would make a fifth group is refused")
+        << Keys().type("10.0.0.1").press(Qt::Key_Home).press(Qt::Key_Right).type(".").events << ""
+        << "10.0.0.1" << 1;
+    QTest::newRow("control: a dot that would leave a group of four digits is refused")
+        << Keys()
+               .type("1.2345")
+               .press(Qt::Key_Left, none, 4)
+               .press(Qt::Key_Backspace)
+               .type(".")
+               .events
+        << ""
+        << "12345" << 1;
     QTest::newRow("a dot before a group's first digit is refused")
         << Keys().type("1.2.3").press(Qt::Key_Left).type(".").events << ""
         << "1.2.3" << 1;
@@ -251,6 +273,16 @@ void TestConnectConsole::addressFieldKeepsItsGroups_data()
         << Keys().type("1.2").press(Qt::Key_Home).press(Qt::Key_V, Qt::ControlModifier).events
         << "7.8."
         << "1.2" << 1;
+    // A copied address loses the blanks around it and one line break at its end first.
+    QTest::newRow("a copied address with a line break")
+        << Keys().press(Qt::Key_V, Qt::ControlModifier).events << "10.0.0.1\n"
+        << "10.0.0.1" << 0;
+    QTest::newRow("an address between blanks, Shift+Insert")
+        << Keys().type("10.").press(Qt::Key_Insert, Qt::ShiftModifier).events << " 0.0.7 "
+        << "10.0.0.7" << 0;
+    QTest::newRow("control: two lines are refused")
+        << Keys().press(Qt::Key_V, Qt::ControlModifier).events << "10.0.0.1\n10.0.0.2"
+        << "" << 1;
     QTest::newRow("a paste of a host name is refused")
         << Keys().type("10").press(Qt::Key_V, Qt::ControlModifier).events << "console.local"
         << "10" << 1;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTestEventList>
 #include <QTreeWidget>
 
 #include <memory>
@@ -110,6 +111,8 @@ private slots:
     void freshSheet();
     void resizingFollowsTheEdgeLocks();
     void numberFieldTakesFourDigits();
+    void numberFieldKeys_data();
+    void numberFieldKeys();
     void fillingAsTheDocumentWindowDoes();
 
     void workedExport_data();
@@ -225,6 +228,70 @@ void TestExportSheet::numberFieldTakesFourDigits()
     sheet.tfCurveNumber()->selectAll();
     QTest::keyClicks(sheet.tfCurveNumber(), QStringLiteral("1a2-3.4 56"));
     QCOMPARE(sheet.tfCurveNumber()->text(), QStringLiteral("1234"));
+}
+
+void TestExportSheet::numberFieldKeys_data()
+{
+    QTest::addColumn<qint64>("number"); // the curve's number the sheet is filled with
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QTestEventList>("keys"); // pressed with all of the field's text selected
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps"); // one for each key refused
+
+    const auto typing = [](const char *text, bool atTheEnd = false) {
+        QTestEventList keys;
+        if (atTheEnd)
+            keys.addKeyClick(Qt::Key_End);
+        keys.addKeyClicks(QString::fromLatin1(text));
+        return keys;
+    };
+    QTestEventList ctrlV;
+    ctrlV.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    QTestEventList shiftInsert;
+    shiftInsert.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+    QTestEventList backspaceAtTheEnd;
+    backspaceAtTheEnd.addKeyClick(Qt::Key_End);
+    backspaceAtTheEnd.addKeyClick(Qt::Key_Backspace);
+
+    // Every key the field refuses beeps.
+    QTest::newRow("a-12345") << qint64(1) << "" << typing("a-12345") << "1234" << 3;
+    // A number the curve had that a user could not type is shown whole, and every key after it
+    // that would leave another such text is refused.
+    QTest::newRow("123456, abc-e9 after it")
+        << qint64(123456) << "" << typing("abc-e9", true) << "123456" << 6;
+    QTest::newRow("123456, 7 after it")
+        << qint64(123456) << "" << typing("7", true) << "123456" << 1;
+    QTest::newRow("123456, Backspace")
+        << qint64(123456) << "" << backspaceAtTheEnd << "123456" << 1;
+    QTest::newRow("control: 123456, typed over")
+        << qint64(123456) << "" << typing("77") << "77" << 0;
+    // A pasted number loses the blanks around it and one line break at its end first.
+    QTest::newRow("a spreadsheet cell, Ctrl+V") << qint64(1) << " 77\n" << ctrlV << "77" << 0;
+    QTest::newRow("a copied line, Shift+Insert") << qint64(1) << "12\r\n"
+                                                 << shiftInsert << "12" << 0;
+    QTest::newRow("words, Shift+Insert") << qint64(1) << "Curve 5" << shiftInsert << "1" << 1;
+}
+
+void TestExportSheet::numberFieldKeys()
+{
+    QFETCH(qint64, number);
+    QFETCH(QString, clipboard);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+
+    Fixture f(false, false);
+    QPointer<winCurveExportEOS> sheet = f.open(
+        {QString(), QString(), QStringLiteral("1"), number, QStringLiteral("L"), workedLevels()});
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->tfCurveNumber()->text(), QString::number(number));
+    if (!clipboard.isEmpty())
+        QGuiApplication::clipboard()->setText(clipboard);
+    sheet->tfCurveNumber()->setFocus();
+    sheet->tfCurveNumber()->selectAll();
+    keys.simulate(sheet->tfCurveNumber());
+    QCOMPARE(sheet->tfCurveNumber()->text(), shown);
+    QCOMPARE(f.dialogs.beeps, beeps);
 }
 
 void TestExportSheet::fillingAsTheDocumentWindowDoes()

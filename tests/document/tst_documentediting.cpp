@@ -469,11 +469,12 @@ void TestDocumentEditing::numberField_data()
         << qint64(-5) << "" << qint64(-5) << false << "-5";
     QTest::newRow("six digits from a file kept when the focus passes")
         << qint64(123456) << "" << qint64(123456) << false << "123456";
-    // What a Backspace leaves of "-3" is no number: no change, and the number shows again.
+    // A key that would leave another text the field could not be typed with is refused: the
+    // number stays as the curve holds it.
     QTest::newRow("a lone minus is no number")
         << qint64(-3) << "<end>\b" << qint64(-3) << false << "-3";
-    QTest::newRow("a negative number edited by its digits")
-        << qint64(-35) << "<end>\b" << qint64(-3) << true << "-3";
+    QTest::newRow("a digit of a negative number from a file is kept")
+        << qint64(-35) << "<end>\b" << qint64(-35) << false << "-35";
 }
 
 void TestDocumentEditing::numberField()

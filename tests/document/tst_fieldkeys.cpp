@@ -1,8 +1,9 @@
 // The keys a user presses with the focus in a field of the document window: a menu looked at with
 // the keyboard leaves the edit alone, a point field takes a minus and every refused key beeps,
-// Ctrl+V pastes a curve on the clipboard as the curve, a label is one line, and a field shows its
-// number from the start once the focus has left it. Everything goes through the shown window, as
-// the window system delivers it.
+// keys after a number the program wrote hold to the field's rule, every paste key pastes a curve
+// on the clipboard as the curve, a pasted number loses the blanks and line break around it, a
+// label is one line, and a field shows its number from the start once the focus has left it.
+// Everything goes through the shown window, as the window system delivers it.
 
 #include "DocumentTestApp.h"
 
@@ -11,11 +12,13 @@
 #include "automation/ccAutomationTrack.h"
 #include "editor/ccControlPoint.h"
 #include "model/JsonWriter.h"
+#include "model/Numbers.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -23,6 +26,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStackedWidget>
+#include <QTestEventList>
 #include <QWindow>
 
 #include <functional>
@@ -31,6 +36,8 @@ namespace {
 
 using Field = std::function<QLineEdit *(winCurveEditor *)>;
 using Value = std::function<double(const cCurve &)>;
+// Something the program does to a window: writes its fields, say.
+using Action = std::function<void(winCurveEditor *)>;
 
 Field numberField()
 {
@@ -39,6 +46,10 @@ Field numberField()
 Field labelField()
 {
     return [](winCurveEditor *w) { return w->tfCurveName(); };
+}
+Field userField()
+{
+    return [](winCurveEditor *w) { return w->consoleUser(); };
 }
 Field pointField(char letter, char axis)
 {
@@ -96,6 +107,7 @@ QString shownCaption(const QAction *a)
 
 Q_DECLARE_METATYPE(Field)
 Q_DECLARE_METATYPE(Value)
+Q_DECLARE_METATYPE(Action)
 
 class TestFieldKeys : public QObject
 {
@@ -110,6 +122,10 @@ private slots:
     void keyboardMenuLeavesTheEditAlone();
     void typedNumbers_data();
     void typedNumbers();
+    void keysAfterAWrittenNumber_data();
+    void keysAfterAWrittenNumber();
+    void refusedKeysBeep_data();
+    void refusedKeysBeep();
     void pasteKey_data();
     void pasteKey();
     void labelIsOneLine_data();
@@ -402,6 +418,167 @@ void TestFieldKeys::typedNumbers()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Keys after a number the program wrote
+
+void TestFieldKeys::keysAfterAWrittenNumber_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Action>("write"); // writes a number the field's rule would not take typed
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<Value>("value"); // the curve's value of the field
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QTestEventList>("keys"); // pressed at the end of the field's text
+    QTest::addColumn<QString>("typed");       // the field's text then; empty: the number as written
+    QTest::addColumn<int>("beeps");
+
+    const auto fromAFile = [](std::function<void(cCurve &)> set) {
+        return Action([set](winCurveEditor *w) {
+            set(*w->editor()->curve);
+            w->UpdateUIFromCurve();
+        });
+    };
+    // Point A dragged past the plot's bottom edge: its Y gets more decimals than a user may type.
+    const Action dragged = [](winCurveEditor *w) {
+        ctlCurveEditor *e = w->editor();
+        const Point &a = *e->curve->controlPoint[0];
+        const QPoint from(int(e->edgeBufferLeft + 100 * e->gridSzX * a.X),
+                          int(e->edgeBufferTop + 100 * e->gridSzY * (1 - a.Y)));
+        const QPoint to(from.x() + 13, int(e->edgeBufferTop + 100 * e->gridSzY) + 27);
+        QTest::mousePress(e, Qt::LeftButton, {}, from);
+        QTest::mouseMove(e, to);
+        QTest::mouseRelease(e, Qt::LeftButton, {}, to);
+        const QString y = w->ControlPointA()->tfY()->text();
+        QVERIFY2(y.startsWith(QLatin1Char('-')) && y.section(QLatin1Char('.'), 1).size() > 8,
+                 qPrintable(y));
+    };
+    const Action longFraction =
+        fromAFile([](cCurve &c) { c.controlPoint[0]->X = -0.05750000000000011; });
+    const Action id123456 = fromAFile([](cCurve &c) { c.id = 123456; });
+    const Value number = [](const cCurve &c) { return double(c.id); };
+    const auto typing = [](const char *text) {
+        QTestEventList keys;
+        keys.addKeyClicks(QString::fromLatin1(text));
+        return keys;
+    };
+    QTestEventList backspace;
+    backspace.addKeyClick(Qt::Key_Backspace);
+    QTestEventList paste;
+    paste.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    QTestEventList overAll;
+    overAll.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    overAll.addKeyClicks(QStringLiteral("0.5"));
+
+    // Every key is refused, with a beep each, whatever the field showed before.
+    QTest::newRow("A.y dragged past the edge, x-e")
+        << qint64(4) << dragged << pointField('A', 'y') << pointValue(0, 'y') << "" << typing("x-e")
+        << "" << 3;
+    QTest::newRow("A.x -0.05750000000000011, x-e")
+        << qint64(4) << longFraction << pointField('A', 'x') << pointValue(0, 'x') << ""
+        << typing("x-e") << "" << 3;
+    QTest::newRow("B.y 123456.5, abc-e9")
+        << qint64(4) << fromAFile([](cCurve &c) { c.controlPoint[1]->Y = 123456.5; })
+        << pointField('B', 'y') << pointValue(1, 'y') << "" << typing("abc-e9") << "" << 6;
+    QTest::newRow("Distance 123456.5, abc-e9")
+        << qint64(0) << fromAFile([](cCurve &c) { c.autoDistance = 123456.5; })
+        << automationField(&ccAutomationTrack::tfDistance)
+        << Value([](const cCurve &c) { return c.autoDistance; }) << "" << typing("abc-e9") << ""
+        << 6;
+    QTest::newRow("number 123456, abc-e9")
+        << qint64(4) << id123456 << numberField() << number << "" << typing("abc-e9") << "" << 6;
+    // A digit or a deletion is refused as well when the text it leaves is not one a user may
+    // type; the number stays as the curve holds it.
+    QTest::newRow("A.x -0.05750000000000011, 5")
+        << qint64(4) << longFraction << pointField('A', 'x') << pointValue(0, 'x') << ""
+        << typing("5") << "" << 1;
+    QTest::newRow("A.x -0.05750000000000011, Backspace")
+        << qint64(4) << longFraction << pointField('A', 'x') << pointValue(0, 'x') << ""
+        << backspace << "" << 1;
+    QTest::newRow("number 123456, Backspace")
+        << qint64(4) << id123456 << numberField() << number << "" << backspace << "" << 1;
+    QTest::newRow("number 123456, 7 pasted")
+        << qint64(4) << id123456 << numberField() << number << "7" << paste << "" << 1;
+    QTest::newRow("control: A.x -0.05750000000000011, all typed over")
+        << qint64(4) << longFraction << pointField('A', 'x') << pointValue(0, 'x') << "" << overAll
+        << "0.5" << 0;
+}
+
+void TestFieldKeys::keysAfterAWrittenNumber()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Action, write);
+    QFETCH(Field, field);
+    QFETCH(Value, value);
+    QFETCH(QString, clipboard);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, typed);
+    QFETCH(int, beeps);
+
+    winCurveEditor *w = window(kind);
+    write(w);
+    if (QTest::currentTestFailed())
+        return;
+    ctlCurveEditor *e = w->editor();
+    e->ClearUndoRedo();
+    QLineEdit *f = field(w);
+    const QString written = f->text();
+    QCOMPARE(value(*e->curve), TextToNumber(written));
+    if (!clipboard.isEmpty())
+        QGuiApplication::clipboard()->setText(clipboard);
+    QTest::mouseClick(f, Qt::LeftButton);
+    QTest::keyClick(f, Qt::Key_End);
+    keys.simulate(f);
+
+    const QString shown = typed.isEmpty() ? written : typed;
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(dialogs->beeps, beeps);
+
+    // The edit ends: the field shows the number the curve holds.
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != f);
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(value(*e->curve), TextToNumber(shown));
+    if (typed.isEmpty())
+        QVERIFY(e->undo.empty());
+    QCOMPARE(dialogs->beeps, beeps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused keys in the title and the console strip
+
+void TestFieldKeys::refusedKeysBeep_data()
+{
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("keys"); // typed over the field's text, all of it selected
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps"); // one for each key refused
+
+    QTest::newRow("number a-12345") << numberField() << "a-12345"
+                                    << "1234" << 3;
+    QTest::newRow("User 123") << userField() << "123"
+                              << "12" << 1;
+    QTest::newRow("User -7x") << userField() << "-7x"
+                              << "7" << 2;
+}
+
+void TestFieldKeys::refusedKeysBeep()
+{
+    QFETCH(Field, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+
+    app.connected = true;
+    winCurveEditor *w = window(4);
+    w->ShowConsoleState(QStringLiteral("Show"), 3);
+    QCOMPARE(w->consoleState()->currentIndex(), 1);
+    QLineEdit *f = field(w);
+    clickAndSelectAll(f);
+    QTest::keyClicks(f, keys);
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(dialogs->beeps, beeps);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Ctrl+V
 
 void TestFieldKeys::pasteKey_data()
@@ -409,58 +586,115 @@ void TestFieldKeys::pasteKey_data()
     QTest::addColumn<qint64>("kind");
     QTest::addColumn<Field>("field");
     QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QKeySequence>("keys"); // pressed over the field's selection; none: the
+                                            // field's own menu's Paste
     QTest::addColumn<QString>("editPaste"); // the Edit menu's Paste item over the field
-    QTest::addColumn<QString>("shown");     // the field's text after Ctrl+V over its selection
+    QTest::addColumn<QString>("shown");     // the field's text after the paste
     QTest::addColumn<QString>("label");     // the curve's label then
     QTest::addColumn<int>("beeps");
 
     const QString curve = copiedCurve();
+    const QKeySequence ctrlV(Qt::CTRL | Qt::Key_V);
+    const QKeySequence shiftInsert(Qt::SHIFT | Qt::Key_Insert);
+    const QKeySequence fieldMenu;
     // A curve on the clipboard is pasted as the curve, whichever field has the focus; the Edit
     // menu said so.
-    QTest::newRow("curve, A.x") << qint64(4) << pointField('A', 'x') << curve << "Paste Curve"
+    QTest::newRow("curve, A.x") << qint64(4) << pointField('A', 'x') << curve << ctrlV
+                                << "Paste Curve"
                                 << "0.125"
                                 << "Pasted" << 0;
-    QTest::newRow("curve, A.y") << qint64(4) << pointField('A', 'y') << curve << "Paste Curve"
+    QTest::newRow("curve, A.y") << qint64(4) << pointField('A', 'y') << curve << ctrlV
+                                << "Paste Curve"
                                 << "0.875"
                                 << "Pasted" << 0;
-    QTest::newRow("curve, number") << qint64(4) << numberField() << curve << "Paste Curve"
+    QTest::newRow("curve, number") << qint64(4) << numberField() << curve << ctrlV << "Paste Curve"
                                    << "9"
                                    << "Pasted" << 0;
-    QTest::newRow("curve, label") << qint64(4) << labelField() << curve << "Paste Curve"
+    QTest::newRow("curve, label") << qint64(4) << labelField() << curve << ctrlV << "Paste Curve"
                                   << "Pasted"
                                   << "Pasted" << 0;
     QTest::newRow("curve, Acel") << qint64(0) << automationField(&ccAutomationTrack::tfAcel)
-                                 << curve << "Paste Curve"
+                                 << curve << ctrlV << "Paste Curve"
                                  << "6"
                                  << "Pasted" << 0;
+    // Every key the platform binds to Paste does as Ctrl+V does.
+    QTest::newRow("curve, label, Shift+Insert")
+        << qint64(4) << labelField() << curve << shiftInsert << "Paste Curve"
+        << "Pasted"
+        << "Pasted" << 0;
+    QTest::newRow("curve, A.y, Shift+Insert")
+        << qint64(4) << pointField('A', 'y') << curve << shiftInsert << "Paste Curve"
+        << "0.875"
+        << "Pasted" << 0;
+    QTest::newRow("curve, number, Shift+Insert")
+        << qint64(4) << numberField() << curve << shiftInsert << "Paste Curve"
+        << "9"
+        << "Pasted" << 0;
+    QTest::newRow("curve, Decel, Shift+Insert")
+        << qint64(0) << automationField(&ccAutomationTrack::tfDecel) << curve << shiftInsert
+        << "Paste Curve"
+        << "6"
+        << "Pasted" << 0;
     // Text a field can take is the field's.
-    QTest::newRow("a number, A.x") << qint64(4) << pointField('A', 'x') << "-0.75"
-                                   << "Paste"
-                                   << "-0.75"
-                                   << "Start" << 0;
+    QTest::newRow("a number, A.x")
+        << qint64(4) << pointField('A', 'x') << "-0.75" << ctrlV << "Paste"
+        << "-0.75"
+        << "Start" << 0;
     QTest::newRow("a number, Distance")
-        << qint64(0) << automationField(&ccAutomationTrack::tfDistance) << "250"
+        << qint64(0) << automationField(&ccAutomationTrack::tfDistance) << "250" << ctrlV << "Paste"
+        << "250"
+        << "Start" << 0;
+    QTest::newRow("a number, number") << qint64(4) << numberField() << "42" << ctrlV << "Paste"
+                                      << "42"
+                                      << "Start" << 0;
+    QTest::newRow("words, label") << qint64(4) << labelField() << "Fade in" << ctrlV << "Paste"
+                                  << "Fade in"
+                                  << "Start" << 0;
+    QTest::newRow("control: a number, Distance, Shift+Insert")
+        << qint64(0) << automationField(&ccAutomationTrack::tfDistance) << "250" << shiftInsert
         << "Paste"
         << "250"
         << "Start" << 0;
-    QTest::newRow("a number, number") << qint64(4) << numberField() << "42"
-                                      << "Paste"
-                                      << "42"
-                                      << "Start" << 0;
-    QTest::newRow("words, label") << qint64(4) << labelField() << "Fade in"
-                                  << "Paste"
-                                  << "Fade in"
-                                  << "Start" << 0;
+    QTest::newRow("control: words, label, Shift+Insert")
+        << qint64(4) << labelField() << "Fade in" << shiftInsert << "Paste"
+        << "Fade in"
+        << "Start" << 0;
+    // A pasted number or address loses the blanks around it and one line break at its end first:
+    // a spreadsheet cell's text is its number.
+    QTest::newRow("a spreadsheet cell, A.x") << qint64(4) << pointField('A', 'x') << "0.5\n"
+                                             << ctrlV << "Paste"
+                                             << "0.5"
+                                             << "Start" << 0;
+    QTest::newRow("a number between blanks, Distance, Shift+Insert")
+        << qint64(0) << automationField(&ccAutomationTrack::tfDistance) << " 0.25 " << shiftInsert
+        << "Paste"
+        << "0.25"
+        << "Start" << 0;
+    QTest::newRow("a cell with CR LF, number") << qint64(4) << numberField() << "42\r\n"
+                                               << ctrlV << "Paste"
+                                               << "42"
+                                               << "Start" << 0;
+    QTest::newRow("a spreadsheet cell, A.y, the field's menu")
+        << qint64(4) << pointField('A', 'y') << "\t-0.5\n"
+        << fieldMenu << "Paste"
+        << "-0.5"
+        << "Start" << 0;
     // Text a point or automation field cannot take is refused, with a beep.
-    QTest::newRow("words, A.x") << qint64(4) << pointField('A', 'x') << "abc"
-                                << "Paste"
+    QTest::newRow("words, A.x") << qint64(4) << pointField('A', 'x') << "abc" << ctrlV << "Paste"
                                 << "0.2"
                                 << "Start" << 1;
     QTest::newRow("a collection, Velocity")
         << qint64(0) << automationField(&ccAutomationTrack::tfVelocity)
-        << R"({"object":"FlexigraphCollection","version":1.0,"curves":[]})"
-        << "Paste"
+        << R"({"object":"FlexigraphCollection","version":1.0,"curves":[]})" << ctrlV << "Paste"
         << "24"
+        << "Start" << 1;
+    QTest::newRow("control: two lines, A.x")
+        << qint64(4) << pointField('A', 'x') << "0.5\n0.25" << ctrlV << "Paste"
+        << "0.2"
+        << "Start" << 1;
+    QTest::newRow("words, A.x, the field's menu")
+        << qint64(4) << pointField('A', 'x') << "abc" << fieldMenu << "Paste"
+        << "0.2"
         << "Start" << 1;
 }
 
@@ -469,6 +703,7 @@ void TestFieldKeys::pasteKey()
     QFETCH(qint64, kind);
     QFETCH(Field, field);
     QFETCH(QString, clipboard);
+    QFETCH(QKeySequence, keys);
     QFETCH(QString, editPaste);
     QFETCH(QString, shown);
     QFETCH(QString, label);
@@ -484,7 +719,24 @@ void TestFieldKeys::pasteKey()
     QCOMPARE(shownCaption(paste), editPaste);
     QCOMPARE(paste->isEnabled(), editPaste == QLatin1String("Paste Curve"));
 
-    QTest::keyClick(w->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    if (keys.isEmpty()) {
+        // The menu a right click opens, and its Paste clicked.
+        const QPoint at(5, f->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, f->mapToGlobal(at));
+        QApplication::sendEvent(f, &click);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QAction *item = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QStringLiteral("&Paste")))
+                item = a;
+        }
+        QVERIFY(item && item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+    } else {
+        QTest::keySequence(w->windowHandle(), keys);
+    }
 
     QCOMPARE(f->text(), shown);
     const cCurve &c = *w->editor()->curve;

@@ -1,5 +1,6 @@
 #include "ClaimsEveryKey.h"
 #include "menus/MainMenuBar.h"
+#include "model/Numbers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,22 @@ bool activate(QWidget &window, QWidget *focus = nullptr)
     return QApplication::activeWindow() == &window
         && (!focus || QApplication::focusWidget() == focus);
 }
+
+// Pastes into the text field it watches as the program's fields with a rule do: the clipboard's
+// text without the blanks around it and a line break at its end.
+class PastesAsAFieldWithARule : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        if (!field || event->type() != QEvent::KeyPress
+            || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+            return false;
+        field->insert(PastedFieldText(QGuiApplication::clipboard()->text()));
+        return true;
+    }
+};
 
 // A handler that logs who ran it and answers result.
 MenuHandlerTarget::Handler logging(QStringList &log, const QString &who, bool result)
@@ -678,6 +695,24 @@ void TestMenuDispatch::shortcutsBeforeFieldKeys_data()
         "FileExportCurveViaASCII");
     row("Ctrl+Z, Undo off", Qt::CTRL | Qt::Key_Z, "end", false, "", {}, "abc", "", "EditUndo");
     row("paste, empty clipboard, Paste off", paste, "all", false, "", {}, "abc", "", "EditPaste");
+    // The platform's other keys for Cut, Copy and Paste follow the rule of the item's shortcut:
+    // the field keeps them while it holds what they act on, else the item runs.
+    const QKeySequence shiftDelete(Qt::SHIFT | Qt::Key_Delete),
+        ctrlInsert(Qt::CTRL | Qt::Key_Insert), shiftInsert(Qt::SHIFT | Qt::Key_Insert);
+    row("control: Ctrl+Insert, selection", ctrlInsert, "all", false, "before", {}, "abc", "abc");
+    row("Ctrl+Insert, nothing selected", ctrlInsert, "end", false, "before", {"copy"}, "abc",
+        "before");
+    row("control: Shift+Delete, selection", shiftDelete, "all", false, "before", {}, "", "abc");
+    row("Shift+Delete, nothing selected", shiftDelete, "end", false, "before", {"cut"}, "abc",
+        "before");
+    row("Shift+Delete, selection, read-only", shiftDelete, "all", true, "before", {"cut"}, "abc",
+        "before");
+    row("control: Shift+Insert, text on the clipboard", shiftInsert, "end", false, "clip", {},
+        "abcclip", "clip");
+    row("Shift+Insert, empty clipboard", shiftInsert, "end", false, "", {"paste"}, "abc", "");
+    row("Shift+Insert, read-only", shiftInsert, "end", true, "clip", {"paste"}, "abc", "clip");
+    row("Shift+Insert, empty clipboard, Paste off", shiftInsert, "all", false, "", {}, "abc", "",
+        "EditPaste");
 }
 
 void TestMenuDispatch::shortcutsBeforeFieldKeys()
@@ -776,6 +811,14 @@ void TestMenuDispatch::pasteKeyGoesWhereTheTextCanGo_data()
     QTest::newRow("owner refuses it, Paste off")
         << ""
         << "ab" << false << "cd" << false << "refuses" << false << "ab";
+    // A field with a rule pastes a number without the blanks around it and a line break at its
+    // end; that is the text judged.
+    QTest::newRow("digits with a line break, Paste on") << digits << "12" << false << "34\n"
+                                                        << true << "" << false << "1234";
+    QTest::newRow("digits between blanks, over the selection, Paste on")
+        << digits << "123" << true << " 45 " << true << "" << false << "45";
+    QTest::newRow("control: two lines of digits, Paste on")
+        << digits << "12" << false << "3\n4" << true << "" << true << "12";
 }
 
 void TestMenuDispatch::pasteKeyGoesWhereTheTextCanGo()
@@ -794,8 +837,12 @@ void TestMenuDispatch::pasteKeyGoesWhereTheTextCanGo()
     QStringList log;
     if (pasteOn)
         bar.handlersOf(&w).addMenuHandler("EditPaste", logging(log, "paste", true));
-    if (!rule.isEmpty())
+    // The field pastes as the program's fields with a rule do.
+    PastesAsAFieldWithARule pastes;
+    if (!rule.isEmpty()) {
         w.field->setValidator(new QRegularExpressionValidator(QRegularExpression(rule), w.field));
+        w.field->installEventFilter(&pastes);
+    }
     if (!owner.isEmpty()) {
         const bool takes = owner == QLatin1String("takes");
         bar.bindFieldPaste(w.field, [takes] { return takes; });

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-// The number <-> text pair of every field, the texts that are no number yet, and the saturating
-// conversion of outside numbers.
+// The number <-> text pair of every field, the texts that are no number yet, the saturating
+// conversion of outside numbers, and the text a paste puts into a field of numbers.
 class tst_Numbers : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ private slots:
     void textToNumber();
     void saturating_data();
     void saturating();
+    void pastedFieldText_data();
+    void pastedFieldText();
 };
 
 namespace {
@@ -112,6 +114,36 @@ void tst_Numbers::saturating()
     QFETCH(double, in);
     QFETCH(qint64, out);
     QCOMPARE(saturatingInt64(in), out);
+}
+
+void tst_Numbers::pastedFieldText_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("pasted");
+
+    QTest::newRow("a spreadsheet cell") << "0.5\n"
+                                        << "0.5";
+    QTest::newRow("blanks around") << " \t0.25 "
+                                   << "0.25";
+    QTest::newRow("a copied line, CR LF") << "10.0.0.1\r\n"
+                                          << "10.0.0.1";
+    QTest::newRow("a blank after the line break") << "7\n "
+                                                  << "7";
+    QTest::newRow("blanks inside stay") << "1 2"
+                                        << "1 2";
+    QTest::newRow("a line break at the start stays") << "\n5"
+                                                     << "\n5";
+    QTest::newRow("only one line break goes") << "0.5\n\n"
+                                              << "0.5\n";
+    QTest::newRow("control: as it stands") << "-12.5"
+                                           << "-12.5";
+}
+
+void tst_Numbers::pastedFieldText()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, pasted);
+    QCOMPARE(PastedFieldText(clipboard), pasted);
 }
 
 QTEST_GUILESS_MAIN(tst_Numbers)
