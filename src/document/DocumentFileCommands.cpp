@@ -354,7 +354,7 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     const QString previousFile = File;
     const QString previousFormat = FileFormat;
     const QByteArray previousDigest = FileDigest;
-    File = QFileInfo(chosen).absoluteFilePath();
+    File = CurveFile::NativePath(chosen);
     FileFormat = QStringLiteral("flxgph");
     // The user chose to replace whatever the chosen file holds.
     FileDigest.clear();
@@ -392,7 +392,7 @@ bool winCurveEditor::_FileSaveInto_Action()
     const QString chosen = Dialogs::openFile(nullptr, request);
     if (chosen.isEmpty())
         return false;
-    const QString file = QFileInfo(chosen).absoluteFilePath();
+    const QString file = CurveFile::NativePath(chosen);
 
     const auto refuse = [this](const QString &text, const QString &detail = QString()) {
         Dialogs::message(this, text, detail);
