@@ -28,8 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -166,6 +169,45 @@ bool sameTag(const QString &tag, const char *name)
     return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The replacements the user agreed to in one save into a collection, each curve known by its
+// text. A question waits for the user, and another program may write the file meanwhile: after
+// an answer the save reads the file again and merges into what it holds then, asking only about
+// curves it has not asked about (a curve changed meanwhile is asked about anew). The save writes
+// once a look at the file has asked nothing.
+class AgreedReplacements
+{
+public:
+    // Before each look at the file: every agreement may be used once more.
+    void newLook()
+    {
+        m_left = m_agreed;
+        m_asked = false;
+    }
+
+    // Whether `old` may be replaced: by an agreement not yet used in this look, else by asking.
+    bool mayReplace(const cCurve &old, const std::function<bool(const cCurve &)> &ask)
+    {
+        const QString text = Json::text(old.AsJSON()).value_or(QString());
+        if (int &left = m_left[text]; left > 0) {
+            --left;
+            return true;
+        }
+        m_asked = true;
+        if (!ask(old))
+            return false;
+        ++m_agreed[text];
+        return true;
+    }
+
+    // Whether this look asked: the file may have changed while it did.
+    bool asked() const { return m_asked; }
+
+private:
+    QHash<QString, int> m_agreed;
+    QHash<QString, int> m_left;
+    bool m_asked = false;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -241,47 +283,54 @@ bool winCurveEditor::SaveCurve()
     } else if (sameTag(FileFormat, "json")) {
         document = c.AsJSON();
     } else if (sameTag(FileFormat, "group")) {
-        // The collection is read back whole and the curve merged into its entry. Whatever
-        // keeps the file from being read completely stops the save: writing would lose the
-        // file's other curves.
-        QString reason;
-        const std::optional<QByteArray> bytes = readWholeFile(File, &reason);
-        if (!bytes)
-            return fail(QStringLiteral("It could not be read: %1.").arg(reason));
-        QJsonObject object;
-        if (!bytes->trimmed().isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument parsed = QJsonDocument::fromJson(*bytes, &error);
-            if (error.error != QJsonParseError::NoError)
-                return fail(
-                    QStringLiteral("It does not hold JSON text (%1).").arg(error.errorString()));
-            object = parsed.object();
-            if (!parsed.isObject())
+        AgreedReplacements agreed;
+        do {
+            agreed.newLook();
+            // The collection is read back whole and the curve merged into its entry. Whatever
+            // keeps the file from being read completely stops the save: writing would lose the
+            // file's other curves.
+            QString reason;
+            const std::optional<QByteArray> bytes = readWholeFile(File, &reason);
+            if (!bytes)
+                return fail(QStringLiteral("It could not be read: %1.").arg(reason));
+            QJsonObject object;
+            if (!bytes->trimmed().isEmpty()) {
+                QJsonParseError error{};
+                const QJsonDocument parsed = QJsonDocument::fromJson(*bytes, &error);
+                if (error.error != QJsonParseError::NoError)
+                    return fail(QStringLiteral("It does not hold JSON text (%1).")
+                                    .arg(error.errorString()));
+                object = parsed.object();
+                if (!parsed.isObject())
+                    return fail(QStringLiteral("It is not a Flexigraph collection file, so the "
+                                               "curve cannot be saved into it."));
+            }
+            // Entries that do not read as curves go back as they stood: no curve of the file is
+            // lost.
+            const CollectionContent read = ReadCollectionContent(object, *bytes);
+            switch (read.status) {
+            case CollectionRead::Status::Ok:
+                break;
+            case CollectionRead::Status::NewerVersion:
+            case CollectionRead::Status::Damaged:
+                return fail(CollectionMessage(read.status));
+            case CollectionRead::Status::NotCollection:
+            case CollectionRead::Status::Malformed:
                 return fail(QStringLiteral("It is not a Flexigraph collection file, so the curve "
                                            "cannot be saved into it."));
-        }
-        // Entries that do not read as curves go back as they stood: no curve of the file is lost.
-        const CollectionContent read = ReadCollectionContent(object, *bytes);
-        switch (read.status) {
-        case CollectionRead::Status::Ok:
-            break;
-        case CollectionRead::Status::NewerVersion:
-        case CollectionRead::Status::Damaged:
-            return fail(CollectionMessage(read.status));
-        case CollectionRead::Status::NotCollection:
-        case CollectionRead::Status::Malformed:
-            return fail(QStringLiteral(
-                "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
-        }
-        // Only this window's own entry is replaced; a number that another entry holds is the
-        // user's to give away. Cancel writes nothing and leaves the window as it was.
-        const std::optional<CollectionContent::Merged> merged =
-            read.withCurveAt(read.find(GroupEntry.index, GroupEntry.text), c,
-                             [this](const cCurve &old) { return askToReplace(old); });
-        if (!merged)
-            return false;
-        document = merged->collection;
-        entry = CollectionEntry{merged->index, CollectionContent::entryText(c.AsJSON())};
+            }
+            // Only this window's own entry is replaced; a number that another entry holds is the
+            // user's to give away. Cancel writes nothing and leaves the window as it was.
+            const std::optional<CollectionContent::Merged> merged = read.withCurveAt(
+                read.find(GroupEntry.index, GroupEntry.text), c, [&](const cCurve &old) {
+                    return agreed.mayReplace(old,
+                                             [this](const cCurve &o) { return askToReplace(o); });
+                });
+            if (!merged)
+                return false;
+            document = merged->collection;
+            entry = CollectionEntry{merged->index, CollectionContent::entryText(c.AsJSON())};
+        } while (agreed.asked());
     } else {
         return false;
     }
@@ -315,13 +364,31 @@ bool winCurveEditor::mayReplaceFile()
 {
     if (FileDigest.isEmpty())
         return true;
-    const CurveFile::FileBytes now = CurveFile::readBytes(File);
-    if (now.failure == CurveFile::FileBytes::Failure::None) {
-        if (CurveFile::Digest(now.bytes) == FileDigest)
+    // What the user agreed to overwrite. The question waits for the user, and another program may
+    // write the file meanwhile: what it wrote then is asked about anew, never overwritten unseen.
+    std::optional<QByteArray> agreed;
+    for (;;) {
+        const CurveFile::FileBytes now = CurveFile::readBytes(File);
+        if (now.failure == CurveFile::FileBytes::Failure::None) {
+            const QByteArray digest = CurveFile::Digest(now.bytes);
+            if (digest == FileDigest || digest == agreed)
+                return true;
+            agreed = digest;
+        } else if (!QFileInfo::exists(File)) {
+            return true; // nothing there to lose
+        } else {
+            // Unreadable, or too large to read: nothing to compare the next look with.
+            agreed = QByteArray();
+        }
+        if (!askToOverwriteChangedFile())
+            return false;
+        if (agreed->isEmpty())
             return true;
-    } else if (!QFileInfo::exists(File)) {
-        return true; // nothing there to lose
     }
+}
+
+bool winCurveEditor::askToOverwriteChangedFile()
+{
     Dialogs::Alert alert;
     alert.icon = Dialogs::Icon::Caution;
     alert.message =
@@ -407,44 +474,51 @@ bool winCurveEditor::_FileSaveInto_Action()
                                      "end in %2), so nothing was saved into it.")
                           .arg(QFileInfo(file).fileName(), curveExtension));
 
-    const CurveFileTop top = readCurveFileTop(file);
-    if (!top.refusal.isEmpty())
-        return refuse(top.refusal, top.detail);
-    const QJsonObject &root = top.root;
-
-    // The file's entries in order; those that are no readable curve are written back as they
-    // stand.
-    CollectionContent content;
-    if (top.kind == QLatin1String("FlexigraphCurve")) {
-        CollectionContent::Entry only =
-            CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
-        // Written back, a curve that read only in part would lose what was not read.
-        if (!only.curve)
-            return refuse(QStringLiteral("The curve in this file could not be read completely, so "
-                                         "nothing was saved into it."));
-        content.entries.append(std::move(only));
-    } else if (top.kind == QLatin1String("FlexigraphCollection")) {
-        content = ReadCollectionContent(root, top.bytes);
-        switch (content.status) {
-        case CollectionRead::Status::Ok:
-            break;
-        case CollectionRead::Status::NewerVersion:
-        case CollectionRead::Status::Damaged:
-            Dialogs::message(this, CollectionMessage(content.status));
-            break;
-        case CollectionRead::Status::NotCollection:
-        case CollectionRead::Status::Malformed:
-            return refuse(QLatin1String(CurveFile::NotRecognized));
-        }
-    }
-    if (content.curveCount() == 0)
-        return refuse(QStringLiteral("No curves were loaded or saved."));
-
     const cCurve &mine = *m_editor->curve;
-    const std::optional<CollectionContent::Merged> merged =
-        content.withCurve(mine, [this](const cCurve &old) { return askToReplace(old); });
-    if (!merged)
-        return false;
+    AgreedReplacements agreed;
+    std::optional<CollectionContent::Merged> merged;
+    do {
+        agreed.newLook();
+        const CurveFileTop top = readCurveFileTop(file);
+        if (!top.refusal.isEmpty())
+            return refuse(top.refusal, top.detail);
+        const QJsonObject &root = top.root;
+
+        // The file's entries in order; those that are no readable curve are written back as they
+        // stand.
+        CollectionContent content;
+        if (top.kind == QLatin1String("FlexigraphCurve")) {
+            CollectionContent::Entry only =
+                CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
+            // Written back, a curve that read only in part would lose what was not read.
+            if (!only.curve)
+                return refuse(
+                    QStringLiteral("The curve in this file could not be read completely, so "
+                                   "nothing was saved into it."));
+            content.entries.append(std::move(only));
+        } else if (top.kind == QLatin1String("FlexigraphCollection")) {
+            content = ReadCollectionContent(root, top.bytes);
+            switch (content.status) {
+            case CollectionRead::Status::Ok:
+                break;
+            case CollectionRead::Status::NewerVersion:
+            case CollectionRead::Status::Damaged:
+                Dialogs::message(this, CollectionMessage(content.status));
+                break;
+            case CollectionRead::Status::NotCollection:
+            case CollectionRead::Status::Malformed:
+                return refuse(QLatin1String(CurveFile::NotRecognized));
+            }
+        }
+        if (content.curveCount() == 0)
+            return refuse(QStringLiteral("No curves were loaded or saved."));
+
+        merged = content.withCurve(mine, [&](const cCurve &old) {
+            return agreed.mayReplace(old, [this](const cCurve &o) { return askToReplace(o); });
+        });
+        if (!merged)
+            return false;
+    } while (agreed.asked());
 
     const std::optional<QByteArray> text = Json::write(merged->collection, Json::Format::Compact);
     const std::optional<QString> saved = Json::text(mine.AsJSON());
