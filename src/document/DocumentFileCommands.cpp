@@ -257,6 +257,11 @@ bool winCurveEditor::_FileExportCurveJSON_Action()
         Dialogs::message(this, QStringLiteral("The curve holds a number that cannot be written."));
         return false;
     }
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(text->size())) {
+        Dialogs::message(this,
+                         QStringLiteral("The curve could not be exported.\n%1").arg(*refusal));
+        return false;
+    }
     const FileType *json = FileTypes::json();
     return exportToFile(QStringLiteral("JSON Curve Export"), QStringLiteral("CurveExport.json"),
                         json ? FileTypes::filter(*json) : QString(),
@@ -339,6 +344,8 @@ bool winCurveEditor::SaveCurve()
     const std::optional<QString> saved = Json::text(c.AsJSON());
     if (!bytes || !saved)
         return fail(QStringLiteral("The curve holds a number that cannot be written."));
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(bytes->size()))
+        return fail(*refusal);
 
     // A group save has merged into what the file holds now; a whole-file save would drop it.
     if (!entry && !mayReplaceFile())
@@ -524,6 +531,8 @@ bool winCurveEditor::_FileSaveInto_Action()
     const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(text->size()))
+        return refuse(saveFailedText(file, *refusal));
     if (const std::optional<SafeWrite::Failure> failure = SafeWrite::write(file, *text)) {
         QString message = QStringLiteral("File save error.");
         if (failure->damaged)

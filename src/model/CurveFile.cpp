@@ -118,6 +118,15 @@ FileBytes readBytes(const QString &path)
     return r;
 }
 
+std::optional<QString> WriteRefusal(qint64 bytes)
+{
+    if (bytes <= MaxFileBytes)
+        return std::nullopt;
+    return QStringLiteral("It would be larger than %1 MiB, and Flexigraph cannot open or save "
+                          "into a curve file that large.")
+        .arg(MaxFileBytes >> 20);
+}
+
 CurveFileRead read(const QString &path)
 {
     const FileBytes file = readBytes(path);

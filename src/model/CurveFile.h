@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class cCurve;
 
@@ -89,6 +90,11 @@ struct FileBytes
     QByteArray bytes;
 };
 FileBytes readBytes(const QString &path);
+
+// Why a curve file of `bytes` bytes may not be written, as a sentence to show the user: one larger
+// than MaxFileBytes could be neither opened again nor saved into, and every curve in it would be
+// out of reach. Nothing when it may be written.
+std::optional<QString> WriteRefusal(qint64 bytes);
 
 // Reads the file at `path`: only a regular file (never a device or a pipe, which could block or
 // never end), at most MaxFileBytes of it.
