@@ -371,26 +371,27 @@ bool winCurveEditor::mayReplaceFile()
 {
     if (FileDigest.isEmpty())
         return true;
-    // What the user agreed to overwrite. The question waits for the user, and another program may
-    // write the file meanwhile: what it wrote then is asked about anew, never overwritten unseen.
-    std::optional<QByteArray> agreed;
+    // The question waits for the user, and another program may write the file meanwhile: what it
+    // wrote then is asked about anew, never overwritten unseen. `agreed` is the digest of what the
+    // user last agreed to overwrite.
+    QByteArray agreed;
     for (;;) {
         const CurveFile::FileBytes now = CurveFile::readBytes(File);
+        QByteArray digest;
         if (now.failure == CurveFile::FileBytes::Failure::None) {
-            const QByteArray digest = CurveFile::Digest(now.bytes);
+            digest = CurveFile::Digest(now.bytes);
             if (digest == FileDigest || digest == agreed)
                 return true;
-            agreed = digest;
         } else if (!QFileInfo::exists(File)) {
             return true; // nothing there to lose
-        } else {
-            // Unreadable, or too large to read: nothing to compare the next look with.
-            agreed = QByteArray();
         }
         if (!askToOverwriteChangedFile())
             return false;
-        if (agreed->isEmpty())
+        // What cannot be read (no longer the user's to read, too large) cannot be compared with a
+        // later look: the answer stands.
+        if (digest.isEmpty())
             return true;
+        agreed = digest;
     }
 }
 

@@ -57,7 +57,8 @@ public:
     explicit winCurveEditor(QWidget *parent = nullptr);
     ~winCurveEditor() override;
 
-    // The file the curve was last saved to or filled from: an absolute path, empty for none.
+    // The file the curve was last saved to or filled from, as the system resolves its name
+    // (CurveFile::NativePath); empty for none.
     QString File;
     // How a save writes File: "flxgph" (a collection holding only this curve), "json" (a
     // single-curve file) or "group" (this curve as one entry of a shared collection file).
