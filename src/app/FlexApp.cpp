@@ -57,9 +57,10 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// The file a name reaches, as the system resolves it: what a window keeps and a launch hands over.
 QString absolutePath(const QString &path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return CurveFile::NativePath(path);
 }
 
 } // namespace

@@ -11,11 +11,19 @@
 
 namespace {
 
-Json::Object collectionOf(const Json::Array &merged)
+Json::Object collectionOf(const Json::Array &merged, const QList<Json::MemberSource> &members)
 {
     Json::Object o = CreateFileStructure(QList<const cCurve *>{});
     o.insert(QStringLiteral("collection"), merged);
+    for (const Json::MemberSource &m : members)
+        o.insert(m.name, Json::Verbatim{m.value});
     return o;
+}
+
+bool builderWrites(const QString &member)
+{
+    return member == QLatin1String("object") || member == QLatin1String("version")
+        || member == QLatin1String("collection");
 }
 
 } // namespace
@@ -80,6 +88,15 @@ CollectionContent ReadCollectionContent(const QJsonObject &root, const QByteArra
         content.status = CollectionRead::Status::Malformed;
         return content;
     }
+    const std::optional<QList<Json::MemberSource>> members = Json::memberSources(text);
+    if (!members) {
+        content.status = CollectionRead::Status::Malformed;
+        return content;
+    }
+    for (const Json::MemberSource &m : *members) {
+        if (!builderWrites(m.name))
+            content.members.append(m);
+    }
     for (qsizetype i = 0; i < array.size(); ++i)
         content.entries.append(CollectionContent::entryOf(array.at(i), sources->at(i)));
     return content;
@@ -124,7 +141,7 @@ CollectionContent::withCurve(const cCurve &mine, const ReplaceQuestion &replace)
         at = merged.size();
         merged.append(myJson);
     }
-    return Merged{collectionOf(merged), at};
+    return Merged{collectionOf(merged, members), at};
 }
 
 std::optional<CollectionContent::Merged>
@@ -165,5 +182,5 @@ CollectionContent::withCurveAt(qsizetype own, const cCurve &mine,
         at = merged.size();
         merged.append(myJson);
     }
-    return Merged{collectionOf(merged), at};
+    return Merged{collectionOf(merged, members), at};
 }

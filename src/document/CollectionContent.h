@@ -4,8 +4,9 @@
 // the collection back puts only the merged curve in the writer's words; every other entry goes
 // back as its own text, byte for byte, so that nothing of it is lost: members this program does not
 // know (a later release's), numbers it would write otherwise (1.0, 4.75 as an id, integers beyond
-// a double's precision), entries that do not read as curves. Used by the window's Save in the
-// "group" format and by Save Curve Into.
+// a double's precision), entries that do not read as curves. The collection object's own members
+// besides "object", "version" and "collection" (a later release's "meta", say) go back the same
+// way. Used by the window's Save in the "group" format and by Save Curve Into.
 //
 // A window that belongs to a collection knows its entry by the entry's place in the array and by
 // the curve's text there (entryText), as the window last read or wrote them. Other windows saving
@@ -15,6 +16,7 @@
 
 #include "model/Collection.h"
 #include "model/Json.h"
+#include "model/JsonSource.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -37,9 +39,12 @@ struct CollectionContent
         QString text;                  // the curve's entryText; empty when it is no curve
     };
 
-    // As ReadCollection gives it; entries are filled only with Ok.
+    // As ReadCollection gives it; entries and members are filled only with Ok.
     CollectionRead::Status status = CollectionRead::Status::Ok;
     QList<Entry> entries;
+    // The collection object's members other than the three the collection builder writes, in
+    // file order, each with its value's own text.
+    QList<Json::MemberSource> members;
 
     // The entry that the file's element `raw`, whose text in the file is `source`, makes.
     static Entry entryOf(const QJsonValue &raw, const QByteArray &source);

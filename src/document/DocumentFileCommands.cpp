@@ -28,8 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -166,6 +169,45 @@ bool sameTag(const QString &tag, const char *name)
     return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The replacements the user agreed to in one save into a collection, each curve known by its
+// text. A question waits for the user, and another program may write the file meanwhile: after
+// an answer the save reads the file again and merges into what it holds then, asking only about
+// curves it has not asked about (a curve changed meanwhile is asked about anew). The save writes
+// once a look at the file has asked nothing.
+class AgreedReplacements
+{
+public:
+    // Before each look at the file: every agreement may be used once more.
+    void newLook()
+    {
+        m_left = m_agreed;
+        m_asked = false;
+    }
+
+    // Whether `old` may be replaced: by an agreement not yet used in this look, else by asking.
+    bool mayReplace(const cCurve &old, const std::function<bool(const cCurve &)> &ask)
+    {
+        const QString text = Json::text(old.AsJSON()).value_or(QString());
+        if (int &left = m_left[text]; left > 0) {
+            --left;
+            return true;
+        }
+        m_asked = true;
+        if (!ask(old))
+            return false;
+        ++m_agreed[text];
+        return true;
+    }
+
+    // Whether this look asked: the file may have changed while it did.
+    bool asked() const { return m_asked; }
+
+private:
+    QHash<QString, int> m_agreed;
+    QHash<QString, int> m_left;
+    bool m_asked = false;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +257,11 @@ bool winCurveEditor::_FileExportCurveJSON_Action()
         Dialogs::message(this, QStringLiteral("The curve holds a number that cannot be written."));
         return false;
     }
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(text->size())) {
+        Dialogs::message(this,
+                         QStringLiteral("The curve could not be exported.\n%1").arg(*refusal));
+        return false;
+    }
     const FileType *json = FileTypes::json();
     return exportToFile(QStringLiteral("JSON Curve Export"), QStringLiteral("CurveExport.json"),
                         json ? FileTypes::filter(*json) : QString(),
@@ -241,47 +288,54 @@ bool winCurveEditor::SaveCurve()
     } else if (sameTag(FileFormat, "json")) {
         document = c.AsJSON();
     } else if (sameTag(FileFormat, "group")) {
-        // The collection is read back whole and the curve merged into its entry. Whatever
-        // keeps the file from being read completely stops the save: writing would lose the
-        // file's other curves.
-        QString reason;
-        const std::optional<QByteArray> bytes = readWholeFile(File, &reason);
-        if (!bytes)
-            return fail(QStringLiteral("It could not be read: %1.").arg(reason));
-        QJsonObject object;
-        if (!bytes->trimmed().isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument parsed = QJsonDocument::fromJson(*bytes, &error);
-            if (error.error != QJsonParseError::NoError)
-                return fail(
-                    QStringLiteral("It does not hold JSON text (%1).").arg(error.errorString()));
-            object = parsed.object();
-            if (!parsed.isObject())
+        AgreedReplacements agreed;
+        do {
+            agreed.newLook();
+            // The collection is read back whole and the curve merged into its entry. Whatever
+            // keeps the file from being read completely stops the save: writing would lose the
+            // file's other curves.
+            QString reason;
+            const std::optional<QByteArray> bytes = readWholeFile(File, &reason);
+            if (!bytes)
+                return fail(QStringLiteral("It could not be read: %1.").arg(reason));
+            QJsonObject object;
+            if (!bytes->trimmed().isEmpty()) {
+                QJsonParseError error{};
+                const QJsonDocument parsed = QJsonDocument::fromJson(*bytes, &error);
+                if (error.error != QJsonParseError::NoError)
+                    return fail(QStringLiteral("It does not hold JSON text (%1).")
+                                    .arg(error.errorString()));
+                object = parsed.object();
+                if (!parsed.isObject())
+                    return fail(QStringLiteral("It is not a Flexigraph collection file, so the "
+                                               "curve cannot be saved into it."));
+            }
+            // Entries that do not read as curves go back as they stood: no curve of the file is
+            // lost.
+            const CollectionContent read = ReadCollectionContent(object, *bytes);
+            switch (read.status) {
+            case CollectionRead::Status::Ok:
+                break;
+            case CollectionRead::Status::NewerVersion:
+            case CollectionRead::Status::Damaged:
+                return fail(CollectionMessage(read.status));
+            case CollectionRead::Status::NotCollection:
+            case CollectionRead::Status::Malformed:
                 return fail(QStringLiteral("It is not a Flexigraph collection file, so the curve "
                                            "cannot be saved into it."));
-        }
-        // Entries that do not read as curves go back as they stood: no curve of the file is lost.
-        const CollectionContent read = ReadCollectionContent(object, *bytes);
-        switch (read.status) {
-        case CollectionRead::Status::Ok:
-            break;
-        case CollectionRead::Status::NewerVersion:
-        case CollectionRead::Status::Damaged:
-            return fail(CollectionMessage(read.status));
-        case CollectionRead::Status::NotCollection:
-        case CollectionRead::Status::Malformed:
-            return fail(QStringLiteral(
-                "It is not a Flexigraph collection file, so the curve cannot be saved into it."));
-        }
-        // Only this window's own entry is replaced; a number that another entry holds is the
-        // user's to give away. Cancel writes nothing and leaves the window as it was.
-        const std::optional<CollectionContent::Merged> merged =
-            read.withCurveAt(read.find(GroupEntry.index, GroupEntry.text), c,
-                             [this](const cCurve &old) { return askToReplace(old); });
-        if (!merged)
-            return false;
-        document = merged->collection;
-        entry = CollectionEntry{merged->index, CollectionContent::entryText(c.AsJSON())};
+            }
+            // Only this window's own entry is replaced; a number that another entry holds is the
+            // user's to give away. Cancel writes nothing and leaves the window as it was.
+            const std::optional<CollectionContent::Merged> merged = read.withCurveAt(
+                read.find(GroupEntry.index, GroupEntry.text), c, [&](const cCurve &old) {
+                    return agreed.mayReplace(old,
+                                             [this](const cCurve &o) { return askToReplace(o); });
+                });
+            if (!merged)
+                return false;
+            document = merged->collection;
+            entry = CollectionEntry{merged->index, CollectionContent::entryText(c.AsJSON())};
+        } while (agreed.asked());
     } else {
         return false;
     }
@@ -290,6 +344,8 @@ bool winCurveEditor::SaveCurve()
     const std::optional<QString> saved = Json::text(c.AsJSON());
     if (!bytes || !saved)
         return fail(QStringLiteral("The curve holds a number that cannot be written."));
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(bytes->size()))
+        return fail(*refusal);
 
     // A group save has merged into what the file holds now; a whole-file save would drop it.
     if (!entry && !mayReplaceFile())
@@ -315,13 +371,32 @@ bool winCurveEditor::mayReplaceFile()
 {
     if (FileDigest.isEmpty())
         return true;
-    const CurveFile::FileBytes now = CurveFile::readBytes(File);
-    if (now.failure == CurveFile::FileBytes::Failure::None) {
-        if (CurveFile::Digest(now.bytes) == FileDigest)
+    // The question waits for the user, and another program may write the file meanwhile: what it
+    // wrote then is asked about anew, never overwritten unseen. `agreed` is the digest of what the
+    // user last agreed to overwrite.
+    QByteArray agreed;
+    for (;;) {
+        const CurveFile::FileBytes now = CurveFile::readBytes(File);
+        QByteArray digest;
+        if (now.failure == CurveFile::FileBytes::Failure::None) {
+            digest = CurveFile::Digest(now.bytes);
+            if (digest == FileDigest || digest == agreed)
+                return true;
+        } else if (!QFileInfo::exists(File)) {
+            return true; // nothing there to lose
+        }
+        if (!askToOverwriteChangedFile())
+            return false;
+        // What cannot be read (no longer the user's to read, too large) cannot be compared with a
+        // later look: the answer stands.
+        if (digest.isEmpty())
             return true;
-    } else if (!QFileInfo::exists(File)) {
-        return true; // nothing there to lose
+        agreed = digest;
     }
+}
+
+bool winCurveEditor::askToOverwriteChangedFile()
+{
     Dialogs::Alert alert;
     alert.icon = Dialogs::Icon::Caution;
     alert.message =
@@ -354,7 +429,7 @@ bool winCurveEditor::SaveCurveAs(const QString &initialFolder)
     const QString previousFile = File;
     const QString previousFormat = FileFormat;
     const QByteArray previousDigest = FileDigest;
-    File = QFileInfo(chosen).absoluteFilePath();
+    File = CurveFile::NativePath(chosen);
     FileFormat = QStringLiteral("flxgph");
     // The user chose to replace whatever the chosen file holds.
     FileDigest.clear();
@@ -392,7 +467,7 @@ bool winCurveEditor::_FileSaveInto_Action()
     const QString chosen = Dialogs::openFile(nullptr, request);
     if (chosen.isEmpty())
         return false;
-    const QString file = QFileInfo(chosen).absoluteFilePath();
+    const QString file = CurveFile::NativePath(chosen);
 
     const auto refuse = [this](const QString &text, const QString &detail = QString()) {
         Dialogs::message(this, text, detail);
@@ -407,49 +482,58 @@ bool winCurveEditor::_FileSaveInto_Action()
                                      "end in %2), so nothing was saved into it.")
                           .arg(QFileInfo(file).fileName(), curveExtension));
 
-    const CurveFileTop top = readCurveFileTop(file);
-    if (!top.refusal.isEmpty())
-        return refuse(top.refusal, top.detail);
-    const QJsonObject &root = top.root;
-
-    // The file's entries in order; those that are no readable curve are written back as they
-    // stand.
-    CollectionContent content;
-    if (top.kind == QLatin1String("FlexigraphCurve")) {
-        CollectionContent::Entry only =
-            CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
-        // Written back, a curve that read only in part would lose what was not read.
-        if (!only.curve)
-            return refuse(QStringLiteral("The curve in this file could not be read completely, so "
-                                         "nothing was saved into it."));
-        content.entries.append(std::move(only));
-    } else if (top.kind == QLatin1String("FlexigraphCollection")) {
-        content = ReadCollectionContent(root, top.bytes);
-        switch (content.status) {
-        case CollectionRead::Status::Ok:
-            break;
-        case CollectionRead::Status::NewerVersion:
-        case CollectionRead::Status::Damaged:
-            Dialogs::message(this, CollectionMessage(content.status));
-            break;
-        case CollectionRead::Status::NotCollection:
-        case CollectionRead::Status::Malformed:
-            return refuse(QLatin1String(CurveFile::NotRecognized));
-        }
-    }
-    if (content.curveCount() == 0)
-        return refuse(QStringLiteral("No curves were loaded or saved."));
-
     const cCurve &mine = *m_editor->curve;
-    const std::optional<CollectionContent::Merged> merged =
-        content.withCurve(mine, [this](const cCurve &old) { return askToReplace(old); });
-    if (!merged)
-        return false;
+    AgreedReplacements agreed;
+    std::optional<CollectionContent::Merged> merged;
+    do {
+        agreed.newLook();
+        const CurveFileTop top = readCurveFileTop(file);
+        if (!top.refusal.isEmpty())
+            return refuse(top.refusal, top.detail);
+        const QJsonObject &root = top.root;
+
+        // The file's entries in order; those that are no readable curve are written back as they
+        // stand.
+        CollectionContent content;
+        if (top.kind == QLatin1String("FlexigraphCurve")) {
+            CollectionContent::Entry only =
+                CollectionContent::entryOf(QJsonValue(root), Json::valueSource(top.bytes));
+            // Written back, a curve that read only in part would lose what was not read.
+            if (!only.curve)
+                return refuse(
+                    QStringLiteral("The curve in this file could not be read completely, so "
+                                   "nothing was saved into it."));
+            content.entries.append(std::move(only));
+        } else if (top.kind == QLatin1String("FlexigraphCollection")) {
+            content = ReadCollectionContent(root, top.bytes);
+            switch (content.status) {
+            case CollectionRead::Status::Ok:
+                break;
+            case CollectionRead::Status::NewerVersion:
+            case CollectionRead::Status::Damaged:
+                Dialogs::message(this, CollectionMessage(content.status));
+                break;
+            case CollectionRead::Status::NotCollection:
+            case CollectionRead::Status::Malformed:
+                return refuse(QLatin1String(CurveFile::NotRecognized));
+            }
+        }
+        if (content.curveCount() == 0)
+            return refuse(QStringLiteral("No curves were loaded or saved."));
+
+        merged = content.withCurve(mine, [&](const cCurve &old) {
+            return agreed.mayReplace(old, [this](const cCurve &o) { return askToReplace(o); });
+        });
+        if (!merged)
+            return false;
+    } while (agreed.asked());
 
     const std::optional<QByteArray> text = Json::write(merged->collection, Json::Format::Compact);
     const std::optional<QString> saved = Json::text(mine.AsJSON());
     if (!text || !saved)
         return refuse(QStringLiteral("File building error."));
+    if (const std::optional<QString> refusal = CurveFile::WriteRefusal(text->size()))
+        return refuse(saveFailedText(file, *refusal));
     if (const std::optional<SafeWrite::Failure> failure = SafeWrite::write(file, *text)) {
         QString message = QStringLiteral("File save error.");
         if (failure->damaged)

@@ -57,7 +57,8 @@ public:
     explicit winCurveEditor(QWidget *parent = nullptr);
     ~winCurveEditor() override;
 
-    // The file the curve was last saved to or filled from: an absolute path, empty for none.
+    // The file the curve was last saved to or filled from, as the system resolves its name
+    // (CurveFile::NativePath); empty for none.
     QString File;
     // How a save writes File: "flxgph" (a collection holding only this curve), "json" (a
     // single-curve file) or "group" (this curve as one entry of a shared collection file).
@@ -314,8 +315,10 @@ private:
     // "Overwrite". A group Save asks it too.
     bool askToReplace(const cCurve &old);
     // Before a Save replaces File whole: true when the file still holds what the window last read
-    // or wrote there, when it is gone, or when the user chose to overwrite it.
+    // or wrote there, when it is gone, or when the user chose to overwrite what it holds now.
     bool mayReplaceFile();
+    // Its question: true for "Overwrite".
+    bool askToOverwriteChangedFile();
     // After `bytes` were written to `path` (by `writer`, which is left out, or by an export):
     // each window on that file keeps its saved state only while the file still holds its curve.
     static void fileWritten(const QString &path, const QByteArray &bytes,

@@ -37,9 +37,25 @@ QString ShownPath(const QString &path)
 
 QString NativePath(const QString &path)
 {
+    if (path.isEmpty())
+        return {};
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    // The folder as written, not as QFileInfo cleans it: "a/link/.." is the folder above the
+    // link's target, not "a".
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+        const QString folder = slash < 0 ? QStringLiteral(".")
+            : slash == 0                 ? QStringLiteral("/")
+                                         : path.left(slash);
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        if (!realFolder.isEmpty())
+            return QDir(realFolder).filePath(name);
+    }
+    return QDir::cleanPath(info.absoluteFilePath());
 }
 
 CurveVersion CheckCurveVersion(const QJsonObject &curve)
@@ -100,6 +116,15 @@ FileBytes readBytes(const QString &path)
     if (r.bytes.size() > MaxFileBytes)
         return fail(FileBytes::Failure::TooLarge, tooLarge);
     return r;
+}
+
+std::optional<QString> WriteRefusal(qint64 bytes)
+{
+    if (bytes <= MaxFileBytes)
+        return std::nullopt;
+    return QStringLiteral("It would be larger than %1 MiB, and Flexigraph cannot open or save "
+                          "into a curve file that large.")
+        .arg(MaxFileBytes >> 20);
 }
 
 CurveFileRead read(const QString &path)

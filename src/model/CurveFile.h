@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class cCurve;
 
@@ -51,8 +52,13 @@ inline const char *const NewerCurve = "This curve was made with a newer version 
 // A file's path as the user is shown it: absolute and clean, links left as named.
 QString ShownPath(const QString &path);
 
-// The path by which two names of one file compare equal: the canonical path of a file that
-// exists (links resolved), else the cleaned absolute path. Case-sensitive, as Linux names are.
+// The file a name reaches, as the system resolves the name: the canonical path of a file that
+// exists; for a new file, its folder's canonical path and its name; the cleaned absolute path
+// only when not even the folder exists. A window keeps this path as its file, and a launch hands
+// it over, so that the file written is the file that was read: cleaning "w/link/../f.curv" as
+// text would give "w/f.curv", while the system reads the "f.curv" beside the folder the link
+// points to. Two names of one file give the same path (case-sensitive, as Linux names are).
+// Empty for an empty name.
 QString NativePath(const QString &path);
 
 // The "version" of a single-curve object: this program reads versions up to 1.0.
@@ -84,6 +90,11 @@ struct FileBytes
     QByteArray bytes;
 };
 FileBytes readBytes(const QString &path);
+
+// Why a curve file of `bytes` bytes may not be written, as a sentence to show the user: one larger
+// than MaxFileBytes could be neither opened again nor saved into, and every curve in it would be
+// out of reach. Nothing when it may be written.
+std::optional<QString> WriteRefusal(qint64 bytes);
 
 // Reads the file at `path`: only a regular file (never a device or a pipe, which could block or
 // never end), at most MaxFileBytes of it.

@@ -96,6 +96,36 @@ QString nameOf(const QByteArray &quoted)
     return QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString();
 }
 
+// Calls `member` with the name and the cursor on the first character of the value, for each
+// member of the top-level object in order; `member` leaves the cursor where it found it. False
+// when the top level is no object.
+template <typename Member>
+bool forEachMember(Cursor &c, Member member)
+{
+    c.skipBlanks();
+    if (c.peek() != '{')
+        return false;
+    c.step();
+    for (;;) {
+        c.skipBlanks();
+        if (c.peek() != '"')
+            break; // the closing brace of the top-level object
+        const qsizetype nameFrom = c.at();
+        c.skipString();
+        const QString name = nameOf(c.slice(nameFrom));
+        c.skipBlanks();
+        c.step(); // the colon
+        c.skipBlanks();
+        member(name);
+        c.skipValue();
+        c.skipBlanks();
+        if (c.peek() != ',')
+            break;
+        c.step();
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray valueSource(const QByteArray &text)
@@ -107,34 +137,38 @@ QByteArray valueSource(const QByteArray &text)
     return c.slice(from);
 }
 
+std::optional<QList<MemberSource>> memberSources(const QByteArray &text)
+{
+    Cursor c(text);
+    QList<MemberSource> members;
+    const bool isObject = forEachMember(c, [&](const QString &name) {
+        const qsizetype from = c.at();
+        c.skipValue();
+        QByteArray value = c.slice(from);
+        c.seek(from);
+        for (MemberSource &m : members) {
+            if (m.name == name) {
+                m.value = std::move(value);
+                return;
+            }
+        }
+        members.append(MemberSource{name, std::move(value)});
+    });
+    if (!isObject)
+        return std::nullopt;
+    return members;
+}
+
 std::optional<QList<QByteArray>> arrayElementSources(const QByteArray &text, const QString &key)
 {
     Cursor c(text);
-    c.skipBlanks();
-    if (c.peek() != '{')
-        return std::nullopt;
-    c.step();
-
     // Where the last member of that name begins its value; -1 for none.
     qsizetype found = -1;
-    for (;;) {
-        c.skipBlanks();
-        if (c.peek() != '"')
-            break; // the closing brace of the top-level object
-        const qsizetype nameFrom = c.at();
-        c.skipString();
-        const bool wanted = nameOf(c.slice(nameFrom)) == key;
-        c.skipBlanks();
-        c.step(); // the colon
-        c.skipBlanks();
-        if (wanted)
-            found = c.at();
-        c.skipValue();
-        c.skipBlanks();
-        if (c.peek() != ',')
-            break;
-        c.step();
-    }
+    if (!forEachMember(c, [&](const QString &name) {
+            if (name == key)
+                found = c.at();
+        }))
+        return std::nullopt;
     if (found < 0)
         return std::nullopt;
 

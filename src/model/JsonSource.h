@@ -21,4 +21,14 @@ QByteArray valueSource(const QByteArray &text);
 // holds. Nothing when the top level is no object or that member is missing or no array.
 std::optional<QList<QByteArray>> arrayElementSources(const QByteArray &text, const QString &key);
 
+// The top-level object's members in the order they stand, each its name as the reader reads it
+// and its value's own text. A name given twice is listed once, where it first stands, with the
+// last value, as the reader keeps it. Nothing when the top level is no object.
+struct MemberSource
+{
+    QString name;
+    QByteArray value;
+};
+std::optional<QList<MemberSource>> memberSources(const QByteArray &text);
+
 } // namespace Json

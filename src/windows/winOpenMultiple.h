@@ -60,7 +60,8 @@ public:
     // For each of `curves`, its place in the file's collection array (entries that do not read
     // as curves have no row); a curve beyond the end of the list has no known place.
     QList<qsizetype> positions;
-    // The collection file the curves come from (absolute path).
+    // The collection file the curves come from, as the system resolves its name
+    // (CurveFile::NativePath).
     QString file;
     // Open the ticked curves as unsaved copies instead of as curves of `file`.
     bool openAsCopy = false;

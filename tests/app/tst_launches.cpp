@@ -93,6 +93,7 @@ private slots:
 
     void laterLaunchOpensItsFilesHere_data();
     void laterLaunchOpensItsFilesHere();
+    void launchHandsOverTheFileTheSystemReaches();
     void builtProgramTwice_data();
     void builtProgramTwice();
     void listenerTakesPathsOnly_data();
@@ -280,6 +281,27 @@ void tst_Launches::laterLaunchOpensItsFilesHere()
     // The launch itself showed nothing and ended; this program still listens.
     QVERIFY(listening(LaunchHandover::socketPath()));
     delete other.data();
+}
+
+void tst_Launches::launchHandsOverTheFileTheSystemReaches()
+{
+    // w/linkdir is a link to the folder sub: to the system "w/linkdir/../a.curv" is the a.curv of
+    // this folder, while folding the name as text gives w/a.curv, which holds another curve.
+    QDir folder(dir.path());
+    QVERIFY(folder.mkpath(QStringLiteral("w")) && folder.mkpath(QStringLiteral("sub")));
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("sub")),
+                        folder.filePath(QStringLiteral("w/linkdir"))));
+    QVERIFY(!writeCurve(QStringLiteral("a.curv"), 1).isEmpty());
+    QVERIFY(!writeCurve(QStringLiteral("w/a.curv"), 7).isEmpty());
+    ScriptedDialogs dialogs;
+
+    QString errors;
+    QVERIFY2(launch({QStringLiteral("w/linkdir/../a.curv")}, runtime.path(), &errors),
+             qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(liveWindows().size(), 1, 10000);
+    QCOMPARE(liveWindows().first()->File, folder.filePath(QStringLiteral("a.curv")));
+    QCOMPARE(liveWindows().first()->editor()->curve->id, 1);
+    QVERIFY(dialogs.calls.isEmpty());
 }
 
 void tst_Launches::builtProgramTwice_data()

@@ -151,6 +151,8 @@ private slots:
     void reopeningAnEntryWindow();
     void openedFileWrittenByAnotherProgram_data();
     void openedFileWrittenByAnotherProgram();
+    void theFileWrittenIsTheFileRead_data();
+    void theFileWrittenIsTheFileRead();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -1129,6 +1131,107 @@ void tst_OpenFile::openedFileWrittenByAnotherProgram()
         QCOMPARE(f.readAll(), theirs);
     else
         QCOMPARE(describedFile(path), QStringList{"single 4 Four"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// A name that goes through a link to a folder and back up with ".." reaches the file beside the
+// link's target, as the system reads it; the window keeps that file and its saves write there,
+// never the file that folding the name as text would give.
+
+void tst_OpenFile::theFileWrittenIsTheFileRead_data()
+{
+    QTest::addColumn<QString>("how");       // how the window comes to the name
+    QTest::addColumn<QString>("name");      // the file's name, reached as "w/linkdir/../<name>"
+    QTest::addColumn<QByteArray>("there");  // what the reached file holds first; empty: none
+    QTest::addColumn<QStringList>("after"); // the reached file's curves after the window's save
+
+    const QByteArray single = curveText(3, QStringLiteral("Three"));
+    const QByteArray two =
+        collection({curveText(3, QStringLiteral("Three")), curveText(4, QStringLiteral("Four"))});
+    QTest::newRow("opened") << "open"
+                            << "f.curv" << single << QStringList{"single 3 Edited"};
+    QTest::newRow("a curve picked from a collection")
+        << "pick"
+        << "f.curv" << two << QStringList{"3 Edited", "4 Four"};
+    QTest::newRow("Save As onto a file there") << "save as"
+                                               << "f.curv" << single << QStringList{"1 Edited"};
+    QTest::newRow("Save As to a new name") << "save as"
+                                           << "new.curv" << QByteArray() << QStringList{"1 Edited"};
+    QTest::newRow("Save Curve Into")
+        << "save into"
+        << "f.curv" << two << QStringList{"3 Three", "4 Four", "1 Edited"};
+}
+
+void tst_OpenFile::theFileWrittenIsTheFileRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, there);
+    QFETCH(QStringList, after);
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QDir root(base.path());
+    QVERIFY(root.mkpath(QStringLiteral("w")) && root.mkpath(QStringLiteral("other/sub")));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("other/sub")),
+                        root.filePath(QStringLiteral("w/linkdir"))));
+    const QString roundabout = root.filePath(QStringLiteral("w/linkdir/../") + name);
+    const QString reached = root.filePath(QStringLiteral("other/") + name);
+    const QString folded = root.filePath(QStringLiteral("w/") + name);
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+    if (!there.isEmpty()) {
+        put(reached, there);
+        put(folded, curveText(8, QStringLiteral("Folded as text")));
+    }
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QByteArray foldedBefore = bytesOf(folded);
+
+    ScriptedDialogs dialogs;
+    winCurveEditor *w = nullptr;
+    const auto press = [](winCurveEditor *in, const char *item) {
+        in->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(in));
+        in->editor()->setFocus();
+        flexApp()->MenuBar()->refresh();
+        QTest::keySequence(in, flexApp()->MenuBar()->item(QLatin1String(item))->shortcut());
+    };
+    if (how == QLatin1String("open") || how == QLatin1String("pick")) {
+        QVERIFY(flexApp()->OpenFile(roundabout));
+        if (how == QLatin1String("pick")) {
+            winOpenMultiple *pick = shownPicker();
+            QVERIFY(pick);
+            QCOMPARE(pick->file, reached);
+            tick(pick, 0);
+            QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+        }
+        QCOMPARE(docWindows().size(), 1);
+        w = docWindows().first();
+    } else {
+        w = new winCurveEditor;
+        w->show();
+        dialogs.files << roundabout;
+        press(w, how == QLatin1String("save as") ? "FileSaveAs" : "FileSaveInto");
+        QVERIFY(dialogs.files.isEmpty());
+    }
+    QCOMPARE(w->File, reached);
+
+    // Edited and saved: into the file that was read, with no question about a changed file.
+    QTest::mouseClick(w->tfCurveName(), Qt::LeftButton);
+    w->tfCurveName()->selectAll();
+    QTest::keyClicks(w->tfCurveName(), QStringLiteral("Edited"));
+    QTest::keyClick(w->tfCurveName(), Qt::Key_Tab);
+    press(w, "FileSave");
+    QVERIFY(dialogs.texts(ScriptedDialogs::Kind::Alert).isEmpty());
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QVERIFY(!w->ContentsChanged());
+    QCOMPARE(describedFile(reached), after);
+    QCOMPARE(bytesOf(folded), foldedBefore);
 }
 
 FLEX_APP_TEST_MAIN(tst_OpenFile)

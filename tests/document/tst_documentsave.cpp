@@ -164,6 +164,8 @@ private slots:
     void groupSave();
     void otherEntriesStayAsTheyStood_data();
     void otherEntriesStayAsTheyStood();
+    void membersOfTheCollectionStay_data();
+    void membersOfTheCollectionStay();
     void failedSaveAsKeepsThePreviousFile();
 
     void closeUnmodifiedAsksNothing();
@@ -659,6 +661,120 @@ void TestDocumentSave::otherEntriesStayAsTheyStood()
     QVERIFY(!w->ContentsChanged());
     QVERIFY(readFile(file).contains(other));
     QVERIFY(readFile(file).contains("Fade Down"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The collection object's own members besides its entries
+
+void TestDocumentSave::membersOfTheCollectionStay_data()
+{
+    QTest::addColumn<QByteArray>("before");   // members ahead of "collection", as the file has them
+    QTest::addColumn<QByteArray>("after");    // members behind it
+    QTest::addColumn<QByteArrayList>("kept"); // the members as the save writes them, in order
+    QTest::addColumn<bool>("saveInto");       // Save Curve Into, else a group Save with Ctrl+S
+
+    const struct
+    {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+        QByteArrayList kept;
+    } rows[] = {
+        {"a later release's meta behind the entries",
+         QByteArray(),
+         R"("meta":{"made by":"Flexigraph 2","tags":["a","b"]})",
+         {R"("meta":{"made by":"Flexigraph 2","tags":["a","b"]})"}},
+        {"ahead of the entries, laid out its own way",
+         "\"meta\" : {\n    \"a\" : [1, 2.50, {}]\n  }",
+         QByteArray(),
+         {"\"meta\":{\n    \"a\" : [1, 2.50, {}]\n  }"}},
+        {"several of every kind, on both sides",
+         R"("note":"x \u00e9 \/ \"q\"")",
+         R"("count":12345678901234567890,"flag":true,"none":null,"list":[])",
+         {R"("note":"x \u00e9 \/ \"q\"")", R"("count":12345678901234567890)", R"("flag":true)",
+          R"("none":null)", R"("list":[])"}},
+        {"a name given twice: the value a reader takes",
+         R"("meta":1)",
+         R"("meta":2)",
+         {R"("meta":2)"}},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("Save Into: %s", row.name) << row.before << row.after << row.kept << true;
+        QTest::addRow("Save: %s", row.name) << row.before << row.after << row.kept << false;
+    }
+}
+
+void TestDocumentSave::membersOfTheCollectionStay()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArrayList, kept);
+    QFETCH(bool, saveInto);
+
+    // Curve 2 "Second", then curve 1 "First", which the window's curve replaces. Save Into writes
+    // compact text, a group Save indented text; the file is laid out the same way.
+    QByteArray file;
+    QByteArray expected;
+    if (saveInto) {
+        const QByteArray entries = compactCurveText(2, "Second", "0.3", "0.3") + ','
+            + compactCurveText(1, "First", "0.3", "0.3");
+        file = R"({"object":"FlexigraphCollection","version":1.0,)"
+            + (before.isEmpty() ? QByteArray() : before + ',') + R"("collection":[)" + entries + ']'
+            + (after.isEmpty() ? QByteArray() : ',' + after) + '}';
+        expected = R"({"object":"FlexigraphCollection","version":1.0,"collection":[)"
+            + compactCurveText(2, "Second", "0.3", "0.3") + ','
+            + compactCurveText(1, "Fade Up", "0.2", "0.5") + ']';
+        for (const QByteArray &member : kept)
+            expected += ',' + member;
+        expected += '}';
+    } else {
+        const auto entries = [](const QString &first) {
+            return (curveText(2, "Second", "0.3", "0.3", 4) + ",\n" + first).toUtf8();
+        };
+        file = "{\n  \"object\":\"FlexigraphCollection\",\n  \"version\":1.0,\n"
+            + (before.isEmpty() ? QByteArray() : "  " + before + ",\n") + "  \"collection\":[\n"
+            + entries(curveText(1, "First", "0.3", "0.3", 4)) + "\n  ]"
+            + (after.isEmpty() ? QByteArray() : ",\n  " + after) + "\n}";
+        expected = "{\n  \"object\":\"FlexigraphCollection\",\n  \"version\":1.0,\n  "
+                   "\"collection\":[\n"
+            + entries(curveText(1, "Fade Up", "0.2", "0.5", 4)) + "\n  ]";
+        for (const QByteArray &member : kept)
+            expected += ",\n  " + member;
+        expected += "\n}";
+    }
+    QJsonParseError error{};
+    const QJsonObject read = QJsonDocument::fromJson(file, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QString path = this->path(QStringLiteral("show.curv"));
+    writeFile(path, file);
+
+    winCurveEditor *w = typedWindow(); // curve 1 "Fade Up"
+    w->editor()->setFocus();
+    app.bar->refresh();
+    if (saveInto) {
+        dialogs->files << path;
+        dialogs->answers << Dialogs::Answer::Action;
+        QTest::keySequence(w, app.bar->item(QStringLiteral("FileSaveInto"))->shortcut());
+    } else {
+        w->File = path;
+        w->FileFormat = QStringLiteral("group");
+        w->GroupEntry = {1, entryText(file, 1)};
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    }
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+    QVERIFY(dialogs->answers.isEmpty());
+    QVERIFY(!w->ContentsChanged());
+    const QByteArray written = readFile(path);
+    QCOMPARE(written, expected);
+
+    // A reader finds every member as it found it in the file before.
+    const QJsonObject again = QJsonDocument::fromJson(written, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
+        if (it.key() != QLatin1String("collection"))
+            QCOMPARE(again.value(it.key()), it.value());
+    }
+    QCOMPARE(again.keys(), read.keys());
 }
 
 void TestDocumentSave::failedSave_data()

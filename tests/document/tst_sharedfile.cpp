@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -34,6 +36,46 @@ QStringList curvesIn(const QString &file)
     return out;
 }
 
+// A collection file of the curves "number label", each with one point.
+QByteArray collectionOf(const QStringList &curves)
+{
+    QByteArrayList entries;
+    for (const QString &c : curves)
+        entries << QStringLiteral(R"({"object":"FlexigraphCurve","version":1.0,"id":%1,)"
+                                  R"("label":"%2","data":{"mode":"bezier","controlPoints":)"
+                                  R"([{"x":0.7,"y":0.2}]}})")
+                       .arg(c.section(u' ', 0, 0), c.section(u' ', 1))
+                       .toUtf8();
+    return R"({"object":"FlexigraphCollection","version":1.0,"collection":[)" + entries.join(',')
+        + "]}";
+}
+
+// The curves a file holds as "number label".
+QStringList describedCurves(const QString &file)
+{
+    const CurveFileRead r = CurveFile::read(file);
+    QStringList out;
+    if (r.kind == CurveFileRead::Kind::Curve)
+        out << QStringLiteral("%1 %2").arg(r.curve->id).arg(r.curve->label);
+    for (const auto &c : r.curves)
+        out << QStringLiteral("%1 %2").arg(c->id).arg(c->label);
+    return out;
+}
+
+// A save into a file that another program writes while the save's first question is up.
+struct ChangeWhileAsking
+{
+    QString save;                   // "into" (Save Curve Into), "group" (Ctrl+S into the
+                                    // collection, the window's curve in no entry yet) or "whole"
+                                    // (Ctrl+S of the window's own file, changed since it saved it)
+    QStringList before;             // the file's curves when the save begins
+    QStringList meanwhile;          // what the other program writes; empty: nothing
+    QList<Dialogs::Answer> answers; // to the questions, in order
+    QStringList asked; // "number label" of each curve a replace question names, or "changed" for
+                       // the question about a file changed since the window saved it
+    QStringList after; // the file's curves afterwards
+};
+
 QByteArray otherCurve()
 {
     return R"({"object":"FlexigraphCurve","version":1.0,"id":9,"label":"Other",)"
@@ -43,6 +85,7 @@ QByteArray otherCurve()
 } // namespace
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
+Q_DECLARE_METATYPE(ChangeWhileAsking)
 
 class TestSharedFile : public FileCaseTest
 {
@@ -57,6 +100,8 @@ private slots:
     void windowsOnOneFile();
     void wholeFileSaveAsksWhenTheFileChanged_data();
     void wholeFileSaveAsksWhenTheFileChanged();
+    void changeWhileTheSaveAsks_data();
+    void changeWhileTheSaveAsks();
 
 private:
     // A shown window whose number and label the user has typed.
@@ -339,6 +384,136 @@ void TestSharedFile::wholeFileSaveAsksWhenTheFileChanged()
     press(w, "FileSave");
     QVERIFY(!dialogs->anyUnexpected());
     QVERIFY(!w->ContentsChanged());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What another program writes while a save asks its question is not overwritten unseen
+
+void TestSharedFile::changeWhileTheSaveAsks_data()
+{
+    QTest::addColumn<ChangeWhileAsking>("row");
+
+    using A = Dialogs::Answer;
+    const QStringList three{"1 First", "2 Second", "3 Third"};
+    const QStringList added{"1 First", "2 Second", "3 Third", "9 Other"};
+    const QStringList renamed{"1 Renamed", "2 Second", "3 Third"};
+
+    QTest::newRow("Save Into: a curve added meanwhile stays") << ChangeWhileAsking{
+        "into",      three,       added,
+        {A::Action}, {"1 First"}, {"1 Mine", "2 Second", "3 Third", "9 Other"}};
+    QTest::newRow("Save Into: the curve asked about changed meanwhile is asked about, Overwrite")
+        << ChangeWhileAsking{"into",
+                             three,
+                             renamed,
+                             {A::Action, A::Action},
+                             {"1 First", "1 Renamed"},
+                             {"1 Mine", "2 Second", "3 Third"}};
+    QTest::newRow("Save Into: ... Cancel: the other program's file stays") << ChangeWhileAsking{
+        "into", three, renamed, {A::Action, A::Cancel}, {"1 First", "1 Renamed"}, renamed};
+    QTest::newRow("Save Into: the curve asked about taken out meanwhile: the curve appended")
+        << ChangeWhileAsking{"into",      three,       {"2 Second", "3 Third"},
+                             {A::Action}, {"1 First"}, {"2 Second", "3 Third", "1 Mine"}};
+    QTest::newRow("Save Into: another curve of the number added meanwhile is asked about")
+        << ChangeWhileAsking{"into",
+                             three,
+                             {"1 First", "2 Second", "1 Another"},
+                             {A::Action, A::Action},
+                             {"1 First", "1 Another"},
+                             {"1 Mine", "2 Second", "1 Mine"}};
+    QTest::newRow("Save Into: nothing written meanwhile (control)") << ChangeWhileAsking{
+        "into", three, {}, {A::Action}, {"1 First"}, {"1 Mine", "2 Second", "3 Third"}};
+    QTest::newRow("group Save: a curve added meanwhile stays") << ChangeWhileAsking{
+        "group",     three,       added,
+        {A::Action}, {"1 First"}, {"1 Mine", "2 Second", "3 Third", "9 Other"}};
+    QTest::newRow("group Save: the curve asked about changed meanwhile is asked about")
+        << ChangeWhileAsking{"group",
+                             three,
+                             renamed,
+                             {A::Action, A::Action},
+                             {"1 First", "1 Renamed"},
+                             {"1 Mine", "2 Second", "3 Third"}};
+    QTest::newRow("Save: the file written again while asked: asked again, Overwrite")
+        << ChangeWhileAsking{"whole",
+                             {"9 Other"},
+                             {"9 Other", "8 Another"},
+                             {A::Action, A::Action},
+                             {"changed", "changed"},
+                             {"1 Mine"}};
+    QTest::newRow("Save: ... Cancel: what the other program wrote stays")
+        << ChangeWhileAsking{"whole",
+                             {"9 Other"},
+                             {"9 Other", "8 Another"},
+                             {A::Action, A::Cancel},
+                             {"changed", "changed"},
+                             {"9 Other", "8 Another"}};
+    QTest::newRow("Save: nothing written while asked (control)")
+        << ChangeWhileAsking{"whole", {"9 Other"}, {}, {A::Action}, {"changed"}, {"1 Mine"}};
+}
+
+void TestSharedFile::changeWhileTheSaveAsks()
+{
+    QFETCH(ChangeWhileAsking, row);
+
+    winCurveEditor *w = typedWindow(1, QStringLiteral("Mine"));
+    const QString file = path(QStringLiteral("show.curv"));
+    if (row.save == QLatin1String("whole")) {
+        dialogs->files << file;
+        press(w, "FileSaveAs");
+    }
+    writeFile(file, collectionOf(row.before));
+    if (row.save == QLatin1String("group")) {
+        w->File = file;
+        w->FileFormat = QStringLiteral("group");
+        w->GroupEntry = {};
+    }
+
+    // The other program: it copies its file over the shown one while the first question waits.
+    const QString theirs = path(QStringLiteral("theirs.curv"));
+    writeFile(theirs, collectionOf(row.meanwhile));
+    bool written = row.meanwhile.isEmpty();
+    dialogs->whileAsking = [&](const ScriptedDialogs::Call &call) {
+        if (written || call.kind != ScriptedDialogs::Kind::Alert)
+            return;
+        written = true;
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {theirs, file}), 0);
+    };
+    dialogs->answers.append(row.answers);
+    if (row.save == QLatin1String("into")) {
+        dialogs->files << file;
+        press(w, "FileSaveInto");
+    } else {
+        press(w, "FileSave");
+    }
+    dialogs->whileAsking = nullptr;
+
+    QVERIFY(written);
+    QVERIFY(dialogs->answers.isEmpty());
+    QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+    QStringList asked;
+    const QRegularExpression replace(
+        QStringLiteral(R"re(^There is already a curve with the number (\d+) named "(.*)" do )re"
+                       R"re(you wish to replace it with this curve\?$)re"));
+    for (const ScriptedDialogs::Call &c : std::as_const(dialogs->calls)) {
+        if (c.kind != ScriptedDialogs::Kind::Alert)
+            continue;
+        const QRegularExpressionMatch m = replace.match(c.text);
+        if (m.hasMatch())
+            asked << m.captured(1) + u' ' + m.captured(2);
+        else if (c.text.contains(QLatin1String("has been changed since")))
+            asked << QStringLiteral("changed");
+        else
+            asked << c.text;
+    }
+    QCOMPARE(asked, row.asked);
+    QCOMPARE(describedCurves(file), row.after);
+    if (row.after == row.meanwhile)
+        QCOMPARE(readFile(file), readFile(theirs));
+    // Saved, or, after Cancel, marked: its curve is in no file (once the watch has heard of the
+    // other program's file, where the window had saved it).
+    if (row.answers.constLast() == Dialogs::Answer::Cancel)
+        QTRY_VERIFY_WITH_TIMEOUT(w->ContentsChanged(), 10000);
+    else
+        QVERIFY(!w->ContentsChanged());
 }
 
 QTEST_MAIN(TestSharedFile)

@@ -3,7 +3,8 @@
 // it writes, says so with its own message and leaves the old file byte for byte and the window as
 // it was: modified mark, undo history, file and format. A file the user may change in a locked
 // folder, or in a shared folder that lets only its owner replace it, is still saved, written in
-// place, and a limit never cuts it there; elsewhere a save replaces the file whole. The label is
+// place, and a limit never cuts it there; elsewhere a save replaces the file whole. A curve file
+// larger than the program opens is never written: the save or export says why. The label is
 // offered as a plain file name, without the double quotes Qt's file dialog would read as a list
 // or the "/" it would read as a folder.
 
@@ -12,6 +13,7 @@
 #include "UnprivilegedFiles.h"
 
 #include "editor/ctlCurveEditor.h"
+#include "model/CurveFile.h"
 #include "model/JsonWriter.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
@@ -73,6 +75,8 @@ private slots:
     void inPlaceNeverCutsTheFile();
     void anotherUsersFileInASharedFolder_data();
     void anotherUsersFileInASharedFolder();
+    void neverLargerThanAFileThatOpens_data();
+    void neverLargerThanAFileThatOpens();
     void labelOfferedWithoutDoubleQuotes_data();
     void labelOfferedWithoutDoubleQuotes();
     void labelSavesUnderItsOwnName_data();
@@ -337,6 +341,102 @@ void TestWriteFailures::writableFileInALockedFolder()
     QCOMPARE(statOf(target).st_ino == before.st_ino, lockedFolder);
     QCOMPARE(statOf(target).st_mode & 07777, before.st_mode & 07777);
     QCOMPARE(work.entryList(QDir::Files | QDir::Hidden), files);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A curve file larger than the program opens is never written
+
+void TestWriteFailures::neverLargerThanAFileThatOpens_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<qint64>("past"); // bytes by which the new file would pass the limit
+
+    QTest::newRow("Save Curve Into, one byte past") << Command::SaveInto << qint64(1);
+    QTest::newRow("Save Curve Into, exactly at the limit (control)")
+        << Command::SaveInto << qint64(0);
+    QTest::newRow("Save into its collection, past") << Command::SaveGroup << qint64(1);
+    QTest::newRow("Save of a collection of the curve, a label past")
+        << Command::SaveFlxgph << qint64(1);
+    QTest::newRow("Save of the curve alone, a label past") << Command::SaveJson << qint64(1);
+    QTest::newRow("Save As, a label past") << Command::SaveAs << qint64(1);
+    QTest::newRow("Export as JSON, a label past") << Command::ExportJson << qint64(1);
+}
+
+void TestWriteFailures::neverLargerThanAFileThatOpens()
+{
+    QFETCH(Command, command);
+    QFETCH(qint64, past);
+
+    QString format = QStringLiteral("json");
+    if (command == Command::SaveFlxgph)
+        format = QStringLiteral("flxgph");
+    else if (command == Command::SaveGroup)
+        format = QStringLiteral("group");
+    winCurveEditor *w = editedWindow(format); // curve 42 "Mine"
+    const QString doc = path(docName());
+    QString target = doc;
+    const bool collection = command == Command::SaveInto || command == Command::SaveGroup;
+    if (collection) {
+        // Curve 7 after an entry that is no curve and fills the file nearly to the limit; the
+        // window's curve goes in behind them. Save Curve Into writes compact text: the file grows
+        // by a comma and the curve's compact text, so the filler sets the new size exactly. A
+        // group Save lays the file out anew, which only makes it larger.
+        if (command == Command::SaveInto)
+            target = path(QStringLiteral("into.curv"));
+        const QByteArray head = R"({"object":"FlexigraphCollection","version":1.0,"collection":[)";
+        // Curve 7 and the ends of the array and the object.
+        const QByteArray seven = collectionOfSeven().mid(head.size());
+        const QByteArray note = R"({"note":")";
+        const QByteArray tail = "\"}," + seven;
+        const qint64 grows =
+            1 + Json::write(w->editor()->curve->AsJSON(), Json::Format::Compact)->size();
+        const qint64 filler =
+            CurveFile::MaxFileBytes + past - grows - head.size() - note.size() - tail.size();
+        writeFile(target, head + note + QByteArray(filler, 'x') + tail);
+        QCOMPARE(readFile(target).size() + grows, CurveFile::MaxFileBytes + past);
+        if (command == Command::SaveInto)
+            dialogs->files << target;
+    } else {
+        // A label as long as the limit: the text of the curve alone is past it.
+        w->editor()->curve->label = QString(qsizetype(CurveFile::MaxFileBytes), u'x');
+        if (command == Command::SaveAs) {
+            target = path(QStringLiteral("other.curv"));
+            dialogs->files << target;
+        }
+        if (command != Command::ExportJson)
+            writeFile(target, "the curve as it was");
+    }
+    const QByteArray old = readFile(target);
+    const QString title = w->Title();
+
+    press(w, command);
+
+    QVERIFY(dialogs->files.isEmpty());
+    if (past == 0) {
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(u'\n')));
+        QCOMPARE(readFile(target).size(), CurveFile::MaxFileBytes);
+        QCOMPARE(CurveFile::read(target).curves.size(), 2);
+        QVERIFY(!w->isWindowModified());
+        return;
+    }
+    const QString limit =
+        QStringLiteral("It would be larger than 32 MiB, and Flexigraph cannot open or save into "
+                       "a curve file that large.");
+    QCOMPARE(dialogs->messages(),
+             QStringList{command == Command::ExportJson
+                             ? QStringLiteral("The curve could not be exported.\n") + limit
+                             : QStringLiteral("The curve could not be saved to \"%1\".\n%2")
+                                   .arg(QDir::toNativeSeparators(target), limit)});
+    QCOMPARE(dialogs->calls.last().parent.data(), w);
+    if (command == Command::ExportJson)
+        QCOMPARE(dialogs->count(ScriptedDialogs::Kind::SaveFile), 0);
+    QCOMPARE(readFile(target), old);
+    QVERIFY(w->isWindowModified());
+    QCOMPARE(w->Title(), title);
+    QCOMPARE(w->editor()->undo.size(), size_t(1));
+    QCOMPARE(w->File, doc);
+    QCOMPARE(w->FileFormat, format);
+    QCOMPARE(w->LastSaveData, QStringLiteral("what was saved before"));
 }
 
 // ---------------------------------------------------------------------------------------------

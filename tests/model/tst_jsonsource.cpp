@@ -12,6 +12,9 @@
 
 using Sources = std::optional<QList<QByteArray>>;
 Q_DECLARE_METATYPE(Sources)
+// Each member as "name=value text".
+using Members = std::optional<QStringList>;
+Q_DECLARE_METATYPE(Members)
 
 class TestJsonSource : public QObject
 {
@@ -20,6 +23,8 @@ class TestJsonSource : public QObject
 private slots:
     void elements_data();
     void elements();
+    void members_data();
+    void members();
     void topLevelValue_data();
     void topLevelValue();
     void verbatimWrittenAsItStands_data();
@@ -64,6 +69,44 @@ void TestJsonSource::elements()
     QJsonDocument::fromJson(text, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(Json::arrayElementSources(text, QStringLiteral("c")), expected);
+}
+
+void TestJsonSource::members_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Members>("expected");
+
+    QTest::newRow("compact, in the order they stand")
+        << QByteArray(R"({"z":1,"a":{"x":[1,"]"]},"m":"s"})")
+        << Members(QStringList{R"(z=1)", R"(a={"x":[1,"]"]})", R"(m="s")"});
+    QTest::newRow("laid out: each value with its own blanks, none from around it")
+        << QByteArray("\xEF\xBB\xBF {\n  \"a\" :\t[ 1 ,\n 2 ]\r\n, \"b\":  5e-1 \n}\n")
+        << Members(QStringList{"a=[ 1 ,\n 2 ]", "b=5e-1"});
+    QTest::newRow("named twice: where it first stands, with the last value")
+        << QByteArray(R"({"m":1,"n":true,"m":{"v":2}})")
+        << Members(QStringList{R"(m={"v":2})", "n=true"});
+    QTest::newRow("a name with escapes, as a reader reads it")
+        << QByteArray(R"({"m\u00e9ta\/\"x\"":null})") << Members(QStringList{"méta/\"x\"=null"});
+    QTest::newRow("no members") << QByteArray(" { } ") << Members(QStringList{});
+    QTest::newRow("the top level an array") << QByteArray(R"([{"a":1}])") << Members();
+}
+
+void TestJsonSource::members()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(Members, expected);
+
+    QJsonParseError error{};
+    QJsonDocument::fromJson(text, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const std::optional<QList<Json::MemberSource>> found = Json::memberSources(text);
+    Members got;
+    if (found) {
+        got = QStringList();
+        for (const Json::MemberSource &m : *found)
+            got->append(m.name + QLatin1Char('=') + QString::fromUtf8(m.value));
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestJsonSource::topLevelValue_data()
