@@ -264,6 +264,7 @@ void TestFileWatch::changeWhileTheFileIsRead()
     const QString second = path(QStringLiteral("second"));
     writeFile(first, firstHolds ? holding : without);
     writeFile(second, secondHolds ? holding : without);
+    heardOfAll(); // what the window wrote: the other program's is the next read
 
     QProcess *other = otherProgram(QStringLiteral(CHANGE_ON_READ), {file, first, second, how});
     QVERIFY(other);
