@@ -6,7 +6,8 @@
 // name. After any window writes a file, each of the others checks that the file still holds its
 // curve, and takes the modified mark when it does not; a change by another program is noticed
 // the same way, through the file watch. So a window never shows as saved while its curve is in
-// no file, and closing or quitting asks for it.
+// no file, and closing or quitting asks for it; once the file holds its curve again (and the
+// window's curve has not changed meanwhile), it shows as saved again.
 
 #include "document/winCurveEditor.h"
 
@@ -31,6 +32,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -581,30 +585,44 @@ bool winCurveEditor::askToReplace(const cCurve &old)
 
 void winCurveEditor::followFile(const CollectionContent &content)
 {
-    // Already shows that its curve is in no file.
-    if (LastSaveData.isEmpty())
+    const bool lost = LastSaveData.isEmpty();
+    const QString &saved = lost ? m_lostCurve.saved : LastSaveData;
+    // Shows that its curve is in no file, and knows of no curve it had in this one.
+    if (saved.isEmpty() || (lost && m_lostCurve.file != File))
         return;
+
+    bool holds = false;
     if (sameTag(FileFormat, "group")) {
         const qsizetype at = content.find(GroupEntry.index, GroupEntry.text);
         if (at >= 0) {
             // Entries before it may have been taken out: its next Save goes to its new place.
             GroupEntry.index = at;
-            return;
+            holds = true;
         }
-    } else if (const QString mine = savedEntryText(LastSaveData); !mine.isEmpty()) {
-        for (const CollectionContent::Entry &e : content.entries) {
-            if (e.text == mine)
-                return;
+    } else if (const QString mine = savedEntryText(saved); !mine.isEmpty()) {
+        holds = std::any_of(content.entries.cbegin(), content.entries.cend(),
+                            [&mine](const CollectionContent::Entry &e) { return e.text == mine; });
+    }
+
+    if (!lost && !holds) {
+        // Kept, so that the window knows its curve when the file holds it again: a program that
+        // cuts a file and fills it again, or deletes and makes it anew, takes it out for a moment.
+        m_lostCurve = LostCurve{File, std::exchange(LastSaveData, QString())};
+        UpdateContentIndicator();
+    } else if (lost && holds) {
+        // Saved again, unless the window's curve has changed since it was in the file.
+        const std::optional<QString> text = Json::text(m_editor->curve->AsJSON());
+        if (text && *text == saved) {
+            LastSaveData = std::exchange(m_lostCurve, LostCurve()).saved;
+            UpdateContentIndicator();
         }
     }
-    LastSaveData.clear();
-    UpdateContentIndicator();
 }
 
-void winCurveEditor::fileWritten(const QString &path, const QByteArray &bytes,
-                                 const winCurveEditor *writer)
+void winCurveEditor::followFileBytes(const QString &path, const QByteArray &bytes,
+                                     const winCurveEditor *except)
 {
-    const QList<QPointer<winCurveEditor>> showing = windowsShowing(path, writer);
+    const QList<QPointer<winCurveEditor>> showing = windowsShowing(path, except);
     if (showing.isEmpty())
         return;
     const CollectionContent content = CollectionContent::ofFile(bytes);
@@ -614,29 +632,50 @@ void winCurveEditor::fileWritten(const QString &path, const QByteArray &bytes,
     }
 }
 
+void winCurveEditor::fileWritten(const QString &path, const QByteArray &bytes,
+                                 const winCurveEditor *writer)
+{
+    // Under every name a window follows it by: the watch knows what the file holds now, and
+    // reads nothing when it hears of this write.
+    if (FileWatch *watch = fileWatch(false)) {
+        QSet<QString> names;
+        for (const QPointer<winCurveEditor> &w : windowsShowing(path, nullptr))
+            names.insert(w->File);
+        for (const QString &name : std::as_const(names))
+            watch->written(name, bytes.size());
+    }
+    followFileBytes(path, bytes, writer);
+}
+
 void winCurveEditor::fileChangedOnDisk(const QString &path)
 {
     if (!windowsShowing(path, nullptr).isEmpty()) {
         // A file that cannot be read (gone, or no longer the user's to read) holds no curve
         // the user could get back.
         const CurveFile::FileBytes now = CurveFile::readBytes(path);
-        fileWritten(path,
-                    now.failure == CurveFile::FileBytes::Failure::None ? now.bytes : QByteArray(),
-                    nullptr);
+        followFileBytes(
+            path, now.failure == CurveFile::FileBytes::Failure::None ? now.bytes : QByteArray(),
+            nullptr);
     }
     watchShownFiles();
 }
 
-void winCurveEditor::watchShownFiles()
+FileWatch *winCurveEditor::fileWatch(bool make)
 {
     static QPointer<FileWatch> watch;
-    AppCore *app = App();
-    if (!app || !QCoreApplication::instance())
-        return;
-    if (!watch) {
+    if (!watch && make && App() && QCoreApplication::instance()) {
         watch = new FileWatch([](const QString &path) { fileChangedOnDisk(path); },
                               QCoreApplication::instance());
     }
+    return watch;
+}
+
+void winCurveEditor::watchShownFiles()
+{
+    AppCore *app = App();
+    FileWatch *watch = fileWatch(true);
+    if (!app || !watch)
+        return;
     QStringList files;
     for (const QPointer<winCurveEditor> &w : app->windows) {
         if (w && !w->Closing && !w->File.isEmpty())

@@ -48,6 +48,7 @@ struct CollectionContent;
 class ccViewOptions;
 class cCurve;
 class ctlCurveEditor;
+class FileWatch;
 
 class winCurveEditor : public QMainWindow
 {
@@ -76,7 +77,8 @@ public:
     // The curve's JSON text as last saved or loaded; the window has unsaved changes while the
     // curve's text differs from it (compared exactly, letter case included). Empty once File no
     // longer holds that curve (another window or program wrote the file): then the window counts
-    // as modified whatever its curve, so closing and quitting ask before it goes.
+    // as modified whatever its curve, so closing and quitting ask before it goes. Set again when
+    // File holds that curve again while the window's curve is still the one it held.
     QString LastSaveData;
     // CurveFile::Digest of File's bytes as the window last read or wrote them, for a Save that
     // replaces the whole file ("flxgph", "json"): when the file holds something else now, the
@@ -321,14 +323,21 @@ private:
     bool askToOverwriteChangedFile();
     // After `bytes` were written to `path` (by `writer`, which is left out, or by an export):
     // each window on that file keeps its saved state only while the file still holds its curve.
+    // The file watch takes the file as it stands now for what this program wrote.
     static void fileWritten(const QString &path, const QByteArray &bytes,
                             const winCurveEditor *writer);
     // The same after the file changed on disk, whoever changed it.
     static void fileChangedOnDisk(const QString &path);
-    // This window's part of both: `content` is what its file holds now.
+    // Both: the windows on `path` but `except` follow `bytes`, what the file holds now.
+    static void followFileBytes(const QString &path, const QByteArray &bytes,
+                                const winCurveEditor *except);
+    // This window's part: `content` is what its file holds now. The window shows as saved while
+    // the file holds its curve, and again once the file holds it again (its curve unchanged).
     void followFile(const CollectionContent &content);
     // Watches the files the open windows show, and no others.
     static void watchShownFiles();
+    // The one watch of the files the windows show; made when `make` and there is an application.
+    static FileWatch *fileWatch(bool make);
     void showPanelPoint(ccControlPoint *panel, const Point *p);
     void commitNumber();
     void commitLabel();
@@ -341,6 +350,14 @@ private:
     bool m_labelEdited = false;
     bool m_askingToClose = false;
     QString m_watchedFile; // File when the window last had the shown files watched
+    // While LastSaveData is empty because File no longer held the curve: that file and the text
+    // LastSaveData held, so that the window knows its curve when the file holds it again.
+    struct LostCurve
+    {
+        QString file;
+        QString saved;
+    };
+    LostCurve m_lostCurve;
 
     ContentPane *m_content = nullptr;
     FrameRect *m_contentRect = nullptr;
