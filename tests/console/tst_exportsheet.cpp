@@ -123,6 +123,8 @@ private slots:
     void labels_data();
     void labels();
     void labelHasNoLengthLimit();
+    void labelIsOneLine_data();
+    void labelIsOneLine();
     void consoleTextsOnOneLine_data();
     void consoleTextsOnOneLine();
     void emptyLevels();
@@ -485,6 +487,53 @@ void TestExportSheet::labelHasNoLengthLimit()
     QCOMPARE(f.console.packets().last(),
              TestOSC::message("/eos/set/curve/1/label", "s", TestOSC::str(pasted.toUtf8())));
     QCOMPARE(f.curve.label, pasted);
+}
+
+void TestExportSheet::labelIsOneLine_data()
+{
+    QTest::addColumn<QString>("pasted"); // with Ctrl+V over the whole label
+    QTest::addColumn<QString>("label");  // what the console gets and the curve takes
+
+    QTest::newRow("line breaks and a tab") << "Line one\nLine two\tTabbed\r\nEnd"
+                                           << "Line one Line two Tabbed End";
+    QTest::newRow("an escape sequence") << "Fade\x1b[2Jin"
+                                        << "Fade [2Jin";
+    QTest::newRow("a NUL, which would end the string on the wire")
+        << QString::fromLatin1("Fade\0in", 7) << "Fade in";
+    QTest::newRow("bell and delete at the ends") << "\x07"
+                                                    "Fade in\x7f"
+                                                 << "Fade in";
+    QTest::newRow("nothing but control characters: no label message, label emptied")
+        << "\r\n\t\x1b\n"
+        << "";
+    QTest::newRow("a line of its own stays as it is (control)") << "Fade in"
+                                                                << "Fade in";
+}
+
+void TestExportSheet::labelIsOneLine()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, label);
+    Fixture f;
+    QPointer<winCurveExportEOS> sheet = f.open(
+        {QString(), QString(), QStringLiteral("1"), 1, QStringLiteral("Before"), workedLevels()});
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QGuiApplication::clipboard()->setText(pasted);
+    QLineEdit *field = sheet->tfCurveLabel();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), pasted);
+
+    pressExportNow(sheet);
+    QTRY_VERIFY(!sheet);
+    const QByteArray lastPacket = label.isEmpty()
+        ? TestOSC::str("/eos/newcmd/0100/At/0100/Enter")
+        : TestOSC::message("/eos/set/curve/1/label", "s", TestOSC::str(label.toUtf8()));
+    QTRY_COMPARE(f.console.packets().size(), label.isEmpty() ? 6 : 7);
+    QCOMPARE(f.console.packets().last(), lastPacket);
+    QCOMPARE(f.exported, (QList<QPair<qint64, QString>>{{1, label}}));
+    QCOMPARE(f.curve.label, label);
 }
 
 void TestExportSheet::consoleTextsOnOneLine_data()

@@ -521,6 +521,20 @@ void TestFieldKeys::labelIsOneLine_data()
                                                                   << "Fade in";
     QTest::newRow("paragraph separator, Save") << QString::fromUtf8("Fade\u2029in") << "save"
                                                << "Fade in";
+    // Every other control character is a space too: none reaches a file or a console.
+    QTest::newRow("an escape sequence, a click") << "Fade\x1b[1min"
+                                                 << "click"
+                                                 << "Fade [1min";
+    QTest::newRow("bell, delete and unit separator, Save") << "\x07"
+                                                              "Fade\x7fin\x1f"
+                                                           << "save"
+                                                           << "Fade in";
+    QTest::newRow("a NUL, Save Curve As... to the console")
+        << QString::fromLatin1("Fade\0in", 7) << "console"
+        << "Fade in";
+    QTest::newRow("nothing but control characters, Tab") << "\x01\x1b\x7f"
+                                                         << "Tab"
+                                                         << "";
 }
 
 void TestFieldKeys::labelIsOneLine()
