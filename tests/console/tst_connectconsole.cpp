@@ -81,6 +81,8 @@ private slots:
     void addressFieldKeepsItsGroups();
     void connectTakesOnlyAWholeAddress_data();
     void connectTakesOnlyAWholeAddress();
+    void longAddressIsQuotedShort_data();
+    void longAddressIsQuotedShort();
     void connectSetsAddressPortAndFraming_data();
     void connectSetsAddressPortAndFraming();
     void successClosesTheSheet_data();
@@ -334,6 +336,40 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
     QTRY_COMPARE(app->count("connected"), 1);
     QVERIFY(console.hasPendingConnections());
     QTRY_VERIFY(!sheet);
+}
+
+void TestConnectConsole::longAddressIsQuotedShort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("quoted"); // how the message quotes it
+
+    QTest::newRow("5,000 digits") << QString(5000, QLatin1Char('1'))
+                                  << QStringLiteral("\"111111111111111111111111111111111111111…\"");
+    QTest::newRow("41 characters: cut after the 39th")
+        << "12345678.12345678.12345678.12345678.12345"
+        << QStringLiteral("\"12345678.12345678.12345678.12345678.123…\"");
+    QTest::newRow("40 characters: whole (control)")
+        << "12345678.12345678.12345678.12345678.1234"
+        << "\"12345678.12345678.12345678.12345678.1234\"";
+}
+
+void TestConnectConsole::longAddressIsQuotedShort()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, quoted);
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    ScriptedDialogs dialogs;
+    typeAddress(sheet, typed);
+    QCOMPARE(sheet->tfIP()->text(), typed);
+    QTest::keyClick(sheet->tfIP(), Qt::Key_Return);
+    QCOMPARE(dialogs.messages(),
+             QStringList{quoted
+                         + QStringLiteral(" is not an IP address. Type the console's IP address "
+                                          "as four numbers from 0 to 255 separated by dots, such "
+                                          "as 192.168.1.100.")});
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(sheet->tfIP()->text(), typed);
 }
 
 void TestConnectConsole::connectSetsAddressPortAndFraming_data()
