@@ -5,6 +5,7 @@
 #include "TestConsole.h"
 #include "console/ConnectConsole.h"
 #include "console/ConsoleConnection.h"
+#include "menus/MainMenuBar.h"
 #include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTestEventList>
+#include <QWindow>
 
 #include <memory>
 
@@ -65,6 +67,14 @@ void typeAddress(ConnectConsole *sheet, const QString &text)
     QTest::keyClicks(sheet->tfIP(), text);
 }
 
+// Presses a key with its modifiers ("Alt+V", "Alt+Shift+2") on the window as the window system
+// delivers it.
+void pressKey(QWindow *win, const QString &key)
+{
+    const QKeyCombination k = QKeySequence(key)[0];
+    QTest::keyClick(win, k.key(), k.keyboardModifiers());
+}
+
 } // namespace
 
 class TestConnectConsole : public QObject
@@ -81,6 +91,8 @@ private slots:
     void addressFieldKeepsItsGroups();
     void connectTakesOnlyAWholeAddress_data();
     void connectTakesOnlyAWholeAddress();
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
     void longAddressIsQuotedShort_data();
     void longAddressIsQuotedShort();
     void connectSetsAddressPortAndFraming_data();
@@ -336,6 +348,40 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
     QTRY_COMPARE(app->count("connected"), 1);
     QVERIFY(console.hasPendingConnections());
     QTRY_VERIFY(!sheet);
+}
+
+void TestConnectConsole::altKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("key"); // pressed after "127.0.0." was typed
+
+    // Keys the field would take, or refuse with a beep, without Alt: with it they are no typing.
+    QTest::newRow("Alt+1") << "Alt+1";
+    QTest::newRow("Alt+.") << "Alt+.";
+    QTest::newRow("Alt+V") << "Alt+V";
+    QTest::newRow("Alt+Shift+C") << "Alt+Shift+C";
+}
+
+void TestConnectConsole::altKeysTypeNothing()
+{
+    QFETCH(QString, key);
+    // As in the program, the menus watch every key of every window.
+    MainMenuBar menus;
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    ScriptedDialogs dialogs;
+    typeAddress(sheet, QStringLiteral("127.0.0."));
+
+    pressKey(sheet->windowHandle(), key);
+
+    QCOMPARE(sheet->tfIP()->text(), QStringLiteral("127.0.0."));
+    QCOMPARE(dialogs.beeps, 0);
+    QVERIFY(dialogs.calls.isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(QApplication::focusWidget(), sheet->tfIP());
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_1);
+    QCOMPARE(sheet->tfIP()->text(), QStringLiteral("127.0.0.1"));
 }
 
 void TestConnectConsole::longAddressIsQuotedShort_data()

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -92,6 +93,26 @@ QString shownCaption(const QAction *a)
     return a->text().remove(QLatin1Char('&'));
 }
 
+// Presses keys on the window as the window system delivers them: "Alt" alone (pressed and
+// released), "AltGr+@" (a layout's third level: the character with the group-switch modifier
+// that X11 sends instead of Alt), or a key with its modifiers ("Alt+V", "Alt+Shift+V", "Right"),
+// in turn, separated by ", ".
+void pressKeys(QWindow *win, const QString &keys)
+{
+    for (const QString &k : keys.split(QStringLiteral(", "))) {
+        if (k == QLatin1String("Alt")) {
+            QTest::keyPress(win, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(win, Qt::Key_Alt, Qt::NoModifier);
+        } else if (k.startsWith(QLatin1String("AltGr+"))) {
+            QTest::keyClick(win, k.back().toLatin1(), Qt::GroupSwitchModifier);
+        } else {
+            const QKeyCombination key = QKeySequence(k)[0];
+            QTest::keyClick(win, key.key(), key.keyboardModifiers());
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Field)
@@ -108,6 +129,8 @@ private slots:
 
     void keyboardMenuLeavesTheEditAlone_data();
     void keyboardMenuLeavesTheEditAlone();
+    void altLetters_data();
+    void altLetters();
     void typedNumbers_data();
     void typedNumbers();
     void pasteKey_data();
@@ -310,6 +333,146 @@ void TestFieldKeys::keyboardMenuLeavesTheEditAlone()
     app.bar->refresh();
     QVERIFY(copy->isEnabled());
     QCOMPARE(shownCaption(copy), QStringLiteral("Copy Curve"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alt and a letter
+
+void TestFieldKeys::altLetters_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("typed"); // typed over the field's selected text first
+    QTest::addColumn<QString>("keys");  // then these
+    QTest::addColumn<QString>("menu");  // the menu open afterwards; empty: none
+    QTest::addColumn<QString>("shown"); // the field's text afterwards
+    QTest::addColumn<Value>("value");   // the curve's value of the field; none: the label
+
+    const Value none = [](const cCurve &) { return 0.0; };
+    const Value number = [](const cCurve &c) { return double(c.id); };
+    const Value acel = [](const cCurve &c) { return c.autoAcel; };
+
+    // Every title opens with Alt and its letter, from every kind of field, and the letter stays
+    // out of the field.
+    QTest::newRow("label, Alt+V") << qint64(4) << labelField() << "L"
+                                  << "Alt+V"
+                                  << "ViewMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+C") << qint64(4) << labelField() << "L"
+                                  << "Alt+C"
+                                  << "ConsoleMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+H") << qint64(4) << labelField() << "L"
+                                  << "Alt+H"
+                                  << "HelpMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+F (control)") << qint64(4) << labelField() << "L"
+                                            << "Alt+F"
+                                            << "FileMenu"
+                                            << "L" << none;
+    QTest::newRow("number, Alt+V") << qint64(4) << numberField() << "7"
+                                   << "Alt+V"
+                                   << "ViewMenu"
+                                   << "7" << number;
+    QTest::newRow("point B.y, Alt+H") << qint64(4) << pointField('B', 'y') << "0.5"
+                                      << "Alt+H"
+                                      << "HelpMenu"
+                                      << "0.5" << pointValue(1, 'y');
+    QTest::newRow("Acel, Alt+C") << qint64(0) << automationField(&ccAutomationTrack::tfAcel) << "2"
+                                 << "Alt+C"
+                                 << "ConsoleMenu"
+                                 << "2" << acel;
+    // Once the bar walks its menus, a title's letter alone opens it, and the menus go on from
+    // it as from any other.
+    QTest::newRow("label, Alt, then V") << qint64(4) << labelField() << "L"
+                                        << "Alt, V"
+                                        << "ViewMenu"
+                                        << "L" << none;
+    QTest::newRow("label, Alt+F, then Alt+H") << qint64(4) << labelField() << "L"
+                                              << "Alt+F, Alt+H"
+                                              << "HelpMenu"
+                                              << "L" << none;
+    QTest::newRow("label, Alt+C, then Alt+E") << qint64(4) << labelField() << "L"
+                                              << "Alt+C, Alt+E"
+                                              << "EditMenu"
+                                              << "L" << none;
+    QTest::newRow("label, Alt+V, then Right") << qint64(4) << labelField() << "L"
+                                              << "Alt+V, Right"
+                                              << "ConsoleMenu"
+                                              << "L" << none;
+    // Alt with a key no title has types nothing either.
+    QTest::newRow("label, Alt+X") << qint64(4) << labelField() << "L"
+                                  << "Alt+X"
+                                  << ""
+                                  << "L" << none;
+    QTest::newRow("label, Alt+Shift+V") << qint64(4) << labelField() << "L"
+                                        << "Alt+Shift+V"
+                                        << ""
+                                        << "L" << none;
+    QTest::newRow("number, Alt+5") << qint64(4) << numberField() << "7"
+                                   << "Alt+5"
+                                   << ""
+                                   << "7" << number;
+    QTest::newRow("point A.x, Alt+Shift+7") << qint64(4) << pointField('A', 'x') << "0.5"
+                                            << "Alt+Shift+7"
+                                            << ""
+                                            << "0.5" << pointValue(0, 'x');
+    // A layout's third level is no Alt: its characters still type.
+    QTest::newRow("label, AltGr+@ (control)") << qint64(4) << labelField() << "L"
+                                              << "AltGr+@"
+                                              << ""
+                                              << "L@" << none;
+}
+
+void TestFieldKeys::altLetters()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(QString, menu);
+    QFETCH(QString, shown);
+    QFETCH(Value, value);
+
+    winCurveEditor *w = window(kind);
+    QWindow *win = w->windowHandle();
+    QLineEdit *f = field(w);
+    clickAndSelectAll(f);
+    QTest::keyClicks(f, typed);
+
+    pressKeys(win, keys);
+
+    for (QMenu *m : app.bar->menus()) {
+        if (m->objectName() == menu)
+            QTRY_VERIFY2(m->isVisible(), qPrintable(menu));
+        else
+            QVERIFY2(!m->isVisible(), qPrintable(m->objectName()));
+    }
+    if (const QMenu *m = app.bar->menu(menu)) {
+        // Opened as Qt opens a marked title: on its first item that can be chosen.
+        const QList<QAction *> items = m->actions();
+        const auto first = std::find_if(items.cbegin(), items.cend(), [](const QAction *a) {
+            return a->isVisible() && !a->isSeparator() && a->isEnabled();
+        });
+        QCOMPARE(m->activeAction(), first == items.cend() ? nullptr : *first);
+    }
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(dialogs->beeps, 0);
+
+    // The menu closes, the keyboard is the field's again, and the edit goes on to its end.
+    if (!menu.isEmpty()) {
+        QTest::keyClick(win, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), f);
+    }
+    QTest::keyClick(win, Qt::Key_9);
+    QCOMPARE(f->text(), shown + QLatin1Char('9'));
+    clickSidebar(w);
+    const cCurve &c = *w->editor()->curve;
+    if (f == w->tfCurveName())
+        QCOMPARE(c.label, shown + QLatin1Char('9'));
+    else
+        QCOMPARE(value(c), (shown + QLatin1Char('9')).toDouble());
 }
 
 // ---------------------------------------------------------------------------------------------
