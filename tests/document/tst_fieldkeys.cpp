@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <algorithm>
@@ -140,6 +142,8 @@ private slots:
     void labelFromAFileStaysAsItIs();
     void leftFieldShowsItsStart_data();
     void leftFieldShowsItsStart();
+    void guideSaysWhatCtrlCCopies_data();
+    void guideSaysWhatCtrlCCopies();
 
 private:
     // A shown, active window on a curve of the kind (4: four points, 0: automation), numbered 5
@@ -806,6 +810,64 @@ void TestFieldKeys::leftFieldShowsItsStart()
 
     QCOMPARE(f->cursorPosition(), 0);
     QCOMPARE(f->grab().toImage(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the guide says of the keys in a field
+
+void TestFieldKeys::guideSaysWhatCtrlCCopies_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+
+    QTest::newRow("label") << qint64(4) << labelField();
+    QTest::newRow("number") << qint64(4) << numberField();
+    QTest::newRow("point C.x") << qint64(4) << pointField('C', 'x');
+    QTest::newRow("Velocity") << qint64(0) << automationField(&ccAutomationTrack::tfVelocity);
+}
+
+void TestFieldKeys::guideSaysWhatCtrlCCopies()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+
+    // The guide as the build ships it, read as its window shows it.
+    QFile page(QStringLiteral(FLEX_BINARY_DIR "/Resources/DocsHTML/files.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QTextDocument guide;
+    guide.setHtml(QString::fromUtf8(page.readAll()));
+    const QString text = guide.toPlainText().simplified();
+    const QRegularExpressionMatch says =
+        QRegularExpression(QStringLiteral("field, Ctrl\\+C copies (the [^.]+?) instead"))
+            .match(text);
+    QVERIFY2(says.hasMatch(), "the guide says nothing of Ctrl+C in a field");
+
+    // Three characters from the second on selected with the keys, the rest not.
+    winCurveEditor *w = window(kind);
+    cCurve &c = *w->editor()->curve;
+    c.id = 2468;
+    *c.controlPoint[2] = Point(0.625, 0.75, 2);
+    c.autoVelocity = 24.5;
+    w->UpdateUIFromCurve();
+    QLineEdit *f = field(w);
+    QVERIFY(f->text().size() >= 4);
+    QTest::mouseClick(f, Qt::LeftButton);
+    QTest::keyClick(f, Qt::Key_Home);
+    QTest::keyClick(f, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f->selectedText(), f->text().mid(1, 3));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (says.captured(1) == QLatin1String("the selected text"))
+        QCOMPARE(copied, f->text().mid(1, 3));
+    else if (says.captured(1) == QLatin1String("the field's text"))
+        QCOMPARE(copied, f->text());
+    else
+        QFAIL(qPrintable(QStringLiteral("the guide says Ctrl+C copies ") + says.captured(1)));
 }
 
 QTEST_MAIN(TestFieldKeys)
