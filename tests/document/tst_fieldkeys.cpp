@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTextDocument>
 #include <QWindow>
 
@@ -55,6 +56,14 @@ Field pointField(char letter, char axis)
 Field automationField(QLineEdit *(ccAutomationTrack::*field)() const)
 {
     return [field](winCurveEditor *w) { return (w->AutomationTrack()->*field)(); };
+}
+// The console strip's user field, on the page the strip shows while a console is connected.
+Field userField()
+{
+    return [](winCurveEditor *w) {
+        w->consoleState()->setCurrentIndex(1);
+        return w->consoleUser();
+    };
 }
 
 // The curve's coordinate of control point i (0 to 3) shown in that point's field.
@@ -386,6 +395,10 @@ void TestFieldKeys::altLetters_data()
                                  << "Alt+C"
                                  << "ConsoleMenu"
                                  << "2" << acel;
+    QTest::newRow("console user, Alt+V") << qint64(4) << userField() << "3"
+                                         << "Alt+V"
+                                         << "ViewMenu"
+                                         << "3" << none;
     // Once the bar walks its menus, a title's letter alone opens it, and the menus go on from
     // it as from any other.
     QTest::newRow("label, Alt, then V") << qint64(4) << labelField() << "L"
@@ -421,6 +434,10 @@ void TestFieldKeys::altLetters_data()
                                             << "Alt+Shift+7"
                                             << ""
                                             << "0.5" << pointValue(0, 'x');
+    QTest::newRow("console user, Alt+2") << qint64(4) << userField() << "3"
+                                         << "Alt+2"
+                                         << ""
+                                         << "3" << none;
     // A layout's third level is no Alt: its characters still type.
     QTest::newRow("label, AltGr+@ (control)") << qint64(4) << labelField() << "L"
                                               << "AltGr+@"
@@ -473,7 +490,9 @@ void TestFieldKeys::altLetters()
     QCOMPARE(f->text(), shown + QLatin1Char('9'));
     clickSidebar(w);
     const cCurve &c = *w->editor()->curve;
-    if (f == w->tfCurveName())
+    if (f == w->consoleUser())
+        QCOMPARE(f->text(), shown + QLatin1Char('9')); // the user is no value of the curve
+    else if (f == w->tfCurveName())
         QCOMPARE(c.label, shown + QLatin1Char('9'));
     else
         QCOMPARE(value(c), (shown + QLatin1Char('9')).toDouble());
