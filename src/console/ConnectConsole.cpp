@@ -264,8 +264,8 @@ QString ConnectConsole::invalidAddressMessage(const QString &typed)
                                         "192.168.1.100.");
     if (typed.isEmpty())
         return QStringLiteral("Type the console's IP address first: ") + form;
-    return QStringLiteral("\"%1\" is not an IP address. Type the console's IP address as ")
-               .arg(typed)
+    return QStringLiteral("%1 is not an IP address. Type the console's IP address as ")
+               .arg(Dialogs::quoted(typed))
         + form;
 }
 

@@ -278,7 +278,9 @@ void winCurveExportEOS::btnExport_Action()
     }
 
     const QString number = QString::number(n);
-    const QString label = m_tfCurveLabel->text().trimmed();
+    // One line, by the document's rule: the console gets no line break or control character, and
+    // the curve takes back what the console got.
+    const QString label = TypedLabel(m_tfCurveLabel->text());
     QList<Message> messages;
     messages.reserve(levels.size() + 4);
     messages.append({QStringLiteral("/eos/user/") + QString::number(*user), {}});

@@ -482,9 +482,9 @@ bool winCurveEditor::_FileSaveInto_Action()
     // file, by the same extension as the list (letter case counts), is written into.
     const QString curveExtension = QLatin1Char('.') + FileTypes::curveDialogType().Extensions;
     if (!QFileInfo(file).fileName().endsWith(curveExtension))
-        return refuse(QStringLiteral("\"%1\" is not a Flexigraph curve file (its name does not "
+        return refuse(QStringLiteral("%1 is not a Flexigraph curve file (its name does not "
                                      "end in %2), so nothing was saved into it.")
-                          .arg(QFileInfo(file).fileName(), curveExtension));
+                          .arg(Dialogs::quoted(QFileInfo(file).fileName()), curveExtension));
 
     const cCurve &mine = *m_editor->curve;
     AgreedReplacements agreed;
@@ -569,9 +569,9 @@ bool winCurveEditor::askToReplace(const cCurve &old)
 {
     Dialogs::Alert alert;
     alert.icon = Dialogs::Icon::Caution;
-    alert.message = QStringLiteral("There is already a curve with the number %1 named \"%2\" "
+    alert.message = QStringLiteral("There is already a curve with the number %1 named %2 "
                                    "do you wish to replace it with this curve?")
-                        .arg(QString::number(old.id), old.label);
+                        .arg(QString::number(old.id), Dialogs::quoted(old.label));
     alert.explanation =
         QStringLiteral("If you cancel, you can choose a different curve number and try again.");
     alert.actionCaption = QStringLiteral("Overwrite");

@@ -589,10 +589,9 @@ void winCurveEditor::commitLabel()
 {
     m_labelEdited = false;
     cCurve &c = *m_editor->curve;
-    // A label is one line: a line break or tab typed or pasted into it is a space, as a console
-    // shows it.
-    const QString typed =
-        OneLineText(m_tfCurveName->text()).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
+    // A label is one line: a line break, tab or other control character typed or pasted into it
+    // is a space, as a console shows it.
+    const QString typed = TypedLabel(m_tfCurveName->text());
     if (typed != c.label) {
         m_editor->SaveUndoState(QStringLiteral("Change Label"), true);
         c.label = typed;

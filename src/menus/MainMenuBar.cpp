@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextEdit>
 #include <QValidator>
 #include <QWidget>
@@ -608,7 +609,115 @@ QKeySequence keysOf(const QKeyEvent *key)
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
 }
 
+// The key of a menu title whose caption has no mnemonic mark: its first letter or digit. Qt gives
+// a title with a mark the marked letter itself; a caption is shown as it was built, so the other
+// titles cannot carry a mark of their own.
+QChar unmarkedTitleLetter(const QMenu *m)
+{
+    const QString caption = m->title();
+    if (!QKeySequence::mnemonic(caption).isEmpty())
+        return {};
+    for (const QChar c : caption) {
+        if (c.isLetterOrNumber())
+            return c.toUpper();
+    }
+    return {};
+}
+
+// Whether the key would type a character with Alt held. With Alt, a key is a command (a menu's
+// letter), never text. The keys of a layout's third level (AltGr) arrive with a modifier of their
+// own on Linux and still type; where a platform sends them as Ctrl+Alt (Windows) or as Alt
+// itself (macOS's Option), they are left alone.
+bool typesWithAlt(const QKeyEvent *key)
+{
+#if defined(Q_OS_MACOS)
+    Q_UNUSED(key);
+    return false;
+#else
+    const Qt::KeyboardModifiers held = key->modifiers();
+    if (!(held & Qt::AltModifier))
+        return false;
+#if defined(Q_OS_WIN)
+    if (held & Qt::ControlModifier)
+        return false;
+#endif
+    const QString text = key->text();
+    if (text.isEmpty())
+        return false;
+    const char16_t first = text.at(0).unicode();
+    return first >= 0x20 && first != 0x7F;
+#endif
+}
+
 } // namespace
+
+QMenuBar *MainMenuBar::barShowingMenus(const QWidget *window) const
+{
+    if (!window)
+        return nullptr;
+    const QList<QMenuBar *> bars = window->findChildren<QMenuBar *>();
+    for (QMenuBar *bar : bars) {
+        if (bar->window() != window || !bar->isVisible())
+            continue;
+        for (const QMenu *m : m_topMenus) {
+            if (bar->actions().contains(m->menuAction()))
+                return bar;
+        }
+    }
+    return nullptr;
+}
+
+bool MainMenuBar::openTitleByLetter(QWidget *receiver, const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    QMenuBar *bar = qobject_cast<QMenuBar *>(receiver);
+    if (bar) {
+        // The bar walks its menus (after Alt alone, or with a menu open, which hands the bar the
+        // keys it does not take): a title's letter opens it with Alt or without, as Qt's own
+        // marked titles do.
+        if (held != Qt::NoModifier && held != Qt::AltModifier)
+            return false;
+        if (!std::any_of(m_topMenus.cbegin(), m_topMenus.cend(), [bar](const QMenu *m) {
+                return bar->actions().contains(m->menuAction());
+            }))
+            return false;
+    } else {
+        // Elsewhere, Alt and the letter, where the key goes: to the keyboard focus, or to the
+        // window when nothing in it has the focus.
+        if (held != Qt::AltModifier || !receiver)
+            return false;
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus ? receiver != focus || isMenuFocus(focus) : !receiver->isWindow())
+            return false;
+        bar = barShowingMenus(receiver->window());
+        if (!bar)
+            return false;
+    }
+
+    const QString text = key->text();
+    const QChar typed = text.size() == 1 ? text.at(0).toUpper() : QChar();
+    for (QMenu *m : std::as_const(m_topMenus)) {
+        const QChar letter = unmarkedTitleLetter(m);
+        QAction *title = m->menuAction();
+        if (letter.isNull() || (key->key() != letter.unicode() && typed != letter)
+            || !bar->actions().contains(title) || !title->isVisible() || !title->isEnabled())
+            continue;
+        bar->setActiveAction(title);
+        // As a marked title's key does, the menu opens on its first item that can be chosen.
+        if (m->isVisible()) {
+            const bool disabledToo =
+                m->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, m);
+            for (QAction *a : m->actions()) {
+                if (a->isVisible() && !a->isSeparator() && (a->isEnabled() || disabledToo)) {
+                    m->setActiveAction(a);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    return false;
+}
 
 PasteContext MainMenuBar::pasteContext(const QWidget *focus) const
 {
@@ -710,7 +819,15 @@ bool MainMenuBar::keyPress(QObject *receiver, QKeyEvent *key)
     auto *to = qobject_cast<QWidget *>(receiver);
     if (!to)
         return false;
+    // A key that nothing took as a shortcut (another control's mnemonic goes first) and that
+    // names a title opens that menu.
+    if (openTitleByLetter(to, key))
+        return true;
     QWidget *focus = QApplication::focusWidget();
+    // Alt and a letter never type into a text field, whatever window or sheet it is in and
+    // whether or not a menu has the letter.
+    if (to == focus && typesWithAlt(key) && TextHolder::of(focus).editable())
+        return true;
     if (to == focus && !isMenuFocus(focus)) {
         Entry *e = commandFor(key);
         Entry *alias = e ? nullptr : editingAliasFor(key);

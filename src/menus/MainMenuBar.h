@@ -66,6 +66,12 @@ struct PasteContext;
 // it holds a change its owner has not taken yet (bindFieldUndo()). A key of the menus whose item
 // is off does nothing. The quit shortcut works in every window of the program that is not a
 // modal dialog, the windows that show no menus included.
+// Alt letters: a title whose caption has a mnemonic mark ("&File") opens with Alt and that letter
+// by Qt's own means; a title without one ("View", "Console", "Help") opens with Alt and its first
+// letter here, and, while the bar walks its menus, with the letter alone, as a marked title does.
+// Another control's mnemonic of the same key goes first. With Alt held a key never types into a
+// text field of any window, whether or not a title has its letter; a layout's third-level
+// characters (AltGr) are no Alt and type as ever.
 //
 // The front window is the active window (QApplication::activeWindow()), whatever its kind; a
 // control's handlers and hook count only while the keyboard focus is on it or inside it (a
@@ -180,6 +186,8 @@ private:
     PasteContext pasteContext(const QWidget *focus) const;
     Entry *editingAliasFor(const QKeyEvent *key) const;
     bool shownIn(const Entry &e, const QWidget *window) const;
+    QMenuBar *barShowingMenus(const QWidget *window) const;
+    bool openTitleByLetter(QWidget *receiver, const QKeyEvent *key);
 
     std::vector<std::unique_ptr<QMenu>> m_menus;   // titles and submenus, in build order
     std::vector<std::unique_ptr<Entry>> m_entries; // every item, in build order

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/PanelStyle.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 namespace Dialogs {
 
@@ -208,6 +211,28 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
     // for markup, whatever the box's text format: a name or a version from outside would be.
     if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
+}
+
+QString quoted(const QString &text)
+{
+    constexpr int longest = 40;
+    const QString line = OneLineTyped(text);
+    const auto inQuotes = [](QStringView t) {
+        return QLatin1Char('"') + t.toString() + QLatin1Char('"');
+    };
+    // Counted in characters as the user sees them: a letter with its accents, or a character
+    // outside the BMP, is one, and is never cut in two.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype cut = 0;
+    for (int n = 0; n < longest - 1; ++n) {
+        cut = characters.toNextBoundary();
+        if (cut < 0)
+            return inQuotes(line);
+    }
+    // A text of exactly the longest length is shown whole.
+    if (characters.toNextBoundary() < 0 || characters.toNextBoundary() < 0)
+        return inQuotes(line);
+    return inQuotes(QStringView(line).left(cut).toString() + QChar(0x2026));
 }
 
 QString documentsFolder()

@@ -104,6 +104,12 @@ inline void beep()
     provider().beep();
 }
 
+// What the user typed, or a label, as a message quotes it: in double quotes, on one line (see
+// OneLineTyped), and, when it is longer than 40 characters, cut short to its first 39 and "…", so
+// that a long input can neither stretch a box past its screen nor run off the box's edge. Every
+// message that quotes such a text quotes it through here.
+QString quoted(const QString &text);
+
 // The user's Documents folder, where save dialogs start unless told otherwise.
 QString documentsFolder();
 

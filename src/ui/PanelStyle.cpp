@@ -106,4 +106,19 @@ QString OneLineText(const QString &text)
     return line;
 }
 
+QString OneLineTyped(const QString &text)
+{
+    QString line = OneLineText(text);
+    for (QChar &c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+QString TypedLabel(const QString &text)
+{
+    return OneLineTyped(text).trimmed();
+}
+
 #include "PanelStyle.moc"

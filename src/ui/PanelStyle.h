@@ -41,3 +41,13 @@ bool RestoreLastNumber(QLineEdit *field);
 // Text from outside (the console) for a label of one line: each line break (CR LF, CR, LF, and
 // the vertical tab, form feed, NEL and the Unicode line and paragraph separators) becomes a space.
 QString OneLineText(const QString &text);
+
+// Text the user typed or pasted, on one line as a label shows it: each line break (as in
+// OneLineText) and every other control character (U+0000 to U+001F and U+007F: a tab, an escape)
+// becomes a space. Blanks at either end stay.
+QString OneLineTyped(const QString &text);
+
+// A label the user typed or pasted, as a curve takes it and a console gets it: OneLineTyped, then
+// without blanks at either end. The document's label field and the export sheet's both go through
+// here; a label read from a file does not, and stays as the file has it.
+QString TypedLabel(const QString &text);

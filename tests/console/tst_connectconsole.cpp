@@ -5,6 +5,7 @@
 #include "TestConsole.h"
 #include "console/ConnectConsole.h"
 #include "console/ConsoleConnection.h"
+#include "menus/MainMenuBar.h"
 #include "ui/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTestEventList>
+#include <QWindow>
 
 #include <memory>
 
@@ -65,6 +67,14 @@ void typeAddress(ConnectConsole *sheet, const QString &text)
     QTest::keyClicks(sheet->tfIP(), text);
 }
 
+// Presses a key with its modifiers ("Alt+V", "Alt+Shift+2") on the window as the window system
+// delivers it.
+void pressKey(QWindow *win, const QString &key)
+{
+    const QKeyCombination k = QKeySequence(key)[0];
+    QTest::keyClick(win, k.key(), k.keyboardModifiers());
+}
+
 } // namespace
 
 class TestConnectConsole : public QObject
@@ -81,6 +91,10 @@ private slots:
     void addressFieldKeepsItsGroups();
     void connectTakesOnlyAWholeAddress_data();
     void connectTakesOnlyAWholeAddress();
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
+    void longAddressIsQuotedShort_data();
+    void longAddressIsQuotedShort();
     void connectSetsAddressPortAndFraming_data();
     void connectSetsAddressPortAndFraming();
     void successClosesTheSheet_data();
@@ -366,6 +380,74 @@ void TestConnectConsole::connectTakesOnlyAWholeAddress()
     QTRY_COMPARE(app->count("connected"), 1);
     QVERIFY(console.hasPendingConnections());
     QTRY_VERIFY(!sheet);
+}
+
+void TestConnectConsole::altKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("key"); // pressed after "127.0.0." was typed
+
+    // Keys the field would take, or refuse with a beep, without Alt: with it they are no typing.
+    QTest::newRow("Alt+1") << "Alt+1";
+    QTest::newRow("Alt+.") << "Alt+.";
+    QTest::newRow("Alt+V") << "Alt+V";
+    QTest::newRow("Alt+Shift+C") << "Alt+Shift+C";
+}
+
+void TestConnectConsole::altKeysTypeNothing()
+{
+    QFETCH(QString, key);
+    // As in the program, the menus watch every key of every window.
+    MainMenuBar menus;
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    ScriptedDialogs dialogs;
+    typeAddress(sheet, QStringLiteral("127.0.0."));
+
+    pressKey(sheet->windowHandle(), key);
+
+    QCOMPARE(sheet->tfIP()->text(), QStringLiteral("127.0.0."));
+    QCOMPARE(dialogs.beeps, 0);
+    QVERIFY(dialogs.calls.isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(QApplication::focusWidget(), sheet->tfIP());
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_1);
+    QCOMPARE(sheet->tfIP()->text(), QStringLiteral("127.0.0.1"));
+}
+
+void TestConnectConsole::longAddressIsQuotedShort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("quoted"); // how the message quotes it
+
+    QTest::newRow("5,000 digits") << QString(5000, QLatin1Char('1'))
+                                  << QStringLiteral("\"111111111111111111111111111111111111111…\"");
+    QTest::newRow("41 characters: cut after the 39th")
+        << "12345678.12345678.12345678.12345678.12345"
+        << QStringLiteral("\"12345678.12345678.12345678.12345678.123…\"");
+    QTest::newRow("40 characters: whole (control)")
+        << "12345678.12345678.12345678.12345678.1234"
+        << "\"12345678.12345678.12345678.12345678.1234\"";
+}
+
+void TestConnectConsole::longAddressIsQuotedShort()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, quoted);
+    auto window = documentWindow();
+    QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
+    ScriptedDialogs dialogs;
+    typeAddress(sheet, typed);
+    QCOMPARE(sheet->tfIP()->text(), typed);
+    QTest::keyClick(sheet->tfIP(), Qt::Key_Return);
+    QCOMPARE(dialogs.messages(),
+             QStringList{quoted
+                         + QStringLiteral(" is not an IP address. Type the console's IP address "
+                                          "as four numbers from 0 to 255 separated by dots, such "
+                                          "as 192.168.1.100.")});
+    QVERIFY(sheet && sheet->isVisible());
+    QCOMPARE(sheet->tfIP()->text(), typed);
 }
 
 void TestConnectConsole::connectSetsAddressPortAndFraming_data()

@@ -7,6 +7,7 @@
 #include "WorkedExport.h"
 #include "console/ConsoleConnection.h"
 #include "console/winCurveExportEOS.h"
+#include "menus/MainMenuBar.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTestEventList>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -101,6 +103,19 @@ void pressExportNow(winCurveExportEOS *sheet)
     QTest::mouseClick(sheet->btnExport(), Qt::LeftButton);
 }
 
+// Presses keys on the window as the window system delivers them: "AltGr+@" (a layout's third
+// level: the character with the group-switch modifier that X11 sends instead of Alt), or a key
+// with its modifiers ("Alt+V", "Alt+Shift+E").
+void pressKey(QWindow *win, const QString &key)
+{
+    if (key.startsWith(QLatin1String("AltGr+"))) {
+        QTest::keyClick(win, key.back().toLatin1(), Qt::GroupSwitchModifier);
+        return;
+    }
+    const QKeyCombination k = QKeySequence(key)[0];
+    QTest::keyClick(win, k.key(), k.keyboardModifiers());
+}
+
 } // namespace
 
 class TestExportSheet : public QObject
@@ -126,6 +141,10 @@ private slots:
     void labels_data();
     void labels();
     void labelHasNoLengthLimit();
+    void labelIsOneLine_data();
+    void labelIsOneLine();
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
     void consoleTextsOnOneLine_data();
     void consoleTextsOnOneLine();
     void emptyLevels();
@@ -552,6 +571,108 @@ void TestExportSheet::labelHasNoLengthLimit()
     QCOMPARE(f.console.packets().last(),
              TestOSC::message("/eos/set/curve/1/label", "s", TestOSC::str(pasted.toUtf8())));
     QCOMPARE(f.curve.label, pasted);
+}
+
+void TestExportSheet::labelIsOneLine_data()
+{
+    QTest::addColumn<QString>("pasted"); // with Ctrl+V over the whole label
+    QTest::addColumn<QString>("label");  // what the console gets and the curve takes
+
+    QTest::newRow("line breaks and a tab") << "Line one\nLine two\tTabbed\r\nEnd"
+                                           << "Line one Line two Tabbed End";
+    QTest::newRow("an escape sequence") << "Fade\x1b[2Jin"
+                                        << "Fade [2Jin";
+    QTest::newRow("a NUL, which would end the string on the wire")
+        << QString::fromLatin1("Fade\0in", 7) << "Fade in";
+    QTest::newRow("bell and delete at the ends") << "\x07"
+                                                    "Fade in\x7f"
+                                                 << "Fade in";
+    QTest::newRow("nothing but control characters: no label message, label emptied")
+        << "\r\n\t\x1b\n"
+        << "";
+    QTest::newRow("a line of its own stays as it is (control)") << "Fade in"
+                                                                << "Fade in";
+}
+
+void TestExportSheet::labelIsOneLine()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, label);
+    Fixture f;
+    QPointer<winCurveExportEOS> sheet = f.open(
+        {QString(), QString(), QStringLiteral("1"), 1, QStringLiteral("Before"), workedLevels()});
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QGuiApplication::clipboard()->setText(pasted);
+    QLineEdit *field = sheet->tfCurveLabel();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), pasted);
+
+    pressExportNow(sheet);
+    QTRY_VERIFY(!sheet);
+    const QByteArray lastPacket = label.isEmpty()
+        ? TestOSC::str("/eos/newcmd/0100/At/0100/Enter")
+        : TestOSC::message("/eos/set/curve/1/label", "s", TestOSC::str(label.toUtf8()));
+    QTRY_COMPARE(f.console.packets().size(), label.isEmpty() ? 6 : 7);
+    QCOMPARE(f.console.packets().last(), lastPacket);
+    QCOMPARE(f.exported, (QList<QPair<qint64, QString>>{{1, label}}));
+    QCOMPARE(f.curve.label, label);
+}
+
+void TestExportSheet::altKeysTypeNothing_data()
+{
+    QTest::addColumn<bool>("label"); // the label field; else the number
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");   // pressed after the typing
+    QTest::addColumn<QString>("shown"); // the field's text then, sent as it stands
+
+    // The sheet shows no menus: no title opens, and the letter stays out all the same.
+    QTest::newRow("number, Alt+5") << false << "42"
+                                   << "Alt+5"
+                                   << "42";
+    QTest::newRow("label, Alt+V") << true << "Slow"
+                                  << "Alt+V"
+                                  << "Slow";
+    QTest::newRow("label, Alt+F") << true << "Slow"
+                                  << "Alt+F"
+                                  << "Slow";
+    QTest::newRow("label, Alt+Shift+E") << true << "Slow"
+                                        << "Alt+Shift+E"
+                                        << "Slow";
+    QTest::newRow("label, AltGr+@ (control)") << true << "Slow"
+                                              << "AltGr+@"
+                                              << "Slow@";
+}
+
+void TestExportSheet::altKeysTypeNothing()
+{
+    QFETCH(bool, label);
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, shown);
+    // As in the program, the menus watch every key of every window.
+    MainMenuBar menus;
+    Fixture f;
+    QPointer<winCurveExportEOS> sheet = f.open(
+        {QString(), QString(), QStringLiteral("1"), 1, QStringLiteral("Before"), workedLevels()});
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QLineEdit *field = label ? sheet->tfCurveLabel() : sheet->tfCurveNumber();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+
+    pressKey(sheet->windowHandle(), key);
+
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(f.dialogs.beeps, 0);
+    pressExportNow(sheet);
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(f.exported,
+             (QList<QPair<qint64, QString>>{
+                 {label ? 1 : shown.toLongLong(), label ? shown : QString("Before")}}));
 }
 
 void TestExportSheet::consoleTextsOnOneLine_data()

@@ -395,6 +395,19 @@ void TestDocumentFiles::saveInto_data()
         << SaveIntoRow{other42, {A::Action}, {ask.arg("Old")}, {}, compactCollection({mine})};
     QTest::newRow("a single curve of this number, Cancel")
         << SaveIntoRow{other42, {A::Cancel}, {ask.arg("Old")}, {}, {}};
+    // The question quotes the label on one line and cut short, however the file has it.
+    QTest::newRow("a long label of this number: quoted cut short, Overwrite") << SaveIntoRow{
+        compactCurve(42, "A label long enough to run past the edge of any box", "0.1", "0.1"),
+        {A::Action},
+        {ask.arg(QStringLiteral("A label long enough to run past the edg…"))},
+        {},
+        compactCollection({mine})};
+    QTest::newRow("a label of two lines and a tab: quoted on one line, Cancel")
+        << SaveIntoRow{compactCurve(42, R"(Old\nfade\tout)", "0.1", "0.1"),
+                       {A::Cancel},
+                       {ask.arg("Old fade out")},
+                       {},
+                       {}};
     QTest::newRow("two of this number, Overwrite twice: both replaced, nothing appended")
         << SaveIntoRow{compactCollection({other42, seven, again42}),
                        {A::Action, A::Action},
@@ -539,13 +552,18 @@ void TestDocumentFiles::saveIntoOnlyACurveFile_data()
     QTest::addColumn<QString>("name"); // typed into the dialog
     QTest::addColumn<bool>("exists");  // a collection of one curve is there
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("quoted"); // how the refusal quotes the name
 
-    QTest::newRow("a curve file") << "mine.curv" << true << true;
-    QTest::newRow("a JSON file") << "mine.json" << true << false;
-    QTest::newRow("the extension in capitals") << "mine.CURV" << true << false;
-    QTest::newRow("no extension") << "mine" << true << false;
-    QTest::newRow("the extension not at the end") << "mine.curv.bak" << true << false;
-    QTest::newRow("a new JSON file") << "new.json" << false << false;
+    QTest::newRow("a curve file") << "mine.curv" << true << true << "";
+    QTest::newRow("a JSON file") << "mine.json" << true << false << "\"mine.json\"";
+    QTest::newRow("the extension in capitals") << "mine.CURV" << true << false << "\"mine.CURV\"";
+    QTest::newRow("no extension") << "mine" << true << false << "\"mine\"";
+    QTest::newRow("the extension not at the end")
+        << "mine.curv.bak" << true << false << "\"mine.curv.bak\"";
+    QTest::newRow("a new JSON file") << "new.json" << false << false << "\"new.json\"";
+    QTest::newRow("a long name: quoted cut short")
+        << "a name long enough to run past the edge of any box.json" << false << false
+        << QStringLiteral("\"a name long enough to run past the edge…\"");
 }
 
 void TestDocumentFiles::saveIntoOnlyACurveFile()
@@ -553,6 +571,7 @@ void TestDocumentFiles::saveIntoOnlyACurveFile()
     QFETCH(QString, name);
     QFETCH(bool, exists);
     QFETCH(bool, saved);
+    QFETCH(QString, quoted);
 
     winCurveEditor *w = typedWindow();
     const QString file = path(name);
@@ -573,9 +592,9 @@ void TestDocumentFiles::saveIntoOnlyACurveFile()
         return;
     }
     QCOMPARE(dialogs->messages(),
-             QStringList{QStringLiteral("\"%1\" is not a Flexigraph curve file (its name does "
+             QStringList{QStringLiteral("%1 is not a Flexigraph curve file (its name does "
                                         "not end in .curv), so nothing was saved into it.")
-                             .arg(name)});
+                             .arg(quoted)});
     // Nothing written or made, and the window is as it was.
     QCOMPARE(readFile(file), exists ? before : QByteArray("<missing>"));
     QCOMPARE(work.entryList(QDir::Files | QDir::Hidden).size(), exists ? 1 : 0);

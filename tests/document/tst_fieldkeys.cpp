@@ -26,10 +26,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTestEventList>
+#include <QTextDocument>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -47,10 +50,6 @@ Field labelField()
 {
     return [](winCurveEditor *w) { return w->tfCurveName(); };
 }
-Field userField()
-{
-    return [](winCurveEditor *w) { return w->consoleUser(); };
-}
 Field pointField(char letter, char axis)
 {
     return [letter, axis](winCurveEditor *w) {
@@ -63,6 +62,14 @@ Field pointField(char letter, char axis)
 Field automationField(QLineEdit *(ccAutomationTrack::*field)() const)
 {
     return [field](winCurveEditor *w) { return (w->AutomationTrack()->*field)(); };
+}
+// The console strip's user field, on the page the strip shows while a console is connected.
+Field userField()
+{
+    return [](winCurveEditor *w) {
+        w->consoleState()->setCurrentIndex(1);
+        return w->consoleUser();
+    };
 }
 
 // The curve's coordinate of control point i (0 to 3) shown in that point's field.
@@ -103,6 +110,26 @@ QString shownCaption(const QAction *a)
     return a->text().remove(QLatin1Char('&'));
 }
 
+// Presses keys on the window as the window system delivers them: "Alt" alone (pressed and
+// released), "AltGr+@" (a layout's third level: the character with the group-switch modifier
+// that X11 sends instead of Alt), or a key with its modifiers ("Alt+V", "Alt+Shift+V", "Right"),
+// in turn, separated by ", ".
+void pressKeys(QWindow *win, const QString &keys)
+{
+    for (const QString &k : keys.split(QStringLiteral(", "))) {
+        if (k == QLatin1String("Alt")) {
+            QTest::keyPress(win, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(win, Qt::Key_Alt, Qt::NoModifier);
+        } else if (k.startsWith(QLatin1String("AltGr+"))) {
+            QTest::keyClick(win, k.back().toLatin1(), Qt::GroupSwitchModifier);
+        } else {
+            const QKeyCombination key = QKeySequence(k)[0];
+            QTest::keyClick(win, key.key(), key.keyboardModifiers());
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Field)
@@ -120,6 +147,8 @@ private slots:
 
     void keyboardMenuLeavesTheEditAlone_data();
     void keyboardMenuLeavesTheEditAlone();
+    void altLetters_data();
+    void altLetters();
     void typedNumbers_data();
     void typedNumbers();
     void keysAfterAWrittenNumber_data();
@@ -133,6 +162,8 @@ private slots:
     void labelFromAFileStaysAsItIs();
     void leftFieldShowsItsStart_data();
     void leftFieldShowsItsStart();
+    void guideSaysWhatCtrlCCopies_data();
+    void guideSaysWhatCtrlCCopies();
 
 private:
     // A shown, active window on a curve of the kind (4: four points, 0: automation), numbered 5
@@ -326,6 +357,156 @@ void TestFieldKeys::keyboardMenuLeavesTheEditAlone()
     app.bar->refresh();
     QVERIFY(copy->isEnabled());
     QCOMPARE(shownCaption(copy), QStringLiteral("Copy Curve"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alt and a letter
+
+void TestFieldKeys::altLetters_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("typed"); // typed over the field's selected text first
+    QTest::addColumn<QString>("keys");  // then these
+    QTest::addColumn<QString>("menu");  // the menu open afterwards; empty: none
+    QTest::addColumn<QString>("shown"); // the field's text afterwards
+    QTest::addColumn<Value>("value");   // the curve's value of the field; none: the label
+
+    const Value none = [](const cCurve &) { return 0.0; };
+    const Value number = [](const cCurve &c) { return double(c.id); };
+    const Value acel = [](const cCurve &c) { return c.autoAcel; };
+
+    // Every title opens with Alt and its letter, from every kind of field, and the letter stays
+    // out of the field.
+    QTest::newRow("label, Alt+V") << qint64(4) << labelField() << "L"
+                                  << "Alt+V"
+                                  << "ViewMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+C") << qint64(4) << labelField() << "L"
+                                  << "Alt+C"
+                                  << "ConsoleMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+H") << qint64(4) << labelField() << "L"
+                                  << "Alt+H"
+                                  << "HelpMenu"
+                                  << "L" << none;
+    QTest::newRow("label, Alt+F (control)") << qint64(4) << labelField() << "L"
+                                            << "Alt+F"
+                                            << "FileMenu"
+                                            << "L" << none;
+    QTest::newRow("number, Alt+V") << qint64(4) << numberField() << "7"
+                                   << "Alt+V"
+                                   << "ViewMenu"
+                                   << "7" << number;
+    QTest::newRow("point B.y, Alt+H") << qint64(4) << pointField('B', 'y') << "0.5"
+                                      << "Alt+H"
+                                      << "HelpMenu"
+                                      << "0.5" << pointValue(1, 'y');
+    QTest::newRow("Acel, Alt+C") << qint64(0) << automationField(&ccAutomationTrack::tfAcel) << "2"
+                                 << "Alt+C"
+                                 << "ConsoleMenu"
+                                 << "2" << acel;
+    QTest::newRow("console user, Alt+V") << qint64(4) << userField() << "3"
+                                         << "Alt+V"
+                                         << "ViewMenu"
+                                         << "3" << none;
+    // Once the bar walks its menus, a title's letter alone opens it, and the menus go on from
+    // it as from any other.
+    QTest::newRow("label, Alt, then V") << qint64(4) << labelField() << "L"
+                                        << "Alt, V"
+                                        << "ViewMenu"
+                                        << "L" << none;
+    QTest::newRow("label, Alt+F, then Alt+H") << qint64(4) << labelField() << "L"
+                                              << "Alt+F, Alt+H"
+                                              << "HelpMenu"
+                                              << "L" << none;
+    QTest::newRow("label, Alt+C, then Alt+E") << qint64(4) << labelField() << "L"
+                                              << "Alt+C, Alt+E"
+                                              << "EditMenu"
+                                              << "L" << none;
+    QTest::newRow("label, Alt+V, then Right") << qint64(4) << labelField() << "L"
+                                              << "Alt+V, Right"
+                                              << "ConsoleMenu"
+                                              << "L" << none;
+    // Alt with a key no title has types nothing either.
+    QTest::newRow("label, Alt+X") << qint64(4) << labelField() << "L"
+                                  << "Alt+X"
+                                  << ""
+                                  << "L" << none;
+    QTest::newRow("label, Alt+Shift+V") << qint64(4) << labelField() << "L"
+                                        << "Alt+Shift+V"
+                                        << ""
+                                        << "L" << none;
+    QTest::newRow("number, Alt+5") << qint64(4) << numberField() << "7"
+                                   << "Alt+5"
+                                   << ""
+                                   << "7" << number;
+    QTest::newRow("point A.x, Alt+Shift+7") << qint64(4) << pointField('A', 'x') << "0.5"
+                                            << "Alt+Shift+7"
+                                            << ""
+                                            << "0.5" << pointValue(0, 'x');
+    QTest::newRow("console user, Alt+2") << qint64(4) << userField() << "3"
+                                         << "Alt+2"
+                                         << ""
+                                         << "3" << none;
+    // A layout's third level is no Alt: its characters still type.
+    QTest::newRow("label, AltGr+@ (control)") << qint64(4) << labelField() << "L"
+                                              << "AltGr+@"
+                                              << ""
+                                              << "L@" << none;
+}
+
+void TestFieldKeys::altLetters()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(QString, menu);
+    QFETCH(QString, shown);
+    QFETCH(Value, value);
+
+    winCurveEditor *w = window(kind);
+    QWindow *win = w->windowHandle();
+    QLineEdit *f = field(w);
+    clickAndSelectAll(f);
+    QTest::keyClicks(f, typed);
+
+    pressKeys(win, keys);
+
+    for (QMenu *m : app.bar->menus()) {
+        if (m->objectName() == menu)
+            QTRY_VERIFY2(m->isVisible(), qPrintable(menu));
+        else
+            QVERIFY2(!m->isVisible(), qPrintable(m->objectName()));
+    }
+    if (const QMenu *m = app.bar->menu(menu)) {
+        // Opened as Qt opens a marked title: on its first item that can be chosen.
+        const QList<QAction *> items = m->actions();
+        const auto first = std::find_if(items.cbegin(), items.cend(), [](const QAction *a) {
+            return a->isVisible() && !a->isSeparator() && a->isEnabled();
+        });
+        QCOMPARE(m->activeAction(), first == items.cend() ? nullptr : *first);
+    }
+    QCOMPARE(f->text(), shown);
+    QCOMPARE(dialogs->beeps, 0);
+
+    // The menu closes, the keyboard is the field's again, and the edit goes on to its end.
+    if (!menu.isEmpty()) {
+        QTest::keyClick(win, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), f);
+    }
+    QTest::keyClick(win, Qt::Key_9);
+    QCOMPARE(f->text(), shown + QLatin1Char('9'));
+    clickSidebar(w);
+    const cCurve &c = *w->editor()->curve;
+    if (f == w->consoleUser())
+        QCOMPARE(f->text(), shown + QLatin1Char('9')); // the user is no value of the curve
+    else if (f == w->tfCurveName())
+        QCOMPARE(c.label, shown + QLatin1Char('9'));
+    else
+        QCOMPARE(value(c), (shown + QLatin1Char('9')).toDouble());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -773,6 +954,20 @@ void TestFieldKeys::labelIsOneLine_data()
                                                                   << "Fade in";
     QTest::newRow("paragraph separator, Save") << QString::fromUtf8("Fade\u2029in") << "save"
                                                << "Fade in";
+    // Every other control character is a space too: none reaches a file or a console.
+    QTest::newRow("an escape sequence, a click") << "Fade\x1b[1min"
+                                                 << "click"
+                                                 << "Fade [1min";
+    QTest::newRow("bell, delete and unit separator, Save") << "\x07"
+                                                              "Fade\x7fin\x1f"
+                                                           << "save"
+                                                           << "Fade in";
+    QTest::newRow("a NUL, Save Curve As... to the console")
+        << QString::fromLatin1("Fade\0in", 7) << "console"
+        << "Fade in";
+    QTest::newRow("nothing but control characters, Tab") << "\x01\x1b\x7f"
+                                                         << "Tab"
+                                                         << "";
 }
 
 void TestFieldKeys::labelIsOneLine()
@@ -881,6 +1076,64 @@ void TestFieldKeys::leftFieldShowsItsStart()
 
     QCOMPARE(f->cursorPosition(), 0);
     QCOMPARE(f->grab().toImage(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the guide says of the keys in a field
+
+void TestFieldKeys::guideSaysWhatCtrlCCopies_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<Field>("field");
+
+    QTest::newRow("label") << qint64(4) << labelField();
+    QTest::newRow("number") << qint64(4) << numberField();
+    QTest::newRow("point C.x") << qint64(4) << pointField('C', 'x');
+    QTest::newRow("Velocity") << qint64(0) << automationField(&ccAutomationTrack::tfVelocity);
+}
+
+void TestFieldKeys::guideSaysWhatCtrlCCopies()
+{
+    QFETCH(qint64, kind);
+    QFETCH(Field, field);
+
+    // The guide as the build ships it, read as its window shows it.
+    QFile page(QStringLiteral(FLEX_BINARY_DIR "/Resources/DocsHTML/files.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QTextDocument guide;
+    guide.setHtml(QString::fromUtf8(page.readAll()));
+    const QString text = guide.toPlainText().simplified();
+    const QRegularExpressionMatch says =
+        QRegularExpression(QStringLiteral("field, Ctrl\\+C copies (the [^.]+?) instead"))
+            .match(text);
+    QVERIFY2(says.hasMatch(), "the guide says nothing of Ctrl+C in a field");
+
+    // Three characters from the second on selected with the keys, the rest not.
+    winCurveEditor *w = window(kind);
+    cCurve &c = *w->editor()->curve;
+    c.id = 2468;
+    *c.controlPoint[2] = Point(0.625, 0.75, 2);
+    c.autoVelocity = 24.5;
+    w->UpdateUIFromCurve();
+    QLineEdit *f = field(w);
+    QVERIFY(f->text().size() >= 4);
+    QTest::mouseClick(f, Qt::LeftButton);
+    QTest::keyClick(f, Qt::Key_Home);
+    QTest::keyClick(f, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f->selectedText(), f->text().mid(1, 3));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (says.captured(1) == QLatin1String("the selected text"))
+        QCOMPARE(copied, f->text().mid(1, 3));
+    else if (says.captured(1) == QLatin1String("the field's text"))
+        QCOMPARE(copied, f->text());
+    else
+        QFAIL(qPrintable(QStringLiteral("the guide says Ctrl+C copies ") + says.captured(1)));
 }
 
 QTEST_MAIN(TestFieldKeys)

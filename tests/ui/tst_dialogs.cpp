@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,10 @@ private slots:
     void saveFileSuffix();
     void messageShowsItsDetail_data();
     void messageShowsItsDetail();
+    void quoted_data();
+    void quoted();
+    void quotedInputFitsItsBox_data();
+    void quotedInputFitsItsBox();
 };
 
 void TestDialogs::promptIsALineOfText_data()
@@ -300,6 +305,91 @@ void TestDialogs::messageShowsItsDetail()
     shown.sort();
     QCOMPARE(seen, shown);
     QVERIFY(plain);
+}
+
+void TestDialogs::quoted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("short") << "Slow Start"
+                           << "\"Slow Start\"";
+    QTest::newRow("40 characters: whole") << "1234567890123456789012345678901234567890"
+                                          << "\"1234567890123456789012345678901234567890\"";
+    QTest::newRow("41 characters: the first 39 and an ellipsis")
+        << "12345678901234567890123456789012345678901"
+        << QStringLiteral("\"123456789012345678901234567890123456789…\"");
+    QTest::newRow("5,000 digits") << QString(5000, QLatin1Char('1'))
+                                  << QStringLiteral("\"111111111111111111111111111111111111111…\"");
+    QTest::newRow("line breaks, a tab and an escape are spaces; blanks stay")
+        << " Fade\r\nin\tout\x1b "
+        << "\" Fade in out  \"";
+    // Characters as the user sees them: one beyond the BMP, or a letter and its accent, is one
+    // and is never cut in two.
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("characters beyond the BMP")
+        << QString(38, QLatin1Char('a')) + face + face + face
+        << QLatin1Char('"') + QString(38, QLatin1Char('a')) + face + QStringLiteral("…\"");
+    const QString accented = QString::fromUtf8("e\xCC\x81");
+    QTest::newRow("letters with a combining accent")
+        << accented.repeated(41)
+        << QLatin1Char('"') + accented.repeated(39) + QStringLiteral("…\"");
+    QTest::newRow("40 accented letters: whole")
+        << accented.repeated(40) << QLatin1Char('"') + accented.repeated(40) + QLatin1Char('"');
+}
+
+void TestDialogs::quoted()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QCOMPARE(Dialogs::quoted(text), quoted);
+}
+
+void TestDialogs::quotedInputFitsItsBox_data()
+{
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("5,000 digits") << QString(5000, QLatin1Char('1'));
+    QTest::newRow("a label of 300 letters without a blank") << QString(300, QLatin1Char('W'));
+}
+
+void TestDialogs::quotedInputFitsItsBox()
+{
+    // Qt's own box, as the user sees it: a word it cannot break must still fit its line, and the
+    // box its screen.
+    QFETCH(QString, input);
+    QStringList overflowing;
+    bool seen = false;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        reader.stop();
+        seen = true;
+        const QRect screen = box->screen()->availableGeometry();
+        if (box->frameGeometry().width() > screen.width())
+            overflowing << QStringLiteral("the box");
+        for (const QLabel *l : box->findChildren<QLabel *>()) {
+            if (!l->isVisible() || l->text().isEmpty())
+                continue;
+            for (const QString &word : l->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (l->fontMetrics().horizontalAdvance(word) > l->contentsRect().width())
+                    overflowing << word;
+            }
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    reader.start(20);
+    Dialogs::message(nullptr,
+                     Dialogs::quoted(input)
+                         + QStringLiteral(" is not an IP address. Type the "
+                                          "console's IP address as four "
+                                          "numbers from 0 to 255."));
+    QVERIFY(seen);
+    QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestDialogs)
