@@ -4,7 +4,14 @@
 // scripted dialogs of the case.
 
 #include "DocumentTestApp.h"
+#include "document/winCurveEditor.h"
+#include "editor/ctlCurveEditor.h"
+#include "menus/MainMenuBar.h"
+#include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -67,6 +74,43 @@ protected:
     }
 
     QString path(const QString &name) const { return work.filePath(name); }
+
+    // Types text over a field's text and leaves the field with Tab, which commits it: only a
+    // window in front has the focus to lose.
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(field->window()))
+            qWarning("the window did not become active");
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    // A shown window whose number and label the user has typed.
+    winCurveEditor *typedWindow(qint64 number, const QString &label)
+    {
+        winCurveEditor *w = app.openWindow();
+        type(w->tfCurveNumber(), QString::number(number));
+        type(w->tfCurveName(), label);
+        if (w->editor()->curve->id != number || w->editor()->curve->label != label)
+            qWarning("typing the number and label did not reach the curve");
+        return w;
+    }
+
+    // Chooses the menu item by its shortcut, in the window.
+    void press(winCurveEditor *w, const char *item)
+    {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("the window did not become active");
+        w->editor()->setFocus();
+        app.bar->refresh();
+        QAction *action = app.bar->item(QLatin1String(item));
+        QVERIFY(action && action->isEnabled());
+        QTest::keySequence(w, action->shortcut());
+    }
 
     QTemporaryDir dir;
     QDir work;

@@ -121,9 +121,6 @@ private slots:
     void ownWritesAreNotReadBack();
 
 private:
-    winCurveEditor *typedWindow(qint64 number, const QString &label);
-    void type(QLineEdit *field, const QString &text);
-    void press(winCurveEditor *w, const char *item);
     void saveAs(winCurveEditor *w, const QString &file);
     void saveInto(winCurveEditor *w, const QString &file);
     // Another program, started; null when it did not start.
@@ -147,40 +144,6 @@ void TestFileWatch::cleanup()
     }
     m_programs.clear();
     endCase();
-}
-
-void TestFileWatch::type(QLineEdit *field, const QString &text)
-{
-    // The field commits what was typed when it loses the focus, which only a window in front has.
-    field->window()->activateWindow();
-    if (!QTest::qWaitForWindowActive(field->window()))
-        qWarning("the window did not become active");
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
-
-winCurveEditor *TestFileWatch::typedWindow(qint64 number, const QString &label)
-{
-    winCurveEditor *w = app.openWindow();
-    type(w->tfCurveNumber(), QString::number(number));
-    type(w->tfCurveName(), label);
-    if (w->editor()->curve->id != number || w->editor()->curve->label != label)
-        qWarning("typing the number and label did not reach the curve");
-    return w;
-}
-
-void TestFileWatch::press(winCurveEditor *w, const char *item)
-{
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the window did not become active");
-    w->editor()->setFocus();
-    app.bar->refresh();
-    QAction *action = app.bar->item(QLatin1String(item));
-    QVERIFY(action && action->isEnabled());
-    QTest::keySequence(w, action->shortcut());
 }
 
 void TestFileWatch::saveAs(winCurveEditor *w, const QString &file)

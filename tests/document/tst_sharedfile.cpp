@@ -104,10 +104,6 @@ private slots:
     void changeWhileTheSaveAsks();
 
 private:
-    // A shown window whose number and label the user has typed.
-    winCurveEditor *typedWindow(qint64 number, const QString &label);
-    void type(QLineEdit *field, const QString &text);
-    void press(winCurveEditor *w, const char *item);
     // Every window that shows no modified mark has its curve in its file; the first that does
     // not, or nothing.
     QString windowWithoutItsCurve() const;
@@ -115,36 +111,6 @@ private:
     QList<QPointer<winCurveEditor>> windows;
     QStringList names;
 };
-
-void TestSharedFile::type(QLineEdit *field, const QString &text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
-
-winCurveEditor *TestSharedFile::typedWindow(qint64 number, const QString &label)
-{
-    winCurveEditor *w = app.openWindow();
-    type(w->tfCurveNumber(), QString::number(number));
-    type(w->tfCurveName(), label);
-    if (w->editor()->curve->id != number || w->editor()->curve->label != label)
-        qWarning("typing the number and label did not reach the curve");
-    return w;
-}
-
-void TestSharedFile::press(winCurveEditor *w, const char *item)
-{
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("the window did not become active");
-    w->editor()->setFocus();
-    app.bar->refresh();
-    QAction *action = app.bar->item(QLatin1String(item));
-    QVERIFY(action && action->isEnabled());
-    QTest::keySequence(w, action->shortcut());
-}
 
 QString TestSharedFile::windowWithoutItsCurve() const
 {
