@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <poll.h>
 
 namespace {
 
@@ -73,6 +76,26 @@ void changeTheNumber(winCurveEditor *w)
     QTest::keyClick(w->tfCurveNumber(), Qt::Key_Tab); // the field commits as it is left
 }
 
+// The file of every document window as it shows, while `on` is set.
+class OpenedFiles final : public QObject
+{
+public:
+    OpenedFiles() { qApp->installEventFilter(this); }
+    ~OpenedFiles() override { qApp->removeEventFilter(this); }
+    bool on = true;
+    QStringList files;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (on && e->type() == QEvent::Show) {
+            if (auto *w = qobject_cast<winCurveEditor *>(o))
+                files << w->File;
+        }
+        return false;
+    }
+};
+
 QStringList numbered(const QString &pattern, int count)
 {
     QStringList out;
@@ -89,6 +112,7 @@ class tst_Launches : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void laterLaunchOpensItsFilesHere_data();
@@ -115,6 +139,9 @@ private slots:
     void handOver_data();
     void handOver();
 
+    void answeredLaunchesOpen_data();
+    void answeredLaunchesOpen();
+
 private:
     QString writeCurve(const QString &name, int id);
     QString writeCollection(const QString &name, int curves);
@@ -123,6 +150,8 @@ private:
     bool launch(const QStringList &args, const QString &runtimeDir, QString *errors = nullptr);
     // Starts the built program with args in `dir` and returns at once.
     void startLaunch(QProcess &p, const QStringList &args);
+    // One run of answeredLaunchesOpen.
+    void endWhileLaunching(const QString &ending, int run);
 
     QTemporaryDir dir;
     QTemporaryDir runtime; // where this test, as the running program, listens
@@ -144,6 +173,14 @@ void tst_Launches::initTestCase()
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(LaunchHandover::socketPath()).permissions() & others, QFile::Permissions());
+}
+
+void tst_Launches::init()
+{
+    // A run that ended stopped listening; the tests after it need this program to listen again.
+    if (!listening(LaunchHandover::socketPath()))
+        QVERIFY(!flexApp()->_HandToRunningProgram({}));
+    QVERIFY(listening(LaunchHandover::socketPath()));
 }
 
 void tst_Launches::cleanup()
@@ -334,29 +371,31 @@ void tst_Launches::builtProgramTwice()
 void tst_Launches::listenerTakesPathsOnly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QByteArray>("answer"); // "OK", or "NO" and the letter of the reason
     QTest::addColumn<QStringList>("paths");
 
-    QTest::newRow("two paths") << LaunchHandover::message({"/tmp/a b.curv", "/tmp/ü.curv"}) << true
-                               << QStringList{"/tmp/a b.curv", "/tmp/ü.curv"};
-    QTest::newRow("no paths: a new window") << LaunchHandover::message({}) << true << QStringList{};
+    QTest::newRow("two paths") << LaunchHandover::message({"/tmp/a b.curv", "/tmp/ü.curv"})
+                               << QByteArray("OK") << QStringList{"/tmp/a b.curv", "/tmp/ü.curv"};
+    QTest::newRow("no paths: a new window")
+        << LaunchHandover::message({}) << QByteArray("OK") << QStringList{};
     QTest::newRow("another program's greeting")
-        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << false << QStringList{};
+        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("NOU") << QStringList{};
     QTest::newRow("longer than allowed")
-        << header("FLXOPEN1", quint32(LaunchHandover::MaxBytes + 1)) << false << QStringList{};
-    QTest::newRow("a relative path")
-        << LaunchHandover::message({"/tmp/a.curv", "b.curv"}) << false << QStringList{};
-    QTest::newRow("not UTF-8") << header("FLXOPEN1", 8) + QByteArray("/tmp/\xff\xfe\0", 8) << false
-                               << QStringList{};
-    QTest::newRow("a path without its end")
-        << header("FLXOPEN1", 6) + QByteArray("/tmp/a") << false << QStringList{};
-    QTest::newRow("an empty path")
-        << header("FLXOPEN1", 1) + QByteArray(1, '\0') << false << QStringList{};
-    QTest::newRow("a path longer than a path can be")
-        << LaunchHandover::message({"/" + QString(int(LaunchHandover::MaxPathBytes), 'a')}) << false
+        << header("FLXOPEN1", quint32(LaunchHandover::MaxBytes + 1)) << QByteArray("NOU")
         << QStringList{};
+    QTest::newRow("a relative path")
+        << LaunchHandover::message({"/tmp/a.curv", "b.curv"}) << QByteArray("NON") << QStringList{};
+    QTest::newRow("not UTF-8") << header("FLXOPEN1", 8) + QByteArray("/tmp/\xff\xfe\0", 8)
+                               << QByteArray("NON") << QStringList{};
+    QTest::newRow("a path without its end")
+        << header("FLXOPEN1", 6) + QByteArray("/tmp/a") << QByteArray("NOU") << QStringList{};
+    QTest::newRow("an empty path")
+        << header("FLXOPEN1", 1) + QByteArray(1, '\0') << QByteArray("NON") << QStringList{};
+    QTest::newRow("a path longer than a path can be")
+        << LaunchHandover::message({"/" + QString(int(LaunchHandover::MaxPathBytes), 'a')})
+        << QByteArray("NON") << QStringList{};
     QTest::newRow("a sender that stops halfway")
-        << LaunchHandover::message({"/tmp/a.curv"}).left(15) << false << QStringList{};
+        << LaunchHandover::message({"/tmp/a.curv"}).left(15) << QByteArray("NOS") << QStringList{};
 
     // A launch larger than one part holds travels in several; each part keeps the limits.
     const auto part = [](const QByteArray &magic, const QStringList &paths) {
@@ -368,36 +407,38 @@ void tst_Launches::listenerTakesPathsOnly_data()
     const QStringList most = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles);
     const QStringList many = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles + 1);
     QTest::newRow("as many paths as one part holds")
-        << LaunchHandover::message(most) << true << most;
-    QTest::newRow("one path more, in two parts") << LaunchHandover::message(many) << true << many;
+        << LaunchHandover::message(most) << QByteArray("OK") << most;
+    QTest::newRow("one path more, in two parts")
+        << LaunchHandover::message(many) << QByteArray("OK") << many;
     QTest::newRow("more paths in one part than it may hold")
-        << part("FLXOPEN1", many) << false << QStringList{};
+        << part("FLXOPEN1", many) << QByteArray("NOU") << QStringList{};
     // Each path near the longest a path can be: 64 of them fill a part.
     QStringList heavy;
     for (int i = 0; i < 100; ++i)
         heavy << QStringLiteral("/%1/").arg(i, 3, 10, QLatin1Char('0')) + QString(4000, 'n');
     QTest::newRow("more bytes than one part holds, in two parts")
-        << LaunchHandover::message(heavy) << true << heavy;
+        << LaunchHandover::message(heavy) << QByteArray("OK") << heavy;
     QTest::newRow("a launch whose last part never comes")
-        << part("FLXMORE1", {"/tmp/a.curv"}) << false << QStringList{};
+        << part("FLXMORE1", {"/tmp/a.curv"}) << QByteArray("NOS") << QStringList{};
     QByteArray endless;
     for (int i = 0; i <= LaunchHandover::MaxParts; ++i)
         endless += part("FLXMORE1", {"/f"});
     QTest::newRow("more parts than a launch may have")
-        << endless + part("FLXOPEN1", {"/g"}) << false << QStringList{};
+        << endless + part("FLXOPEN1", {"/g"}) << QByteArray("NOM") << QStringList{};
     QTest::newRow("a part of another kind")
-        << part("FLXMORE2", {"/tmp/a.curv"}) + part("FLXOPEN1", {"/tmp/b.curv"}) << false
-        << QStringList{};
+        << part("FLXMORE2", {"/tmp/a.curv"}) + part("FLXOPEN1", {"/tmp/b.curv"})
+        << QByteArray("NOU") << QStringList{};
 }
 
 void tst_Launches::listenerTakesPathsOnly()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, taken);
+    QFETCH(QByteArray, answer);
     QFETCH(QStringList, paths);
+    const bool taken = answer == "OK";
 
     LaunchHandover listener;
-    listener.timeoutMs = 300;
+    listener.timeoutMs = 1000;
     QTemporaryDir own;
     const QString socketPath = own.filePath(QStringLiteral("s"));
     QVERIFY(listener.listen(socketPath));
@@ -406,12 +447,19 @@ void tst_Launches::listenerTakesPathsOnly()
     QLocalSocket s;
     s.connectToServer(socketPath);
     QVERIFY(s.waitForConnected(2000));
+    QElapsedTimer took;
+    took.start();
     s.write(bytes);
     QVERIFY(s.waitForBytesWritten(2000));
-    // The listener answers and closes, or closes without a word.
-    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
-    const QByteArray reply = s.readAll();
-    QCOMPARE(reply, taken ? QByteArray("OK") : QByteArray());
+    // The listener answers and closes; a refusal says why, and comes at once unless the rest of
+    // the launch was waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(s.bytesAvailable(), qint64(answer.size()), 5000);
+    if (answer != "NOS")
+        QVERIFY2(took.elapsed() < listener.timeoutMs, "the answer waited for the time-out");
+    QCOMPARE(s.readAll(), answer);
+    // Taken, the connection is closed; refused, it is the launch that goes once it has read why.
+    if (taken)
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
     QCOMPARE(launched.size(), taken ? 1 : 0);
     if (taken)
         QCOMPARE(launched.first().first().toStringList(), paths);
@@ -794,6 +842,150 @@ void tst_Launches::handOver()
     QCOMPARE(launch.isListening(), listens);
     if (silent >= 0)
         ::close(silent);
+}
+
+void tst_Launches::answeredLaunchesOpen_data()
+{
+    QTest::addColumn<QString>("ending"); // how the user ends the program, over and over
+
+    QTest::newRow("Ctrl+W on each window, the last one included") << "close";
+    QTest::newRow("Quit") << "quit";
+}
+
+void tst_Launches::answeredLaunchesOpen()
+{
+    // Several runs, as the moment the program ends falls each time at another point of a launch.
+    QFETCH(QString, ending);
+    for (int run = 1; run <= 3 && !QTest::currentTestFailed(); ++run)
+        endWhileLaunching(ending, run);
+}
+
+void tst_Launches::endWhileLaunching(const QString &ending, int run)
+{
+    // A stream of real launches, one every few milliseconds, while the user ends the program
+    // again and again, each time just as a launch arrives: whatever this program answered opens
+    // here before it ends; a launch it no longer answered starts a program of its own.
+    constexpr int count = 30;
+    const QStringList files = numbered(QStringLiteral("r%1-%2.curv").arg(run), count);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(!writeCurve(files.at(i), i + 1).isEmpty());
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    QObject context; // everything below goes with this run
+
+    bool running = true;
+    QStringList answered;
+    connect(flexApp()->launchHandover(), &LaunchHandover::launched, &context,
+            [&](const QStringList &paths) {
+                if (running)
+                    answered += paths;
+            });
+    OpenedFiles opened;
+
+    std::vector<std::unique_ptr<QProcess>> launches;
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, &context, [&] {
+        if (launches.size() >= size_t(count)) {
+            stream.stop();
+            return;
+        }
+        launches.push_back(std::make_unique<QProcess>());
+        startLaunch(*launches.back(), {files.at(qsizetype(launches.size()) - 1)});
+    });
+    const auto end = [&] {
+        if (!running)
+            return;
+        if (ending == QLatin1String("quit")) {
+            flexApp()->_FileQuit_Action();
+            return;
+        }
+        for (winCurveEditor *w : liveWindows())
+            w->_FileCloseWIndow_Action();
+    };
+    QTimer user;
+    connect(&user, &QTimer::timeout, &context, [&] {
+        if (flexApp()->startingUp())
+            return;
+        if (!stream.isActive() && launches.empty())
+            stream.start(8);
+        if (answered.isEmpty())
+            return; // the launches have begun to arrive
+        // The user's key comes just as a launch arrives, while the program is busy: the launch is
+        // taken in the turn of the event loop after this one, and read in the key's turn.
+        QLocalServer *server = flexApp()->launchHandover()->findChild<QLocalServer *>();
+        pollfd pending{int(server ? server->socketDescriptor() : -1), POLLIN, 0};
+        if (!server || (::poll(&pending, 1, 200) != 1 && stream.isActive()))
+            return;
+        QThread::msleep(100); // its files follow it
+        user.stop();
+        QTimer::singleShot(0, &context, [&] {
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    end();
+                    user.start(5);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    user.start(5);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, &context, [] { QCoreApplication::exit(3); });
+    safety.start(60000);
+
+    const int status = flexApp()->Run({dir.filePath(QStringLiteral("a.curv"))});
+    running = false;
+    opened.on = false;
+    user.stop();
+    stream.stop();
+    safety.stop();
+
+    // Each launch was taken, by this program or by the one program a later launch started once
+    // nobody listened here any more, which runs on.
+    const auto stillRunning = [&] {
+        QList<QProcess *> out;
+        for (const auto &p : launches) {
+            if (p->state() != QProcess::NotRunning)
+                out << p.get();
+        }
+        return out;
+    };
+    QDeadlineTimer settle(20000);
+    while (stillRunning().size() > 1 && !settle.hasExpired())
+        QTest::qWait(50);
+    QTest::qWait(500);
+    const QList<QProcess *> ownPrograms = stillRunning();
+    for (QProcess *p : ownPrograms) {
+        p->kill();
+        p->waitForFinished();
+    }
+    QCOMPARE(status, 0);
+    QVERIFY2(ownPrograms.size() <= 1, "launches waited, or ran on their own beside each other");
+    for (const auto &p : launches) {
+        if (ownPrograms.contains(p.get()))
+            continue;
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    QVERIFY2(!answered.isEmpty(), "no launch reached this program: the run shows nothing");
+    QStringList lost;
+    for (const QString &f : std::as_const(answered)) {
+        if (!opened.files.contains(f))
+            lost << QFileInfo(f).fileName();
+    }
+    QVERIFY2(lost.isEmpty(),
+             qPrintable(QStringLiteral("run %1: answered, never opened: %2 (of %3 answered)")
+                            .arg(run)
+                            .arg(lost.join(QLatin1Char(' ')))
+                            .arg(answered.size())));
+    QVERIFY(dialogs.calls.isEmpty());
+
+    // The program listens again for the next run.
+    deleteAllWindows();
+    if (!listening(LaunchHandover::socketPath()))
+        QVERIFY(!flexApp()->_HandToRunningProgram({}));
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)
