@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -141,6 +142,9 @@ private slots:
 
     void answeredLaunchesOpen_data();
     void answeredLaunchesOpen();
+    void badArgumentsHoldNothingUp_data();
+    void badArgumentsHoldNothingUp();
+    void emptyArgumentsWithNobodyRunning();
 
 private:
     QString writeCurve(const QString &name, int id);
@@ -150,6 +154,10 @@ private:
     bool launch(const QStringList &args, const QString &runtimeDir, QString *errors = nullptr);
     // Starts the built program with args in `dir` and returns at once.
     void startLaunch(QProcess &p, const QStringList &args);
+    // Runs the built program with args in `dir`, this program's event loop turning meanwhile,
+    // and gives its exit code (-1: it did not end within the time) and its lines on stderr that
+    // come from Flexigraph itself.
+    int launchFor(const QStringList &args, int timeoutMs, QStringList *said);
     // One run of answeredLaunchesOpen.
     void endWhileLaunching(const QString &ending, int run);
 
@@ -234,6 +242,23 @@ bool tst_Launches::launch(const QStringList &args, const QString &runtimeDir, QS
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int tst_Launches::launchFor(const QStringList &args, int timeoutMs, QStringList *said)
+{
+    QProcess p;
+    startLaunch(p, args);
+    QSignalSpy done(&p, &QProcess::finished);
+    const bool ended = p.waitForStarted(10000) && done.wait(timeoutMs);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardError()).split('\n')) {
+        if (line.startsWith(QLatin1String("Flexigraph")))
+            *said << line;
+    }
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 void tst_Launches::laterLaunchOpensItsFilesHere_data()
@@ -986,6 +1011,102 @@ void tst_Launches::endWhileLaunching(const QString &ending, int run)
     deleteAllWindows();
     if (!listening(LaunchHandover::socketPath()))
         QVERIFY(!flexApp()->_HandToRunningProgram({}));
+}
+
+void tst_Launches::badArgumentsHoldNothingUp_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("said");    // by the launch, on stderr
+    QTest::addColumn<QStringList>("windows"); // that opened here
+
+    const QString skipped = QStringLiteral("Flexigraph skips an empty argument: no file has an "
+                                           "empty name.");
+    QTest::newRow("an empty argument is skipped, the file handed over")
+        << QStringList{"", "a.curv"} << 0 << QStringList{skipped} << QStringList{"a.curv"};
+    QTest::newRow("only empty arguments: a new window")
+        << QStringList{"", ""} << 0
+        << QStringList{"Flexigraph skips 2 empty arguments: no file has an empty name."}
+        << QStringList{"untitled"};
+
+    // Longer than any file's name can be: the running program is not asked.
+    const QString tooLong = QString(4100, 'x') + QStringLiteral(".curv");
+    const QString cannotOpen = QStringLiteral("Flexigraph cannot open %1...: the name is too long.")
+                                   .arg(dir.filePath(tooLong).left(80));
+    QTest::newRow("the only name is too long")
+        << QStringList{tooLong} << 1 << QStringList{cannotOpen} << QStringList{};
+    QTest::newRow("control: a name too long beside one that opens")
+        << QStringList{tooLong, "a.curv"} << 0 << QStringList{cannotOpen} << QStringList{"a.curv"};
+
+    // More parts than the listener takes: 1000 names a part, 256 parts.
+    QTest::newRow("more names than a launch may hand over")
+        << numbered(QStringLiteral("%1"), LaunchHandover::MaxFiles * LaunchHandover::MaxParts + 1)
+        << 1
+        << QStringList{"Flexigraph runs already but refused the files (more names than one "
+                       "launch may hand over); they were not opened."}
+        << QStringList{};
+}
+
+void tst_Launches::badArgumentsHoldNothingUp()
+{
+    // A launch with an argument the running program could not take: what can be handed over
+    // is, at once, and the launch says in one line what it left out, or why nothing opened.
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, windows);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    // A command line of a quarter of a million names needs room on the launch's stack.
+    rlimit savedStack{};
+    QVERIFY(::getrlimit(RLIMIT_STACK, &savedStack) == 0);
+    if (args.size() > 1000) {
+        rlimit room = savedStack;
+        room.rlim_cur = std::min<rlim_t>(savedStack.rlim_max, rlim_t(512) << 20);
+        if (room.rlim_cur < (rlim_t(64) << 20) || ::setrlimit(RLIMIT_STACK, &room) != 0)
+            QSKIP("The stack limit leaves no room for a command line this long.");
+    }
+
+    QElapsedTimer took;
+    took.start();
+    QStringList heard;
+    const int ended = launchFor(args, 20000, &heard);
+    ::setrlimit(RLIMIT_STACK, &savedStack);
+    QVERIFY2(took.elapsed() < 15000, "the launch was held up");
+    QCOMPARE(ended, status);
+    QCOMPARE(heard, said);
+    if (!windows.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), windows, 5000);
+    QTest::qWait(300);
+    QCOMPARE(titles(), windows);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::emptyArgumentsWithNobodyRunning()
+{
+    // The first launch skips an empty argument the same way, and runs with the rest.
+    writeCurve(QStringLiteral("a.curv"), 1);
+    QTemporaryDir ownRuntime;
+    QVERIFY(ownRuntime.isValid());
+    QProcess first;
+    first.setProcessEnvironment(launchEnvironment(ownRuntime.path(), home.path()));
+    first.setWorkingDirectory(dir.path());
+    first.start(QStringLiteral(FLEXIGRAPH_PROGRAM), {QString(), QStringLiteral("a.curv")});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(listening(socketPathFor(ownRuntime.path())), 20000);
+    QTest::qWait(300);
+    const bool runs = first.state() == QProcess::Running;
+    first.terminate();
+    if (!first.waitForFinished(10000))
+        first.kill();
+    QStringList said;
+    for (const QString &line : QString::fromLocal8Bit(first.readAllStandardError()).split('\n')) {
+        if (line.startsWith(QLatin1String("Flexigraph")))
+            said << line;
+    }
+    QVERIFY(runs);
+    QCOMPARE(said, QStringList{"Flexigraph skips an empty argument: no file has an empty name."});
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)
