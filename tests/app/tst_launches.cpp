@@ -145,6 +145,8 @@ private slots:
     void badArgumentsHoldNothingUp_data();
     void badArgumentsHoldNothingUp();
     void emptyArgumentsWithNobodyRunning();
+    void everyFileNamedAtStartIsOffered_data();
+    void everyFileNamedAtStartIsOffered();
 
 private:
     QString writeCurve(const QString &name, int id);
@@ -771,25 +773,33 @@ void tst_Launches::manyFilesAskFirst_data()
     QTest::addColumn<Dialogs::Answer>("answer");
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("atStart"); // the program's own files, else a later launch's
 
     using A = Dialogs::Answer;
     const QString pattern = QStringLiteral("c%1.curv");
     QTest::newRow("50 files open without a question")
-        << numbered(pattern, 50) << A::Cancel << QStringList{} << 50;
+        << numbered(pattern, 50) << A::Cancel << QStringList{} << 50 << false;
     QTest::newRow("51 files: Cancel opens none")
         << numbered(pattern, 51) << A::Cancel
-        << QStringList{"Do you want to open 51 curves at once?"} << 0;
+        << QStringList{"Do you want to open 51 curves at once?"} << 0 << false;
     QTest::newRow("51 files: Open opens them all")
         << numbered(pattern, 51) << A::Action
-        << QStringList{"Do you want to open 51 curves at once?"} << 51;
+        << QStringList{"Do you want to open 51 curves at once?"} << 51 << false;
     QTest::newRow("1001 files travel in two parts and are asked about once")
         << numbered(QStringLiteral("n%1.curv"), 1001) << A::Cancel
-        << QStringList{"Do you want to open 1001 curves at once?"} << 0;
+        << QStringList{"Do you want to open 1001 curves at once?"} << 0 << false;
     // Each name near 900 bytes: 300 of them are more than one part holds.
     const QString deep = QStringList(4, QString(220, 'd')).join(QLatin1Char('/'));
     QTest::newRow("300 long names travel in two parts and are asked about once")
         << numbered(deep + QStringLiteral("/n%1.curv"), 300) << A::Cancel
-        << QStringList{"Do you want to open 300 curves at once?"} << 0;
+        << QStringList{"Do you want to open 300 curves at once?"} << 0 << false;
+    // The command line's own files are asked about as a launch's are.
+    QTest::newRow("51 files named at start: Cancel opens none")
+        << numbered(pattern, 51) << A::Cancel
+        << QStringList{"Do you want to open 51 curves at once?"} << 0 << true;
+    QTest::newRow("51 files named at start: Open opens them all")
+        << numbered(pattern, 51) << A::Action
+        << QStringList{"Do you want to open 51 curves at once?"} << 51 << true;
 }
 
 void tst_Launches::manyFilesAskFirst()
@@ -798,13 +808,21 @@ void tst_Launches::manyFilesAskFirst()
     QFETCH(Dialogs::Answer, answer);
     QFETCH(QStringList, asked);
     QFETCH(int, windows);
+    QFETCH(bool, atStart);
 
     for (int i = 0; i < windows; ++i)
         writeCurve(args.at(i), i + 1);
     ScriptedDialogs dialogs;
     dialogs.answers << answer;
-    QString errors;
-    QVERIFY2(launch(args, runtime.path(), &errors), qPrintable(errors));
+    if (atStart) {
+        QStringList files;
+        for (const QString &a : std::as_const(args))
+            files << dir.filePath(a);
+        flexApp()->StartUp(files);
+    } else {
+        QString errors;
+        QVERIFY2(launch(args, runtime.path(), &errors), qPrintable(errors));
+    }
     if (windows > 0)
         QTRY_COMPARE_WITH_TIMEOUT(liveWindows().size(), windows, 20000);
     else
@@ -1107,6 +1125,42 @@ void tst_Launches::emptyArgumentsWithNobodyRunning()
     }
     QVERIFY(runs);
     QCOMPARE(said, QStringList{"Flexigraph skips an empty argument: no file has an empty name."});
+}
+
+void tst_Launches::everyFileNamedAtStartIsOffered_data()
+{
+    QTest::addColumn<bool>("atStart"); // the files are the program's own, else a later launch's
+
+    QTest::newRow("named when the program starts") << true;
+    QTest::newRow("control: handed over to the running program") << false;
+}
+
+void tst_Launches::everyFileNamedAtStartIsOffered()
+{
+    // Two collections and a curve: each collection's curves are offered in turn, then the curve
+    // opens.
+    QFETCH(bool, atStart);
+    const QStringList files{writeCollection(QStringLiteral("coll3.curv"), 3),
+                            writeCollection(QStringLiteral("coll60.curv"), 60),
+                            writeCurve(QStringLiteral("single.curv"), 7)};
+    ScriptedDialogs dialogs;
+    if (atStart) {
+        flexApp()->StartUp(files);
+    } else {
+        QString errors;
+        QVERIFY2(launch({"coll3.curv", "coll60.curv", "single.curv"}, runtime.path(), &errors),
+                 qPrintable(errors));
+    }
+
+    for (const auto &[file, rows] : {std::pair{files.at(0), 3}, std::pair{files.at(1), 60}}) {
+        QTRY_VERIFY_WITH_TIMEOUT(shownPicker() && shownPicker()->file == file, 5000);
+        QCOMPARE(shownPicker()->list()->topLevelItemCount(), rows);
+        QVERIFY(titles().isEmpty());
+        QTest::mouseClick(shownPicker()->btnCancel(), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"single.curv"}, 5000);
+    QVERIFY(!shownPicker());
+    QVERIFY(dialogs.calls.isEmpty());
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)
