@@ -33,6 +33,7 @@
 
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +148,8 @@ private slots:
     void emptyArgumentsWithNobodyRunning();
     void everyFileNamedAtStartIsOffered_data();
     void everyFileNamedAtStartIsOffered();
+    void socketFileGone_data();
+    void socketFileGone();
 
 private:
     QString writeCurve(const QString &name, int id);
@@ -1160,6 +1163,63 @@ void tst_Launches::everyFileNamedAtStartIsOffered()
     }
     QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"single.curv"}, 5000);
     QVERIFY(!shownPicker());
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::socketFileGone_data()
+{
+    QTest::addColumn<QString>("there"); // at the socket's path once its file is removed
+    QTest::addColumn<bool>("takenBack");
+
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("a socket nobody listens at") << "stale" << true;
+    QTest::newRow("a plain file") << "file" << true;
+    QTest::newRow("control: a program that listens there keeps its place") << "listener" << false;
+}
+
+void tst_Launches::socketFileGone()
+{
+    // A cleaner or a tidy user removes the socket file while this program runs: within the
+    // watch's second it listens there again, and the next launch reaches it.
+    QFETCH(QString, there);
+    QFETCH(bool, takenBack);
+
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    const QString path = LaunchHandover::socketPath();
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(listening(path));
+    QCOMPARE(::unlink(name.constData()), 0);
+    int other = -1;
+    if (there == QLatin1String("stale")) {
+        QVERIFY(leaveStaleSocket(path));
+    } else if (there == QLatin1String("file")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a socket");
+    } else if (there == QLatin1String("listener")) {
+        QVERIFY((other = bindSocket(path, 4)) >= 0);
+    }
+    struct stat before
+    {
+    };
+    ::lstat(name.constData(), &before);
+
+    if (!takenBack) {
+        QTest::qWait(2500);
+        struct stat after
+        {
+        };
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        ::close(other);
+        ::unlink(name.constData());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(listening(path), 3000);
+    QString errors;
+    QVERIFY2(launch({QStringLiteral("b.curv")}, runtime.path(), &errors), qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"b.curv"}, 5000);
     QVERIFY(dialogs.calls.isEmpty());
 }
 
