@@ -419,19 +419,34 @@ bool FlexApp::launchesMustWait() const
         || sheetBeforeNextLaunch();
 }
 
+QWidget *FlexApp::shownQuestion() const
+{
+    // The modal window in front, unless it is one of the sheets that let the other windows
+    // work, which may have opened while the question was up.
+    const auto isSheet = [this](QWidget *w) {
+        if (w == connectWindow)
+            return true;
+        for (const QPointer<winCurveExportEOS> &sheet : exportWindows) {
+            if (sheet == w)
+                return true;
+        }
+        return false;
+    };
+    QWidget *front = activeModalWidget();
+    if (front && !isSheet(front))
+        return front;
+    for (QWidget *w : topLevelWidgets()) {
+        if (w->isVisible() && w->windowModality() != Qt::NonModal && !isSheet(w))
+            return w;
+    }
+    return nullptr;
+}
+
 void FlexApp::showWhatHoldsLaunches()
 {
-    QWidget *holder = nullptr;
-    if (m_startingUp || m_openingLaunch || m_quitting || questionIsUp()) {
-        if (QWindow *modal = QGuiApplication::modalWindow()) {
-            for (QWidget *w : topLevelWidgets()) {
-                if (w->windowHandle() == modal && w->isVisible())
-                    holder = w;
-            }
-        }
-    } else {
-        holder = sheetBeforeNextLaunch();
-    }
+    QWidget *holder = m_startingUp || m_openingLaunch || m_quitting || questionIsUp()
+        ? shownQuestion()
+        : sheetBeforeNextLaunch();
     if (!holder)
         return;
     // A sheet or a question over a window comes forward with that window.

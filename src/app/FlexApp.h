@@ -182,6 +182,8 @@ private:
     bool questionIsUp() const;
     // The sheet open on a window that shows the file the next launch opens first, if any.
     QWidget *sheetBeforeNextLaunch() const;
+    // The question that shows, if any: the box or window a question waits in.
+    QWidget *shownQuestion() const;
     // Brings forward what keeps the launches waiting, when the user can see it.
     void showWhatHoldsLaunches();
     // The timer's step: one step of the launches waiting, when nothing holds them.

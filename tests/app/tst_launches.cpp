@@ -11,6 +11,7 @@
 
 #include "app/FlexApp.h"
 #include "app/LaunchHandover.h"
+#include "console/winCurveExportEOS.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "ui/ScriptedDialogs.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -150,6 +152,8 @@ private slots:
     void everyFileNamedAtStartIsOffered();
     void socketFileGone_data();
     void socketFileGone();
+    void heldLaunchShowsWhy_data();
+    void heldLaunchShowsWhy();
 
 private:
     QString writeCurve(const QString &name, int id);
@@ -981,6 +985,9 @@ void tst_Launches::endWhileLaunching(const QString &ending, int run)
     safety.start(60000);
 
     const int status = flexApp()->Run({dir.filePath(QStringLiteral("a.curv"))});
+    // Quit's last close left Qt's own quit behind, which ends nothing once the run is over;
+    // handled here, it would end every event loop this test starts later.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     running = false;
     opened.on = false;
     user.stop();
@@ -1221,6 +1228,129 @@ void tst_Launches::socketFileGone()
     QVERIFY2(launch({QStringLiteral("b.curv")}, runtime.path(), &errors), qPrintable(errors));
     QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"b.curv"}, 5000);
     QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::heldLaunchShowsWhy_data()
+{
+    QTest::addColumn<QString>("holder"); // over the window of a.curv, which has unsaved changes
+    QTest::addColumn<QString>("file");   // launched while the user works in another window
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("a connect sheet holds no launch of another file") << "connect"
+                                                                     << "b.curv" << false;
+    QTest::newRow("an export sheet holds no launch of another file") << "export"
+                                                                     << "b.curv" << false;
+    QTest::newRow("a connect sheet holds a launch of its window's file, and comes forward")
+        << "connect"
+        << "a.curv" << true;
+    QTest::newRow("an export sheet holds a launch of its window's file, and comes forward")
+        << "export"
+        << "a.curv" << true;
+    QTest::newRow("a question holds every launch, and comes forward") << "question"
+                                                                      << "b.curv" << true;
+}
+
+void tst_Launches::heldLaunchShowsWhy()
+{
+    // A file opened from the desktop while a window shows a sheet or asks a question: it opens
+    // at once, or what holds it comes forward at once and it opens when that is done.
+    QFETCH(QString, holder);
+    QFETCH(QString, file);
+    QFETCH(bool, held);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Cancel;
+    QVERIFY(flexApp()->OpenFile(dir.filePath(QStringLiteral("a.curv"))));
+    QPointer<winCurveEditor> a = liveWindows().value(0);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    changeTheNumber(a);
+    QVERIFY(a->ContentsChanged());
+    flexApp()->Event_NewDocument(); // the window the user goes on working in
+    QPointer<winCurveEditor> work = liveWindows().value(1);
+    QVERIFY(work);
+
+    QPointer<QWidget> sheet;
+    std::unique_ptr<QMessageBox> question;
+    if (holder == QLatin1String("connect")) {
+        flexApp()->ShowConnectSheet(a);
+        sheet = flexApp()->connectWindow;
+    } else if (holder == QLatin1String("export")) {
+        flexApp()->OpenExportSheet(a);
+        sheet = flexApp()->exportWindows.value(0).data();
+    } else {
+        question =
+            std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Flexigraph"),
+                                          QStringLiteral("A question"), QMessageBox::Ok, a);
+        question->setWindowModality(Qt::WindowModal);
+        sheet = question.get();
+    }
+
+    // What the user sees while the launch is taken: recorded in the question's own loop when
+    // there is one.
+    QProcess p;
+    bool ended = false;
+    QPointer<QWidget> inFront;
+    QStringList shown;
+    qsizetype asked = -1;
+    const auto launchNow = [&] {
+        work->activateWindow();
+        QTest::qWaitForWindowActive(work);
+        startLaunch(p, {file});
+        ended = p.waitForStarted(10000);
+        for (QDeadlineTimer t(20000); ended && p.state() != QProcess::NotRunning;) {
+            if (t.hasExpired())
+                ended = false;
+            QTest::qWait(20);
+        }
+        // Opened, or held for a while with its holder in front.
+        for (QDeadlineTimer t(held ? 1000 : 5000); !t.hasExpired();) {
+            if (!held && titles().contains(file))
+                break;
+            QTest::qWait(20);
+        }
+        inFront = QApplication::activeWindow();
+        shown = titles();
+        asked = dialogs.calls.size();
+    };
+    if (question) {
+        QTimer::singleShot(0, question.get(), [&] {
+            launchNow();
+            question->done(0);
+        });
+        QTimer::singleShot(40000, question.get(), [&] { question->done(0); });
+        question->exec();
+    } else {
+        QVERIFY(sheet && sheet->isVisible());
+        launchNow();
+    }
+
+    QVERIFY(ended);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    if (!held) {
+        // At once, beside the sheet, which stays as it was.
+        QCOMPARE(shown, (QStringList{"a.curv", "untitled", file}));
+        QCOMPARE(inFront.data(), static_cast<QWidget *>(liveWindows().value(2)));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(dialogs.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(shown, (QStringList{"a.curv", "untitled"}));
+    QCOMPARE(asked, 0);
+    QCOMPARE(inFront.data(), sheet.data());
+
+    // Once the sheet is done, the launch opens: the changed file asks first.
+    if (sheet)
+        sheet->close();
+    if (file == QLatin1String("a.curv")) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.count(ScriptedDialogs::Kind::Alert), 1, 5000);
+        QCOMPARE(dialogs.calls.first().text, reopen);
+        QCOMPARE(dialogs.calls.first().parent.data(), a.data());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), (QStringList{"a.curv", "untitled", file}), 5000);
+    }
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)
