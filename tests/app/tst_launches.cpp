@@ -1290,13 +1290,14 @@ void tst_Launches::heldLaunchShowsWhy()
     // What the user sees while the launch is taken: recorded in the question's own loop when
     // there is one.
     QProcess p;
+    bool working = false;
     bool ended = false;
     QPointer<QWidget> inFront;
     QStringList shown;
     qsizetype asked = -1;
     const auto launchNow = [&] {
         work->activateWindow();
-        QTest::qWaitForWindowActive(work);
+        working = QTest::qWaitForWindowActive(work);
         startLaunch(p, {file});
         ended = p.waitForStarted(10000);
         for (QDeadlineTimer t(20000); ended && p.state() != QProcess::NotRunning;) {
@@ -1326,6 +1327,7 @@ void tst_Launches::heldLaunchShowsWhy()
         launchNow();
     }
 
+    QVERIFY(working);
     QVERIFY(ended);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
