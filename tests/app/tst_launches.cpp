@@ -4,7 +4,9 @@
 // program twice, once over a socket a crashed run left behind. A launch that comes while the
 // running program starts up or waits for its user opens once that is over, never inside it, and
 // never gets lost; the running program answers before it opens anything, and a launch waits for a
-// busy one rather than run a second program. Then what the listener refuses.
+// busy one rather than run a second program. Then what the listener refuses, and how a launch says
+// so; launches that arrive just as the program ends; the files named at start, which open as a
+// launch's do; a socket file removed while the program runs; and what a sheet or a question holds.
 
 #include "AppFixture.h"
 #include "LaunchFixture.h"
