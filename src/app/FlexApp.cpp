@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 
@@ -179,9 +180,25 @@ void FlexApp::_ApplicationAddMenuHandlers()
     t.setEnableMenuItems([this](MainMenuBar &) { Event_EnableMenuItems(); });
 }
 
+QStringList FlexApp::commandLineFiles(const QStringList &arguments)
+{
+    QStringList files;
+    for (const QString &a : arguments) {
+        if (!a.isEmpty())
+            files << a;
+    }
+    const qsizetype skipped = arguments.size() - files.size();
+    if (skipped == 1)
+        qWarning("Flexigraph skips an empty argument: no file has an empty name.");
+    else if (skipped > 1)
+        qWarning("Flexigraph skips %lld empty arguments: no file has an empty name.",
+                 static_cast<long long>(skipped));
+    return files;
+}
+
 int FlexApp::Run()
 {
-    return Run(arguments().mid(1));
+    return Run(commandLineFiles(arguments().mid(1)));
 }
 
 int FlexApp::Run(const QStringList &files)
@@ -203,20 +220,48 @@ void FlexApp::StartUp(const QStringList &files)
     if (files.isEmpty()) {
         Event_NewDocument();
     } else {
-        for (const QString &f : files)
-            Event_OpenDocument(f);
+        // The first launch, ahead of those that came during the splash. Opened here as far as
+        // nothing asks the user to choose first: a collection's open-multiple window, one file
+        // after another, so that each is offered in turn.
+        m_waitingLaunches.prepend(WaitingLaunch{files, false, true});
+        while (!m_waitingLaunches.isEmpty() && m_waitingLaunches.first().commandLine
+               && !questionIsUp())
+            openNextLaunchStep();
     }
     if (std::exchange(m_checkAfterStartUp, false) && sparkle)
         QTimer::singleShot(0, sparkle, &Updater::checkForUpdatesInBackground);
     m_startingUp = false;
     m_quitOnLastClose = true;
     applyQuitRule();
-    // Launches that came meanwhile open now; the program ends only after them if nothing could
-    // be opened (every file was refused).
+    // Launches that came meanwhile, and what start-up left, open now; the program ends only
+    // after them if nothing could be opened (every file was refused).
     if (m_waitingLaunches.isEmpty())
         endIfNothingOpen();
     else
         m_launchStep->start(0);
+}
+
+bool FlexApp::event(QEvent *e)
+{
+    if (e->type() != QEvent::Quit)
+        return QApplication::event(e);
+    // Every way the program ends comes here: the last window's close, Quit's last step, a
+    // start-up or a launch that left no window open. A launch answered before this moment was
+    // told its files would open: they do, and the program goes on with them. From this moment
+    // on nothing is answered: a later launch finds nobody and starts a program of its own.
+    if (!m_waitingLaunches.isEmpty() || m_openingLaunch) {
+        e->ignore();
+        if (!m_launchStep->isActive())
+            m_launchStep->start(0);
+        return true;
+    }
+    if (m_launches)
+        m_launches->stopListening();
+    const bool handled = QApplication::event(e);
+    // Something kept the program open after all: later launches reach it again.
+    if (!e->isAccepted() && m_launches)
+        m_launches->resumeListening();
+    return handled;
 }
 
 void FlexApp::applyQuitRule()
@@ -313,6 +358,13 @@ std::optional<int> FlexApp::_HandToRunningProgram(const QStringList &files)
     case LaunchHandover::Start::NotTaken:
         qWarning("Flexigraph runs already but did not take the files; they were not opened.");
         return 1;
+    case LaunchHandover::Start::Refused:
+        qWarning("Flexigraph runs already but refused the files (%s); they were not opened.",
+                 qPrintable(LaunchHandover::describe(m_launches->refusal())));
+        return 1;
+    case LaunchHandover::Start::NoneLeft:
+        // Each name was too long for any file, and said so; the running program was not asked.
+        return 1;
     case LaunchHandover::Start::RunHere:
         break;
     }
@@ -324,17 +376,84 @@ void FlexApp::Event_LaunchedAgain(const QStringList &absolutePaths)
     // Never from inside the socket's signal: from the top of the event loop.
     m_waitingLaunches.append(WaitingLaunch{absolutePaths});
     applyQuitRule();
+    showWhatHoldsLaunches();
     if (!m_launchStep->isActive())
         m_launchStep->start(0);
 }
 
+bool FlexApp::questionIsUp() const
+{
+    if (insideNestedLoop())
+        return true;
+    for (QWindow *w : topLevelWindows()) {
+        if (w->isVisible() && w->modality() == Qt::ApplicationModal)
+            return true;
+    }
+    return false;
+}
+
+QWidget *FlexApp::sheetBeforeNextLaunch() const
+{
+    if (m_waitingLaunches.isEmpty() || m_waitingLaunches.first().paths.isEmpty())
+        return nullptr;
+    const QString key = CurveFile::NativePath(m_waitingLaunches.first().paths.first());
+    for (const QPointer<winCurveEditor> &w : std::as_const(windows)) {
+        if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
+            continue;
+        for (QObject *child : w->children()) {
+            auto *sheet = qobject_cast<QWidget *>(child);
+            if (sheet && sheet->isWindow() && sheet->isVisible()
+                && sheet->windowModality() == Qt::WindowModal)
+                return sheet;
+        }
+    }
+    return nullptr;
+}
+
 bool FlexApp::launchesMustWait() const
 {
-    // A question's asker waits on the stack for its answer (a nested loop), and a modal window
-    // waits for the user: a launch opened under either would act on what they are about, or ask
-    // a question of its own on top.
-    return m_startingUp || m_openingLaunch || m_quitting || insideNestedLoop()
-        || QGuiApplication::modalWindow();
+    // A question's asker waits on the stack for its answer (a nested loop), and a window that
+    // blocks all others waits for the user: a launch opened under either would act on what they
+    // are about, or ask a question of its own on top. A sheet that lets the other windows work
+    // is no question: it holds only a launch that would open into its window, or ask there.
+    return m_startingUp || m_openingLaunch || m_quitting || questionIsUp()
+        || sheetBeforeNextLaunch();
+}
+
+QWidget *FlexApp::shownQuestion() const
+{
+    // The modal window in front, unless it is one of the sheets that let the other windows
+    // work, which may have opened while the question was up.
+    const auto isSheet = [this](QWidget *w) {
+        if (w == connectWindow)
+            return true;
+        for (const QPointer<winCurveExportEOS> &sheet : exportWindows) {
+            if (sheet == w)
+                return true;
+        }
+        return false;
+    };
+    QWidget *front = activeModalWidget();
+    if (front && !isSheet(front))
+        return front;
+    for (QWidget *w : topLevelWidgets()) {
+        if (w->isVisible() && w->windowModality() != Qt::NonModal && !isSheet(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void FlexApp::showWhatHoldsLaunches()
+{
+    QWidget *holder = m_startingUp || m_openingLaunch || m_quitting || questionIsUp()
+        ? shownQuestion()
+        : sheetBeforeNextLaunch();
+    if (!holder)
+        return;
+    // A sheet or a question over a window comes forward with that window.
+    if (QWidget *parent = holder->parentWidget())
+        parent->window()->raise();
+    bringForward(holder);
 }
 
 void FlexApp::openWaitingLaunch()
@@ -345,6 +464,17 @@ void FlexApp::openWaitingLaunch()
         m_launchStep->start(100);
         return;
     }
+    openNextLaunchStep();
+    if (!m_waitingLaunches.isEmpty()) {
+        m_launchStep->start(0);
+        return;
+    }
+    applyQuitRule();
+    endIfNothingOpen();
+}
+
+void FlexApp::openNextLaunchStep()
+{
     // One step at a time, each from the top of the event loop, so later launches are answered
     // and the windows show while a long launch opens. Questions asked here wait for the user in
     // loops of their own, in which launches that come meanwhile append to the list.
@@ -363,12 +493,6 @@ void FlexApp::openWaitingLaunch()
         Event_OpenDocument(path);
     }
     m_openingLaunch = false;
-    if (!m_waitingLaunches.isEmpty()) {
-        m_launchStep->start(0);
-        return;
-    }
-    applyQuitRule();
-    endIfNothingOpen();
 }
 
 void FlexApp::Event_EnableMenuItems()

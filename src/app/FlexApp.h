@@ -8,11 +8,14 @@
 // object is made, its menu bar is made and attached, the object is registered (from here App()
 // returns it), and the application's menu handlers are bound by item name. Then, in the event
 // loop (Run): the open event (updater, window tabbing, preference defaults, console connection,
-// splash), then the files named on the command line, in order, or else one new document window;
-// only then does the updater's background check start.
+// splash), then the files named on the command line, or else one new document window; only then
+// does the updater's background check start. The command line's files open as a later launch's
+// do (Event_LaunchedAgain), as the first launch.
 // The program ends when its last window closes, but not while that start-up is still running, nor
 // while a later launch waits to be opened. Quit closes the windows one at a time through their
-// own questions (QuitApplication).
+// own questions (QuitApplication). Whichever way it ends, it stops taking launches first, in the
+// same step (event): a launch it answered before opens, and the program goes on with it; a later
+// one finds nobody and starts a program of its own.
 //
 // Environment switches for tests and scripts: FLEXIGRAPH_NO_SPLASH=1 skips the splash,
 // FLEXIGRAPH_NO_UPDATE_CHECK=1 skips the background update check.
@@ -51,13 +54,19 @@ public:
     // Binds the application's menu handlers and enabling hook by item name.
     void _ApplicationAddMenuHandlers();
 
-    // Runs the event loop; its first work is StartUp with the files named on the command line
-    // (everything QApplication did not take for itself), or with the files given.
+    // The files named on a command line (everything QApplication did not take for itself): an
+    // empty argument names no file, and is skipped with a line on stderr.
+    static QStringList commandLineFiles(const QStringList &arguments);
+
+    // Runs the event loop; its first work is StartUp with the files named on the command line,
+    // or with the files given.
     int Run();
     int Run(const QStringList &files);
-    // The open event, then each file in order (Event_OpenDocument) or, with none, a new document
-    // window (Event_NewDocument). Quitting on the last window's close starts only after it; when
-    // it leaves no window open, the program ends.
+    // The open event, then the files as the first launch (each in order through
+    // Event_OpenDocument, as far as nothing asks the user to choose first: the rest opens once
+    // the open-multiple window or the question is done) or, with none, a new document window
+    // (Event_NewDocument). Quitting on the last window's close starts only after it; when it
+    // leaves no window open, the program ends.
     void StartUp(const QStringList &files);
     bool startingUp() const { return m_startingUp; }
 
@@ -103,8 +112,11 @@ public:
     // hands over do (Event_OpenDocument), after the user agreed when there are more than the
     // open-multiple window opens without asking; a launch without files gets a new document
     // window. Launches open in the order they came, and never inside something that waits for
-    // the user: while start-up runs, a question or modal window is up, or a quit is under way,
-    // they wait, and open once it is over. The program does not end on its own while one waits.
+    // the user: while start-up runs, a question is up (its asker waits for the answer, or it
+    // blocks every window), or a quit is under way, they wait, and open once it is over. A sheet
+    // that lets the other windows work (connect, export) holds only a launch of the file its own
+    // window shows. What holds a launch comes forward as the launch arrives, so the user sees why
+    // nothing opens yet. The program does not end on its own while one waits.
     void Event_LaunchedAgain(const QStringList &absolutePaths);
     // Where later launches reach this program; none until _HandToRunningProgram made it listen.
     LaunchHandover *launchHandover() const { return m_launches; }
@@ -154,6 +166,10 @@ public:
     // "Documents"), for those who need to watch the order.
     static std::function<void(const char *step)> startupObserver;
 
+protected:
+    // The program's one way out: see the class comment.
+    bool event(QEvent *e) override;
+
 private:
     static void step(const char *name);
     // Quitting on the last window's close: only once start-up is over and no launch waits.
@@ -162,8 +178,18 @@ private:
     // to do, and the user has no way to end it.
     void endIfNothingOpen();
     bool launchesMustWait() const;
-    // One step of the launches waiting: a question, a file or a new window.
+    // A question is up: its asker waits in a loop of its own, or it blocks every window.
+    bool questionIsUp() const;
+    // The sheet open on a window that shows the file the next launch opens first, if any.
+    QWidget *sheetBeforeNextLaunch() const;
+    // The question that shows, if any: the box or window a question waits in.
+    QWidget *shownQuestion() const;
+    // Brings forward what keeps the launches waiting, when the user can see it.
+    void showWhatHoldsLaunches();
+    // The timer's step: one step of the launches waiting, when nothing holds them.
     void openWaitingLaunch();
+    // One step of the first launch waiting: a question, a file or a new window.
+    void openNextLaunchStep();
     bool continueQuit();
     void endQuit();
     // Whether the event loop runs inside another one: some caller waits for a dialog's answer.
@@ -185,8 +211,9 @@ private:
     LaunchHandover *m_launches = nullptr;
     struct WaitingLaunch
     {
-        QStringList paths;  // those not opened yet
-        bool asked = false; // the user was asked about opening this many at once
+        QStringList paths;        // those not opened yet
+        bool asked = false;       // the user was asked about opening this many at once
+        bool commandLine = false; // start-up's own files
     };
     QList<WaitingLaunch> m_waitingLaunches; // oldest first
     QTimer *m_launchStep = nullptr;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,8 @@ const QByteArray lastMagic = QByteArrayLiteral("FLXOPEN1");
 const QByteArray moreMagic = QByteArrayLiteral("FLXMORE1");
 constexpr qsizetype headerSize = 8 + 4;
 const QByteArray answer = QByteArrayLiteral("OK");
+// A refusal: these two bytes and the letter of the reason.
+const QByteArray refusedAnswer = QByteArrayLiteral("NO");
 
 // How long a start waits for another start to finish deciding, and for a connection.
 constexpr int stepMs = 5000;
@@ -139,21 +142,24 @@ void drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
-// Sends a whole launch on a connection and waits for the answer; true once it came.
-bool transfer(QLocalSocket &socket, const QByteArray &bytes, const QDeadlineTimer &patience)
+// Sends a whole launch on a connection and waits for the answer: "OK", or a refusal with its
+// letter; nothing when the connection closed, or the patience ran out, before a whole answer came.
+QByteArray transfer(QLocalSocket &socket, const QByteArray &bytes, const QDeadlineTimer &patience)
 {
     socket.write(bytes);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remainingMs(patience)))
-            return false;
+            return {};
     }
     QByteArray reply;
-    while (reply.size() < answer.size()) {
+    while (reply != answer && reply.size() < refusedAnswer.size() + 1) {
+        if (reply.size() == answer.size() && reply != refusedAnswer)
+            return {};
         if (!socket.bytesAvailable() && !socket.waitForReadyRead(remainingMs(patience)))
-            break;
-        reply += socket.read(answer.size() - reply.size());
+            return {};
+        reply += socket.read(1);
     }
-    return reply == answer;
+    return reply;
 }
 
 } // namespace
@@ -163,6 +169,7 @@ struct LaunchHandover::Incoming
 {
     QStringList paths;
     int parts = 0;
+    bool answered = false; // "OK" or a refusal went out
 };
 
 QString LaunchHandover::privateFolder()
@@ -242,43 +249,71 @@ QByteArray LaunchHandover::message(const QStringList &absolutePaths)
     return out;
 }
 
-std::optional<QStringList> LaunchHandover::paths(const QByteArray &payload)
+std::optional<QStringList> LaunchHandover::paths(const QByteArray &payload, Refusal *why)
 {
-    if (payload.size() > MaxBytes)
+    const auto refused = [why](Refusal reason) -> std::optional<QStringList> {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    if (payload.size() > MaxBytes)
+        return refused(Refusal::Unreadable);
     QStringList out;
     if (payload.isEmpty())
         return out;
     if (!payload.endsWith('\0'))
-        return std::nullopt;
+        return refused(Refusal::Unreadable);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     while (start < payload.size()) {
         const qsizetype end = payload.indexOf('\0', start);
         const QByteArray bytes = payload.mid(start, end - start);
         start = end + 1;
-        if (bytes.isEmpty() || bytes.size() > MaxPathBytes || out.size() >= MaxFiles)
-            return std::nullopt;
+        if (out.size() >= MaxFiles)
+            return refused(Refusal::Unreadable);
+        if (bytes.isEmpty() || bytes.size() > MaxPathBytes)
+            return refused(Refusal::BadName);
         const QString path = utf8(bytes);
         if (utf8.hasError() || !path.startsWith(QLatin1Char('/')))
-            return std::nullopt;
+            return refused(Refusal::BadName);
         out << path;
     }
     return out;
+}
+
+QString LaunchHandover::describe(Refusal why)
+{
+    switch (why) {
+    case Refusal::TooMany:
+        return QStringLiteral("more names than one launch may hand over");
+    case Refusal::BadName:
+        return QStringLiteral("a name it does not take");
+    case Refusal::TooSlow:
+        return QStringLiteral("they did not all arrive in time");
+    case Refusal::Unreadable:
+        break;
+    }
+    return QStringLiteral("it could not read what this launch sent");
 }
 
 LaunchHandover::LaunchHandover(QObject *parent) : QObject(parent) { }
 
 LaunchHandover::~LaunchHandover()
 {
-    // Closing removes the socket file: the next start finds nobody and listens itself.
-    if (m_server)
-        m_server->close();
+    // The next start finds nobody and listens itself.
+    stopListening();
 }
 
 LaunchHandover::Start LaunchHandover::handOver(const QString &socketPath,
                                                const QStringList &absolutePaths)
 {
+    // No file has a name this long; the running program would refuse the whole launch. Said
+    // once, and only to a program that runs: one that starts here tries to open them itself.
+    QStringList paths;
+    QStringList tooLong;
+    for (const QString &p : absolutePaths)
+        (p.toUtf8().size() > MaxPathBytes ? tooLong : paths) << p;
+
     const QDeadlineTimer patience(patienceMs);
     for (;;) {
         // Two launches at the same moment: the second waits here until the first listens.
@@ -294,19 +329,18 @@ LaunchHandover::Start LaunchHandover::handOver(const QString &socketPath,
                          qPrintable(socketPath));
                 return Start::RunHere;
             }
-            // No file has a name this long; the running program would refuse the whole launch.
-            QStringList paths;
-            for (const QString &p : absolutePaths) {
-                if (p.toUtf8().size() > MaxPathBytes)
-                    qWarning("Flexigraph cannot open %s...: the name is too long.",
-                             qPrintable(p.left(80)));
-                else
-                    paths << p;
-            }
+            for (const QString &p : std::exchange(tooLong, {}))
+                qWarning("Flexigraph cannot open %s...: the name is too long.",
+                         qPrintable(p.left(80)));
             if (paths.isEmpty() && !absolutePaths.isEmpty())
-                return Start::NotTaken;
-            if (transfer(socket, message(paths), patience))
+                return Start::NoneLeft;
+            const QByteArray reply = transfer(socket, message(paths), patience);
+            if (reply == answer)
                 return Start::HandedOver;
+            if (reply.startsWith(refusedAnswer)) {
+                m_refusal = Refusal(reply.at(refusedAnswer.size()));
+                return Start::Refused;
+            }
         } else {
             const QLocalSocket::LocalSocketError e = socket.error();
             if (e == QLocalSocket::ServerNotFoundError
@@ -332,7 +366,18 @@ LaunchHandover::Start LaunchHandover::handOver(const QString &socketPath,
 
 bool LaunchHandover::listen(const QString &socketPath)
 {
+    QString error;
+    if (listenAt(socketPath, &error))
+        return true;
+    qWarning("Flexigraph cannot take later launches at %s: %s", qPrintable(socketPath),
+             qPrintable(error));
+    return false;
+}
+
+bool LaunchHandover::listenAt(const QString &socketPath, QString *error)
+{
     m_socketPath = socketPath;
+    m_socketFile.reset();
     if (!m_server) {
         auto *server = new Listener(this);
         server->admit = [this](qintptr descriptor) { return admit(descriptor); };
@@ -341,12 +386,27 @@ bool LaunchHandover::listen(const QString &socketPath)
         connect(m_server, &QLocalServer::newConnection, this, &LaunchHandover::accept);
     }
     m_server->close();
-    QLocalServer::removeServer(socketPath);
-    if (!m_server->listen(socketPath)) {
-        qWarning("Flexigraph cannot take later launches at %s: %s", qPrintable(socketPath),
-                 qPrintable(m_server->errorString()));
+    // Qt removes the file it listens at when it closes, whoever's file it is by then. So it
+    // listens at a name of this process's own, and the socket then takes its place in one step:
+    // a socket file left behind is replaced without a moment with none, and closing never
+    // removes a socket another program has put there since.
+    const QString own = socketPath + QStringLiteral(".%1").arg(::getpid());
+    QLocalServer::removeServer(own);
+    if (!m_server->listen(own)) {
+        *error = m_server->errorString();
         return false;
     }
+    struct stat st
+    {
+    };
+    const QByteArray from = QFile::encodeName(own);
+    if (::lstat(from.constData(), &st) != 0
+        || ::rename(from.constData(), QFile::encodeName(socketPath).constData()) != 0) {
+        *error = QString::fromLocal8Bit(::strerror(errno));
+        m_server->close();
+        return false;
+    }
+    m_socketFile = FileId{st.st_dev, st.st_ino};
     if (!m_watch) {
         m_watch = new QTimer(this);
         m_watch->setInterval(1000);
@@ -361,12 +421,49 @@ bool LaunchHandover::isListening() const
     return m_server && m_server->isListening();
 }
 
+bool LaunchHandover::holdsPath() const
+{
+    struct stat st
+    {
+    };
+    return m_socketFile && ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0
+        && S_ISSOCK(st.st_mode) && st.st_dev == m_socketFile->device
+        && st.st_ino == m_socketFile->inode;
+}
+
+void LaunchHandover::stopListening()
+{
+    if (m_watch)
+        m_watch->stop();
+    if (!m_server)
+        return;
+    // Under the lock, so that no start puts its socket at the path between the look and the
+    // removal; without it the file stays, and whoever starts next replaces it.
+    StartLock lock(m_socketPath + QStringLiteral(".lock"));
+    const bool locked = lock.tryLock(0);
+    m_server->close();
+    for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly))
+        drop(socket);
+    if (locked && holdsPath())
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    m_socketFile.reset();
+}
+
+void LaunchHandover::resumeListening()
+{
+    if (!m_watch || m_socketPath.isEmpty())
+        return;
+    m_watch->start();
+    listenAgain();
+}
+
 void LaunchHandover::listenAgain()
 {
-    if (!m_server || m_server->isListening())
+    if (!m_server || (m_server->isListening() && holdsPath()))
         return;
-    // As at a start: under the lock, and only where nobody listens. A program started while this
-    // one did not listen has taken its place and keeps it.
+    // Not listening any more (Qt closes a server that cannot accept), or its socket file gone or
+    // replaced. As at a start: under the lock, and only where nobody listens. A program started
+    // while this one could not be reached has taken its place and keeps it.
     StartLock lock(m_socketPath + QStringLiteral(".lock"));
     if (!lock.tryLock(0))
         return;
@@ -374,14 +471,16 @@ void LaunchHandover::listenAgain()
     probe.connectToServer(m_socketPath);
     if (probe.waitForConnected(100)) {
         probe.abort();
+        m_server->close();
+        m_socketFile.reset();
         m_watch->stop();
         return;
     }
     const QLocalSocket::LocalSocketError e = probe.error();
     if (e != QLocalSocket::ServerNotFoundError && e != QLocalSocket::ConnectionRefusedError)
         return;
-    QLocalServer::removeServer(m_socketPath);
-    m_server->listen(m_socketPath);
+    QString error;
+    listenAt(m_socketPath, &error);
 }
 
 bool LaunchHandover::admit(qintptr descriptor) const
@@ -400,10 +499,32 @@ void LaunchHandover::accept()
         connect(socket, &QLocalSocket::readyRead, this,
                 [this, socket, state] { read(socket, *state); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A sender that never finishes its launch is not waited for.
-        QTimer::singleShot(timeoutMs, socket, [socket] { drop(socket); });
+        // A sender that never finishes its launch is not waited for: it is told so, and the
+        // connection goes. So does one refused before that is still sending.
+        auto *clock = new QTimer(socket);
+        clock->setSingleShot(true);
+        connect(clock, &QTimer::timeout, this, [this, socket, state] {
+            if (!state->answered)
+                refuse(socket, *state, Refusal::TooSlow);
+            drop(socket);
+        });
+        clock->start(timeoutMs);
         read(socket, *state);
     }
+}
+
+void LaunchHandover::refuse(QLocalSocket *socket, Incoming &state, Refusal why)
+{
+    state.answered = true;
+    state.paths.clear();
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    socket->write(refusedAnswer + char(why));
+    socket->flush();
+    // The launch reads the answer once it has sent all it has: the rest is read and dropped, for
+    // as long as the launch may take.
+    connect(socket, &QLocalSocket::readyRead, socket,
+            [socket] { socket->skip(socket->bytesAvailable()); });
+    socket->skip(socket->bytesAvailable());
 }
 
 void LaunchHandover::read(QLocalSocket *socket, Incoming &state)
@@ -413,21 +534,22 @@ void LaunchHandover::read(QLocalSocket *socket, Incoming &state)
             return;
         const QByteArray header = socket->peek(headerSize);
         const bool last = header.startsWith(lastMagic);
-        if (!last && !header.startsWith(moreMagic)) {
-            drop(socket);
-            return;
-        }
         const quint32 length = qFromBigEndian<quint32>(header.constData() + lastMagic.size());
-        if (length > MaxBytes) {
-            drop(socket);
+        if ((!last && !header.startsWith(moreMagic)) || length > MaxBytes) {
+            refuse(socket, state, Refusal::Unreadable);
             return;
         }
         if (socket->bytesAvailable() < headerSize + qint64(length))
             return;
         socket->skip(headerSize);
-        const std::optional<QStringList> part = paths(socket->read(length));
-        if (!part || ++state.parts > MaxParts) {
-            drop(socket);
+        Refusal why = Refusal::Unreadable;
+        const std::optional<QStringList> part = paths(socket->read(length), &why);
+        if (!part) {
+            refuse(socket, state, why);
+            return;
+        }
+        if (++state.parts > MaxParts) {
+            refuse(socket, state, Refusal::TooMany);
             return;
         }
         state.paths += *part;
@@ -438,6 +560,7 @@ void LaunchHandover::read(QLocalSocket *socket, Incoming &state)
         // anything opens, so the launch never waits for the files; a launch that is no longer
         // there to hear it has given up, and nothing of it opens.
         const QStringList taken = std::exchange(state.paths, {});
+        state.answered = true;
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         socket->write(answer);
         socket->flush();

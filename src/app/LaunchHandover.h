@@ -20,8 +20,14 @@
 // the last part, and only then opens anything, so an answer never waits for files to open. It takes
 // paths and nothing else: a part that breaks these rules, a path that is not absolute, longer than
 // MaxPathBytes or not UTF-8, and a sender that has not finished its launch within timeoutMs are
-// dropped without an answer, and with them every part of that launch. At most MaxConnections
-// connections are open at once; more are closed as they come.
+// refused, and with them every part of that launch: the answer is "NO" and one letter that says
+// why (Refusal), and the listener reads and drops whatever the sender still sends until it goes.
+// At most MaxConnections connections are open at once; more are closed as they come, without a
+// word, as a busy program's are: their launch asks again.
+//
+// The listener keeps its socket file in view. Should it go (a cleaner, a tidy user) or be replaced,
+// the listener puts its own back within a second, unless another program listens there by then;
+// and it removes the file only while it is still its own.
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -29,6 +35,8 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -46,6 +54,16 @@ public:
     static constexpr int MaxParts = 256;
     static constexpr int MaxConnections = 16;
 
+    // Why a listener refuses a launch: the letter after "NO" in its answer.
+    enum class Refusal : char {
+        Unreadable = 'U', // not a launch as this version writes one
+        TooMany = 'M',    // more parts than a launch may have
+        BadName = 'N',    // a path that is empty, not absolute, too long or not UTF-8
+        TooSlow = 'S',    // not all of it came within timeoutMs
+    };
+    // The words a launch uses for a refusal.
+    static QString describe(Refusal why);
+
     // The user's runtime folder as Qt finds it, when it is a folder (not a link) that belongs to
     // this user and that nobody else may read, write or enter; else empty.
     static QString privateFolder();
@@ -57,8 +75,8 @@ public:
     // The bytes of a whole launch: each of its parts framed, all but the last marked "more".
     static QByteArray message(const QStringList &absolutePaths);
     // The paths of one part's payload (the bytes after the length); nothing for a payload that
-    // breaks the rules above.
-    static std::optional<QStringList> paths(const QByteArray &payload);
+    // breaks the rules above, and then, in `why`, which rule.
+    static std::optional<QStringList> paths(const QByteArray &payload, Refusal *why = nullptr);
 
     explicit LaunchHandover(QObject *parent = nullptr);
     ~LaunchHandover() override;
@@ -67,20 +85,34 @@ public:
         HandedOver, // the running program has the paths: this launch ends
         RunHere,    // this process runs and opens the paths itself
         NotTaken,   // a program of this user listens but did not take them in time
+        Refused,    // the running program refused them; refusal() says why
+        NoneLeft,   // every path was too long to hand over (each was named on stderr)
     };
     // A launch: hands the paths (absolute) to the program listening at socketPath. When nobody
     // listens there, this object listens instead (RunHere), unless another start holds the lock
     // for longer than the wait; a listener of another user is never handed anything (RunHere,
     // without listening). A program that answers slowly is waited for as long as `patienceMs`,
-    // and one that closes without an answer is asked again: it may be busy, or ending.
+    // and one that closes without an answer is asked again: it may be busy, or ending. A refusal
+    // is final (Refused). Paths longer than any file's name are not handed over: each is named
+    // on stderr, and with none left the launch hands over nothing (NoneLeft).
     Start handOver(const QString &socketPath, const QStringList &absolutePaths);
+    // Why the running program refused the last launch handOver made.
+    Refusal refusal() const { return m_refusal; }
 
-    // Listens at socketPath, first removing a socket file that is there (call it only when nobody
+    // Listens at socketPath, replacing a socket file that is there (call it only when nobody
     // listens there, while holding the lock that keeps two starts apart). Should the listening
     // stop (Qt closes a server that cannot accept, when the process runs out of file
-    // descriptors), it starts again once it can.
+    // descriptors), or the socket file go, it starts again once it can.
     bool listen(const QString &socketPath);
     bool isListening() const;
+    // Takes no more launches: the socket goes (its file too, while it is still this listener's
+    // own), and so does every connection whose launch has not been answered yet; each of those
+    // launches asks again, finds nobody, and starts a program of its own. Nothing is answered
+    // after this call.
+    void stopListening();
+    // Listens again after stopListening, as soon as it can and as long as nobody else has taken
+    // the place meanwhile.
+    void resumeListening();
 
     // How long a later launch may take to say what it wants.
     int timeoutMs = 5000;
@@ -96,9 +128,20 @@ private:
     bool admit(qintptr descriptor) const;
     void accept();
     void read(QLocalSocket *socket, Incoming &state);
+    void refuse(QLocalSocket *socket, Incoming &state, Refusal why);
+    bool listenAt(const QString &socketPath, QString *error);
+    // Whether the file at the socket's path is still the one this listener made.
+    bool holdsPath() const;
     void listenAgain();
 
     QLocalServer *m_server = nullptr;
     QString m_socketPath;
     QTimer *m_watch = nullptr;
+    struct FileId
+    {
+        dev_t device;
+        ino_t inode;
+    };
+    std::optional<FileId> m_socketFile; // the socket file this listener made, while it listens
+    Refusal m_refusal = Refusal::Unreadable;
 };

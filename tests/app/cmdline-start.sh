@@ -2,7 +2,8 @@
 # cmdline-start.sh PROGRAM: starts Flexigraph on a headless X server, as a desktop would start it
 # for files, and checks the windows it opens: two curve files on the command line give two
 # document windows titled after the files, in no particular stacking; no file gives one new
-# window; a launch while the program runs hands its file to it, also while the splash is still up.
+# window; a launch while the program runs hands its file to it, also while the splash is still up,
+# with an empty argument beside the file, and after the program's socket file was removed.
 # Exits 77 (skipped) when there is no X server to run.
 set -euo pipefail
 program=$1
@@ -63,13 +64,15 @@ cat "$work/none.txt"
 [ "$(wc -l <"$work/none.txt")" -eq 1 ] || { echo "expected one window"; fail=1; }
 grep -q '"untitled' "$work/none.txt" || { echo "no new untitled window"; fail=1; }
 
-# hand_over OUT SPLASH FIRST SECOND: starts the program with FIRST (none when empty; with its
+# hand_over OUT SPLASH FIRST SECOND [PREP]: starts the program with FIRST (none when empty; with its
 # splash when SPLASH is 1), launches it again with SECOND as soon as a window of it shows, and
 # keeps the second launch's status in OUT.rc, the windows once SECOND's shows (or after 15 s) in
-# OUT, and "gone" in OUT.first when the first program ended.
+# OUT, and "gone" in OUT.first when the first program ended. PREP "no-socket" removes the running
+# program's socket file before the second launch, and waits two seconds; "empty" puts an empty
+# argument before SECOND.
 hand_over() {
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    out=$1 program=$2 splash=$3 first=$4 second=$5
+    out=$1 program=$2 splash=$3 first=$4 second=$5 prep=$6
     [ "$splash" = 1 ] && no_splash= || no_splash=1
     FLEXIGRAPH_NO_SPLASH=$no_splash "$program" ${first:+"$first"} &
     pid=$!
@@ -77,7 +80,18 @@ hand_over() {
       xwininfo -root -children 2>/dev/null | grep -q "(\"flexigraph\" " && break
       sleep 0.05
     done
-    timeout 20 "$program" "$second"
+    if [ "$prep" = no-socket ]; then
+      sleep 0.5
+      for f in "$XDG_RUNTIME_DIR"/flexigraph-*; do
+        case $f in *.lock) ;; *) rm -f "$f" ;; esac
+      done
+      sleep 2
+    fi
+    if [ "$prep" = empty ]; then
+      timeout 20 "$program" "" "$second"
+    else
+      timeout 20 "$program" "$second"
+    fi
     echo $? >"$out.rc"
     for _ in $(seq 1 150); do
       xwininfo -root -children 2>/dev/null | grep "(\"flexigraph\" " >"$out" || true
@@ -89,7 +103,7 @@ hand_over() {
     kill -0 "$pid" 2>/dev/null || echo gone >"$out.first"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-  ' run "$1" "$program" "$2" "$3" "$4"
+  ' run "$1" "$program" "$2" "$3" "$4" "${5:-}"
 }
 
 # A second launch while the program runs: it hands a.curv over and ends; the running program shows
@@ -112,5 +126,21 @@ cat "$work/splash.txt"
 [ ! -e "$work/splash.txt.first" ] || { echo "the running program ended"; fail=1; }
 grep -q '"a.curv"' "$work/splash.txt" || { echo "no window titled a.curv"; fail=1; }
 grep -q '"b.curv"' "$work/splash.txt" || { echo "the launch during the splash never opened"; fail=1; }
+
+# An empty argument beside the file: skipped, and the file handed over at once.
+hand_over "$work/empty.txt" 0 "" "$work/a.curv" empty
+echo "== flexigraph, then flexigraph \"\" a.curv"
+cat "$work/empty.txt"
+[ "$(cat "$work/empty.txt.rc")" = 0 ] || { echo "the launch with an empty argument failed"; fail=1; }
+grep -q '"a.curv"' "$work/empty.txt" || { echo "no window titled a.curv"; fail=1; }
+
+# The running program's socket file removed (a cleaner, a tidy user): within a second it listens
+# again, and the next launch still reaches it rather than starting a program of its own.
+hand_over "$work/nosocket.txt" 0 "$work/a.curv" "$work/b.curv" no-socket
+echo "== flexigraph a.curv, its socket file removed, then flexigraph b.curv"
+cat "$work/nosocket.txt"
+[ "$(cat "$work/nosocket.txt.rc")" = 0 ] || { echo "the second launch did not end at once"; fail=1; }
+[ ! -e "$work/nosocket.txt.first" ] || { echo "the running program ended"; fail=1; }
+[ "$(grep -c '"[ab].curv"' "$work/nosocket.txt")" -eq 2 ] || { echo "expected both files' windows"; fail=1; }
 
 exit $fail

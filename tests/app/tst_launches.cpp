@@ -4,13 +4,16 @@
 // program twice, once over a socket a crashed run left behind. A launch that comes while the
 // running program starts up or waits for its user opens once that is over, never inside it, and
 // never gets lost; the running program answers before it opens anything, and a launch waits for a
-// busy one rather than run a second program. Then what the listener refuses.
+// busy one rather than run a second program. Then what the listener refuses, and how a launch says
+// so; launches that arrive just as the program ends; the files named at start, which open as a
+// launch's do; a socket file removed while the program runs; and what a sheet or a question holds.
 
 #include "AppFixture.h"
 #include "LaunchFixture.h"
 
 #include "app/FlexApp.h"
 #include "app/LaunchHandover.h"
+#include "console/winCurveExportEOS.h"
 #include "document/winCurveEditor.h"
 #include "editor/ctlCurveEditor.h"
 #include "ui/ScriptedDialogs.h"
@@ -20,7 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +34,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +82,26 @@ void changeTheNumber(winCurveEditor *w)
     QTest::keyClick(w->tfCurveNumber(), Qt::Key_Tab); // the field commits as it is left
 }
 
+// The file of every document window as it shows, while `on` is set.
+class OpenedFiles final : public QObject
+{
+public:
+    OpenedFiles() { qApp->installEventFilter(this); }
+    ~OpenedFiles() override { qApp->removeEventFilter(this); }
+    bool on = true;
+    QStringList files;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (on && e->type() == QEvent::Show) {
+            if (auto *w = qobject_cast<winCurveEditor *>(o))
+                files << w->File;
+        }
+        return false;
+    }
+};
+
 QStringList numbered(const QString &pattern, int count)
 {
     QStringList out;
@@ -89,6 +118,7 @@ class tst_Launches : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void laterLaunchOpensItsFilesHere_data();
@@ -116,6 +146,18 @@ private slots:
     void handOver_data();
     void handOver();
 
+    void answeredLaunchesOpen_data();
+    void answeredLaunchesOpen();
+    void badArgumentsHoldNothingUp_data();
+    void badArgumentsHoldNothingUp();
+    void emptyArgumentsWithNobodyRunning();
+    void everyFileNamedAtStartIsOffered_data();
+    void everyFileNamedAtStartIsOffered();
+    void socketFileGone_data();
+    void socketFileGone();
+    void heldLaunchShowsWhy_data();
+    void heldLaunchShowsWhy();
+
 private:
     QString writeCurve(const QString &name, int id);
     QString writeCollection(const QString &name, int curves);
@@ -124,6 +166,12 @@ private:
     bool launch(const QStringList &args, const QString &runtimeDir, QString *errors = nullptr);
     // Starts the built program with args in `dir` and returns at once.
     void startLaunch(QProcess &p, const QStringList &args);
+    // Runs the built program with args in `dir`, this program's event loop turning meanwhile,
+    // and gives its exit code (-1: it did not end within the time) and its lines on stderr that
+    // come from Flexigraph itself.
+    int launchFor(const QStringList &args, int timeoutMs, QStringList *said);
+    // One run of answeredLaunchesOpen.
+    void endWhileLaunching(const QString &ending, int run);
 
     QTemporaryDir dir;
     QTemporaryDir runtime; // where this test, as the running program, listens
@@ -145,6 +193,14 @@ void tst_Launches::initTestCase()
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(LaunchHandover::socketPath()).permissions() & others, QFile::Permissions());
+}
+
+void tst_Launches::init()
+{
+    // A run that ended stopped listening; the tests after it need this program to listen again.
+    if (!listening(LaunchHandover::socketPath()))
+        QVERIFY(!flexApp()->_HandToRunningProgram({}));
+    QVERIFY(listening(LaunchHandover::socketPath()));
 }
 
 void tst_Launches::cleanup()
@@ -198,6 +254,23 @@ bool tst_Launches::launch(const QStringList &args, const QString &runtimeDir, QS
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int tst_Launches::launchFor(const QStringList &args, int timeoutMs, QStringList *said)
+{
+    QProcess p;
+    startLaunch(p, args);
+    QSignalSpy done(&p, &QProcess::finished);
+    const bool ended = p.waitForStarted(10000) && done.wait(timeoutMs);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardError()).split('\n')) {
+        if (line.startsWith(QLatin1String("Flexigraph")))
+            *said << line;
+    }
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 void tst_Launches::laterLaunchOpensItsFilesHere_data()
@@ -356,29 +429,31 @@ void tst_Launches::builtProgramTwice()
 void tst_Launches::listenerTakesPathsOnly_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QByteArray>("answer"); // "OK", or "NO" and the letter of the reason
     QTest::addColumn<QStringList>("paths");
 
-    QTest::newRow("two paths") << LaunchHandover::message({"/tmp/a b.curv", "/tmp/ü.curv"}) << true
-                               << QStringList{"/tmp/a b.curv", "/tmp/ü.curv"};
-    QTest::newRow("no paths: a new window") << LaunchHandover::message({}) << true << QStringList{};
+    QTest::newRow("two paths") << LaunchHandover::message({"/tmp/a b.curv", "/tmp/ü.curv"})
+                               << QByteArray("OK") << QStringList{"/tmp/a b.curv", "/tmp/ü.curv"};
+    QTest::newRow("no paths: a new window")
+        << LaunchHandover::message({}) << QByteArray("OK") << QStringList{};
     QTest::newRow("another program's greeting")
-        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << false << QStringList{};
+        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("NOU") << QStringList{};
     QTest::newRow("longer than allowed")
-        << header("FLXOPEN1", quint32(LaunchHandover::MaxBytes + 1)) << false << QStringList{};
-    QTest::newRow("a relative path")
-        << LaunchHandover::message({"/tmp/a.curv", "b.curv"}) << false << QStringList{};
-    QTest::newRow("not UTF-8") << header("FLXOPEN1", 8) + QByteArray("/tmp/\xff\xfe\0", 8) << false
-                               << QStringList{};
-    QTest::newRow("a path without its end")
-        << header("FLXOPEN1", 6) + QByteArray("/tmp/a") << false << QStringList{};
-    QTest::newRow("an empty path")
-        << header("FLXOPEN1", 1) + QByteArray(1, '\0') << false << QStringList{};
-    QTest::newRow("a path longer than a path can be")
-        << LaunchHandover::message({"/" + QString(int(LaunchHandover::MaxPathBytes), 'a')}) << false
+        << header("FLXOPEN1", quint32(LaunchHandover::MaxBytes + 1)) << QByteArray("NOU")
         << QStringList{};
+    QTest::newRow("a relative path")
+        << LaunchHandover::message({"/tmp/a.curv", "b.curv"}) << QByteArray("NON") << QStringList{};
+    QTest::newRow("not UTF-8") << header("FLXOPEN1", 8) + QByteArray("/tmp/\xff\xfe\0", 8)
+                               << QByteArray("NON") << QStringList{};
+    QTest::newRow("a path without its end")
+        << header("FLXOPEN1", 6) + QByteArray("/tmp/a") << QByteArray("NOU") << QStringList{};
+    QTest::newRow("an empty path")
+        << header("FLXOPEN1", 1) + QByteArray(1, '\0') << QByteArray("NON") << QStringList{};
+    QTest::newRow("a path longer than a path can be")
+        << LaunchHandover::message({"/" + QString(int(LaunchHandover::MaxPathBytes), 'a')})
+        << QByteArray("NON") << QStringList{};
     QTest::newRow("a sender that stops halfway")
-        << LaunchHandover::message({"/tmp/a.curv"}).left(15) << false << QStringList{};
+        << LaunchHandover::message({"/tmp/a.curv"}).left(15) << QByteArray("NOS") << QStringList{};
 
     // A launch larger than one part holds travels in several; each part keeps the limits.
     const auto part = [](const QByteArray &magic, const QStringList &paths) {
@@ -390,36 +465,38 @@ void tst_Launches::listenerTakesPathsOnly_data()
     const QStringList most = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles);
     const QStringList many = numbered(QStringLiteral("/f%1"), LaunchHandover::MaxFiles + 1);
     QTest::newRow("as many paths as one part holds")
-        << LaunchHandover::message(most) << true << most;
-    QTest::newRow("one path more, in two parts") << LaunchHandover::message(many) << true << many;
+        << LaunchHandover::message(most) << QByteArray("OK") << most;
+    QTest::newRow("one path more, in two parts")
+        << LaunchHandover::message(many) << QByteArray("OK") << many;
     QTest::newRow("more paths in one part than it may hold")
-        << part("FLXOPEN1", many) << false << QStringList{};
+        << part("FLXOPEN1", many) << QByteArray("NOU") << QStringList{};
     // Each path near the longest a path can be: 64 of them fill a part.
     QStringList heavy;
     for (int i = 0; i < 100; ++i)
         heavy << QStringLiteral("/%1/").arg(i, 3, 10, QLatin1Char('0')) + QString(4000, 'n');
     QTest::newRow("more bytes than one part holds, in two parts")
-        << LaunchHandover::message(heavy) << true << heavy;
+        << LaunchHandover::message(heavy) << QByteArray("OK") << heavy;
     QTest::newRow("a launch whose last part never comes")
-        << part("FLXMORE1", {"/tmp/a.curv"}) << false << QStringList{};
+        << part("FLXMORE1", {"/tmp/a.curv"}) << QByteArray("NOS") << QStringList{};
     QByteArray endless;
     for (int i = 0; i <= LaunchHandover::MaxParts; ++i)
         endless += part("FLXMORE1", {"/f"});
     QTest::newRow("more parts than a launch may have")
-        << endless + part("FLXOPEN1", {"/g"}) << false << QStringList{};
+        << endless + part("FLXOPEN1", {"/g"}) << QByteArray("NOM") << QStringList{};
     QTest::newRow("a part of another kind")
-        << part("FLXMORE2", {"/tmp/a.curv"}) + part("FLXOPEN1", {"/tmp/b.curv"}) << false
-        << QStringList{};
+        << part("FLXMORE2", {"/tmp/a.curv"}) + part("FLXOPEN1", {"/tmp/b.curv"})
+        << QByteArray("NOU") << QStringList{};
 }
 
 void tst_Launches::listenerTakesPathsOnly()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, taken);
+    QFETCH(QByteArray, answer);
     QFETCH(QStringList, paths);
+    const bool taken = answer == "OK";
 
     LaunchHandover listener;
-    listener.timeoutMs = 300;
+    listener.timeoutMs = 1000;
     QTemporaryDir own;
     const QString socketPath = own.filePath(QStringLiteral("s"));
     QVERIFY(listener.listen(socketPath));
@@ -428,12 +505,19 @@ void tst_Launches::listenerTakesPathsOnly()
     QLocalSocket s;
     s.connectToServer(socketPath);
     QVERIFY(s.waitForConnected(2000));
+    QElapsedTimer took;
+    took.start();
     s.write(bytes);
     QVERIFY(s.waitForBytesWritten(2000));
-    // The listener answers and closes, or closes without a word.
-    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
-    const QByteArray reply = s.readAll();
-    QCOMPARE(reply, taken ? QByteArray("OK") : QByteArray());
+    // The listener answers and closes; a refusal says why, and comes at once unless the rest of
+    // the launch was waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(s.bytesAvailable(), qint64(answer.size()), 5000);
+    if (answer != "NOS")
+        QVERIFY2(took.elapsed() < listener.timeoutMs, "the answer waited for the time-out");
+    QCOMPARE(s.readAll(), answer);
+    // Taken, the connection is closed; refused, it is the launch that goes once it has read why.
+    if (taken)
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
     QCOMPARE(launched.size(), taken ? 1 : 0);
     if (taken)
         QCOMPARE(launched.first().first().toStringList(), paths);
@@ -720,25 +804,33 @@ void tst_Launches::manyFilesAskFirst_data()
     QTest::addColumn<Dialogs::Answer>("answer");
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("atStart"); // the program's own files, else a later launch's
 
     using A = Dialogs::Answer;
     const QString pattern = QStringLiteral("c%1.curv");
     QTest::newRow("50 files open without a question")
-        << numbered(pattern, 50) << A::Cancel << QStringList{} << 50;
+        << numbered(pattern, 50) << A::Cancel << QStringList{} << 50 << false;
     QTest::newRow("51 files: Cancel opens none")
         << numbered(pattern, 51) << A::Cancel
-        << QStringList{"Do you want to open 51 curves at once?"} << 0;
+        << QStringList{"Do you want to open 51 curves at once?"} << 0 << false;
     QTest::newRow("51 files: Open opens them all")
         << numbered(pattern, 51) << A::Action
-        << QStringList{"Do you want to open 51 curves at once?"} << 51;
+        << QStringList{"Do you want to open 51 curves at once?"} << 51 << false;
     QTest::newRow("1001 files travel in two parts and are asked about once")
         << numbered(QStringLiteral("n%1.curv"), 1001) << A::Cancel
-        << QStringList{"Do you want to open 1001 curves at once?"} << 0;
+        << QStringList{"Do you want to open 1001 curves at once?"} << 0 << false;
     // Each name near 900 bytes: 300 of them are more than one part holds.
     const QString deep = QStringList(4, QString(220, 'd')).join(QLatin1Char('/'));
     QTest::newRow("300 long names travel in two parts and are asked about once")
         << numbered(deep + QStringLiteral("/n%1.curv"), 300) << A::Cancel
-        << QStringList{"Do you want to open 300 curves at once?"} << 0;
+        << QStringList{"Do you want to open 300 curves at once?"} << 0 << false;
+    // The command line's own files are asked about as a launch's are.
+    QTest::newRow("51 files named at start: Cancel opens none")
+        << numbered(pattern, 51) << A::Cancel
+        << QStringList{"Do you want to open 51 curves at once?"} << 0 << true;
+    QTest::newRow("51 files named at start: Open opens them all")
+        << numbered(pattern, 51) << A::Action
+        << QStringList{"Do you want to open 51 curves at once?"} << 51 << true;
 }
 
 void tst_Launches::manyFilesAskFirst()
@@ -747,13 +839,21 @@ void tst_Launches::manyFilesAskFirst()
     QFETCH(Dialogs::Answer, answer);
     QFETCH(QStringList, asked);
     QFETCH(int, windows);
+    QFETCH(bool, atStart);
 
     for (int i = 0; i < windows; ++i)
         writeCurve(args.at(i), i + 1);
     ScriptedDialogs dialogs;
     dialogs.answers << answer;
-    QString errors;
-    QVERIFY2(launch(args, runtime.path(), &errors), qPrintable(errors));
+    if (atStart) {
+        QStringList files;
+        for (const QString &a : std::as_const(args))
+            files << dir.filePath(a);
+        flexApp()->StartUp(files);
+    } else {
+        QString errors;
+        QVERIFY2(launch(args, runtime.path(), &errors), qPrintable(errors));
+    }
     if (windows > 0)
         QTRY_COMPARE_WITH_TIMEOUT(liveWindows().size(), windows, 20000);
     else
@@ -816,6 +916,467 @@ void tst_Launches::handOver()
     QCOMPARE(launch.isListening(), listens);
     if (silent >= 0)
         ::close(silent);
+}
+
+void tst_Launches::answeredLaunchesOpen_data()
+{
+    QTest::addColumn<QString>("ending"); // how the user ends the program, over and over
+
+    QTest::newRow("Ctrl+W on each window, the last one included") << "close";
+    QTest::newRow("Quit") << "quit";
+}
+
+void tst_Launches::answeredLaunchesOpen()
+{
+    // Several runs, as the moment the program ends falls each time at another point of a launch.
+    QFETCH(QString, ending);
+    for (int run = 1; run <= 3 && !QTest::currentTestFailed(); ++run)
+        endWhileLaunching(ending, run);
+}
+
+void tst_Launches::endWhileLaunching(const QString &ending, int run)
+{
+    // A stream of real launches, one every few milliseconds, while the user ends the program
+    // again and again, each time just as a launch arrives: whatever this program answered opens
+    // here before it ends; a launch it no longer answered starts a program of its own.
+    constexpr int count = 30;
+    const QStringList files = numbered(QStringLiteral("r%1-%2.curv").arg(run), count);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(!writeCurve(files.at(i), i + 1).isEmpty());
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    QObject context; // everything below goes with this run
+
+    bool running = true;
+    QStringList answered;
+    connect(flexApp()->launchHandover(), &LaunchHandover::launched, &context,
+            [&](const QStringList &paths) {
+                if (running)
+                    answered += paths;
+            });
+    OpenedFiles opened;
+
+    std::vector<std::unique_ptr<QProcess>> launches;
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, &context, [&] {
+        if (launches.size() >= size_t(count)) {
+            stream.stop();
+            return;
+        }
+        launches.push_back(std::make_unique<QProcess>());
+        startLaunch(*launches.back(), {files.at(qsizetype(launches.size()) - 1)});
+    });
+    const auto end = [&] {
+        if (!running)
+            return;
+        if (ending == QLatin1String("quit")) {
+            flexApp()->_FileQuit_Action();
+            return;
+        }
+        for (winCurveEditor *w : liveWindows())
+            w->_FileCloseWIndow_Action();
+    };
+    QTimer user;
+    connect(&user, &QTimer::timeout, &context, [&] {
+        if (flexApp()->startingUp())
+            return;
+        if (!stream.isActive() && launches.empty())
+            stream.start(8);
+        if (answered.isEmpty())
+            return; // the launches have begun to arrive
+        // The user's key comes just as a launch arrives, while the program is busy: the launch is
+        // taken in the turn of the event loop after this one, and read in the key's turn.
+        QLocalServer *server = flexApp()->launchHandover()->findChild<QLocalServer *>();
+        pollfd pending{int(server ? server->socketDescriptor() : -1), POLLIN, 0};
+        if (!server || (::poll(&pending, 1, 200) != 1 && stream.isActive()))
+            return;
+        QThread::msleep(100); // its files follow it
+        user.stop();
+        QTimer::singleShot(0, &context, [&] {
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    end();
+                    user.start(5);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    user.start(5);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, &context, [] { QCoreApplication::exit(3); });
+    safety.start(60000);
+
+    const int status = flexApp()->Run({dir.filePath(QStringLiteral("a.curv"))});
+    // Quit's last close left Qt's own quit behind, which ends nothing once the run is over;
+    // handled here, it would end every event loop this test starts later.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    running = false;
+    opened.on = false;
+    user.stop();
+    stream.stop();
+    safety.stop();
+
+    // Each launch was taken, by this program or by the one program a later launch started once
+    // nobody listened here any more, which runs on.
+    const auto stillRunning = [&] {
+        QList<QProcess *> out;
+        for (const auto &p : launches) {
+            if (p->state() != QProcess::NotRunning)
+                out << p.get();
+        }
+        return out;
+    };
+    QDeadlineTimer settle(20000);
+    while (stillRunning().size() > 1 && !settle.hasExpired())
+        QTest::qWait(50);
+    QTest::qWait(500);
+    const QList<QProcess *> ownPrograms = stillRunning();
+    for (QProcess *p : ownPrograms) {
+        p->kill();
+        p->waitForFinished();
+    }
+    QCOMPARE(status, 0);
+    QVERIFY2(ownPrograms.size() <= 1, "launches waited, or ran on their own beside each other");
+    for (const auto &p : launches) {
+        if (ownPrograms.contains(p.get()))
+            continue;
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    QVERIFY2(!answered.isEmpty(), "no launch reached this program: the run shows nothing");
+    QStringList lost;
+    for (const QString &f : std::as_const(answered)) {
+        if (!opened.files.contains(f))
+            lost << QFileInfo(f).fileName();
+    }
+    QVERIFY2(lost.isEmpty(),
+             qPrintable(QStringLiteral("run %1: answered, never opened: %2 (of %3 answered)")
+                            .arg(run)
+                            .arg(lost.join(QLatin1Char(' ')))
+                            .arg(answered.size())));
+    QVERIFY(dialogs.calls.isEmpty());
+
+    // The program listens again for the next run.
+    deleteAllWindows();
+    if (!listening(LaunchHandover::socketPath()))
+        QVERIFY(!flexApp()->_HandToRunningProgram({}));
+}
+
+void tst_Launches::badArgumentsHoldNothingUp_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("said");    // by the launch, on stderr
+    QTest::addColumn<QStringList>("windows"); // that opened here
+
+    const QString skipped = QStringLiteral("Flexigraph skips an empty argument: no file has an "
+                                           "empty name.");
+    QTest::newRow("an empty argument is skipped, the file handed over")
+        << QStringList{"", "a.curv"} << 0 << QStringList{skipped} << QStringList{"a.curv"};
+    QTest::newRow("only empty arguments: a new window")
+        << QStringList{"", ""} << 0
+        << QStringList{"Flexigraph skips 2 empty arguments: no file has an empty name."}
+        << QStringList{"untitled"};
+
+    // Longer than any file's name can be: the running program is not asked.
+    const QString tooLong = QString(4100, 'x') + QStringLiteral(".curv");
+    const QString cannotOpen = QStringLiteral("Flexigraph cannot open %1...: the name is too long.")
+                                   .arg(dir.filePath(tooLong).left(80));
+    QTest::newRow("the only name is too long")
+        << QStringList{tooLong} << 1 << QStringList{cannotOpen} << QStringList{};
+    QTest::newRow("control: a name too long beside one that opens")
+        << QStringList{tooLong, "a.curv"} << 0 << QStringList{cannotOpen} << QStringList{"a.curv"};
+
+    // More parts than the listener takes: 1000 names a part, 256 parts.
+    QTest::newRow("more names than a launch may hand over")
+        << numbered(QStringLiteral("%1"), LaunchHandover::MaxFiles * LaunchHandover::MaxParts + 1)
+        << 1
+        << QStringList{"Flexigraph runs already but refused the files (more names than one "
+                       "launch may hand over); they were not opened."}
+        << QStringList{};
+}
+
+void tst_Launches::badArgumentsHoldNothingUp()
+{
+    // A launch with an argument the running program could not take: what can be handed over
+    // is, at once, and the launch says in one line what it left out, or why nothing opened.
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, windows);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    ScriptedDialogs dialogs;
+    // A command line of a quarter of a million names needs room on the launch's stack.
+    rlimit savedStack{};
+    QVERIFY(::getrlimit(RLIMIT_STACK, &savedStack) == 0);
+    if (args.size() > 1000) {
+        rlimit room = savedStack;
+        room.rlim_cur = std::min<rlim_t>(savedStack.rlim_max, rlim_t(512) << 20);
+        if (room.rlim_cur < (rlim_t(64) << 20) || ::setrlimit(RLIMIT_STACK, &room) != 0)
+            QSKIP("The stack limit leaves no room for a command line this long.");
+    }
+
+    QElapsedTimer took;
+    took.start();
+    QStringList heard;
+    const int ended = launchFor(args, 20000, &heard);
+    ::setrlimit(RLIMIT_STACK, &savedStack);
+    QVERIFY2(took.elapsed() < 15000, "the launch was held up");
+    QCOMPARE(ended, status);
+    QCOMPARE(heard, said);
+    if (!windows.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), windows, 5000);
+    QTest::qWait(300);
+    QCOMPARE(titles(), windows);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::emptyArgumentsWithNobodyRunning()
+{
+    // The first launch skips an empty argument the same way, and runs with the rest.
+    writeCurve(QStringLiteral("a.curv"), 1);
+    QTemporaryDir ownRuntime;
+    QVERIFY(ownRuntime.isValid());
+    QProcess first;
+    first.setProcessEnvironment(launchEnvironment(ownRuntime.path(), home.path()));
+    first.setWorkingDirectory(dir.path());
+    first.start(QStringLiteral(FLEXIGRAPH_PROGRAM), {QString(), QStringLiteral("a.curv")});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(listening(socketPathFor(ownRuntime.path())), 20000);
+    QTest::qWait(300);
+    const bool runs = first.state() == QProcess::Running;
+    first.terminate();
+    if (!first.waitForFinished(10000))
+        first.kill();
+    QStringList said;
+    for (const QString &line : QString::fromLocal8Bit(first.readAllStandardError()).split('\n')) {
+        if (line.startsWith(QLatin1String("Flexigraph")))
+            said << line;
+    }
+    QVERIFY(runs);
+    QCOMPARE(said, QStringList{"Flexigraph skips an empty argument: no file has an empty name."});
+}
+
+void tst_Launches::everyFileNamedAtStartIsOffered_data()
+{
+    QTest::addColumn<bool>("atStart"); // the files are the program's own, else a later launch's
+
+    QTest::newRow("named when the program starts") << true;
+    QTest::newRow("control: handed over to the running program") << false;
+}
+
+void tst_Launches::everyFileNamedAtStartIsOffered()
+{
+    // Two collections and a curve: each collection's curves are offered in turn, then the curve
+    // opens.
+    QFETCH(bool, atStart);
+    const QStringList files{writeCollection(QStringLiteral("coll3.curv"), 3),
+                            writeCollection(QStringLiteral("coll60.curv"), 60),
+                            writeCurve(QStringLiteral("single.curv"), 7)};
+    ScriptedDialogs dialogs;
+    if (atStart) {
+        flexApp()->StartUp(files);
+    } else {
+        QString errors;
+        QVERIFY2(launch({"coll3.curv", "coll60.curv", "single.curv"}, runtime.path(), &errors),
+                 qPrintable(errors));
+    }
+
+    for (const auto &[file, rows] : {std::pair{files.at(0), 3}, std::pair{files.at(1), 60}}) {
+        QTRY_VERIFY_WITH_TIMEOUT(shownPicker() && shownPicker()->file == file, 5000);
+        QCOMPARE(shownPicker()->list()->topLevelItemCount(), rows);
+        QVERIFY(titles().isEmpty());
+        QTest::mouseClick(shownPicker()->btnCancel(), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"single.curv"}, 5000);
+    QVERIFY(!shownPicker());
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::socketFileGone_data()
+{
+    QTest::addColumn<QString>("there"); // at the socket's path once its file is removed
+    QTest::addColumn<bool>("takenBack");
+
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("a socket nobody listens at") << "stale" << true;
+    QTest::newRow("a plain file") << "file" << true;
+    QTest::newRow("control: a program that listens there keeps its place") << "listener" << false;
+}
+
+void tst_Launches::socketFileGone()
+{
+    // A cleaner or a tidy user removes the socket file while this program runs: within the
+    // watch's second it listens there again, and the next launch reaches it.
+    QFETCH(QString, there);
+    QFETCH(bool, takenBack);
+
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    const QString path = LaunchHandover::socketPath();
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(listening(path));
+    QCOMPARE(::unlink(name.constData()), 0);
+    int other = -1;
+    if (there == QLatin1String("stale")) {
+        QVERIFY(leaveStaleSocket(path));
+    } else if (there == QLatin1String("file")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a socket");
+    } else if (there == QLatin1String("listener")) {
+        QVERIFY((other = bindSocket(path, 4)) >= 0);
+    }
+    struct stat before
+    {
+    };
+    ::lstat(name.constData(), &before);
+
+    if (!takenBack) {
+        QTest::qWait(2500);
+        struct stat after
+        {
+        };
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        ::close(other);
+        ::unlink(name.constData());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(listening(path), 3000);
+    QString errors;
+    QVERIFY2(launch({QStringLiteral("b.curv")}, runtime.path(), &errors), qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"b.curv"}, 5000);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void tst_Launches::heldLaunchShowsWhy_data()
+{
+    QTest::addColumn<QString>("holder"); // over the window of a.curv, which has unsaved changes
+    QTest::addColumn<QString>("file");   // launched while the user works in another window
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("a connect sheet holds no launch of another file") << "connect"
+                                                                     << "b.curv" << false;
+    QTest::newRow("an export sheet holds no launch of another file") << "export"
+                                                                     << "b.curv" << false;
+    QTest::newRow("a connect sheet holds a launch of its window's file, and comes forward")
+        << "connect"
+        << "a.curv" << true;
+    QTest::newRow("an export sheet holds a launch of its window's file, and comes forward")
+        << "export"
+        << "a.curv" << true;
+    QTest::newRow("a question holds every launch, and comes forward") << "question"
+                                                                      << "b.curv" << true;
+}
+
+void tst_Launches::heldLaunchShowsWhy()
+{
+    // A file opened from the desktop while a window shows a sheet or asks a question: it opens
+    // at once, or what holds it comes forward at once and it opens when that is done.
+    QFETCH(QString, holder);
+    QFETCH(QString, file);
+    QFETCH(bool, held);
+
+    writeCurve(QStringLiteral("a.curv"), 1);
+    writeCurve(QStringLiteral("b.curv"), 2);
+    ScriptedDialogs dialogs;
+    dialogs.answers << Dialogs::Answer::Cancel;
+    QVERIFY(flexApp()->OpenFile(dir.filePath(QStringLiteral("a.curv"))));
+    QPointer<winCurveEditor> a = liveWindows().value(0);
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    changeTheNumber(a);
+    QVERIFY(a->ContentsChanged());
+    flexApp()->Event_NewDocument(); // the window the user goes on working in
+    QPointer<winCurveEditor> work = liveWindows().value(1);
+    QVERIFY(work);
+
+    QPointer<QWidget> sheet;
+    std::unique_ptr<QMessageBox> question;
+    if (holder == QLatin1String("connect")) {
+        flexApp()->ShowConnectSheet(a);
+        sheet = flexApp()->connectWindow;
+    } else if (holder == QLatin1String("export")) {
+        flexApp()->OpenExportSheet(a);
+        sheet = flexApp()->exportWindows.value(0).data();
+    } else {
+        question =
+            std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Flexigraph"),
+                                          QStringLiteral("A question"), QMessageBox::Ok, a);
+        question->setWindowModality(Qt::WindowModal);
+        sheet = question.get();
+    }
+
+    // What the user sees while the launch is taken: recorded in the question's own loop when
+    // there is one.
+    QProcess p;
+    bool working = false;
+    bool ended = false;
+    QPointer<QWidget> inFront;
+    QStringList shown;
+    qsizetype asked = -1;
+    const auto launchNow = [&] {
+        work->activateWindow();
+        working = QTest::qWaitForWindowActive(work);
+        startLaunch(p, {file});
+        ended = p.waitForStarted(10000);
+        for (QDeadlineTimer t(20000); ended && p.state() != QProcess::NotRunning;) {
+            if (t.hasExpired())
+                ended = false;
+            QTest::qWait(20);
+        }
+        // Opened, or held for a while with its holder in front.
+        for (QDeadlineTimer t(held ? 1000 : 5000); !t.hasExpired();) {
+            if (!held && titles().contains(file))
+                break;
+            QTest::qWait(20);
+        }
+        inFront = QApplication::activeWindow();
+        shown = titles();
+        asked = dialogs.calls.size();
+    };
+    if (question) {
+        QTimer::singleShot(0, question.get(), [&] {
+            launchNow();
+            question->done(0);
+        });
+        QTimer::singleShot(40000, question.get(), [&] { question->done(0); });
+        question->exec();
+    } else {
+        QVERIFY(sheet && sheet->isVisible());
+        launchNow();
+    }
+
+    QVERIFY(working);
+    QVERIFY(ended);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    if (!held) {
+        // At once, beside the sheet, which stays as it was.
+        QCOMPARE(shown, (QStringList{"a.curv", "untitled", file}));
+        QCOMPARE(inFront.data(), static_cast<QWidget *>(liveWindows().value(2)));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(dialogs.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(shown, (QStringList{"a.curv", "untitled"}));
+    QCOMPARE(asked, 0);
+    QCOMPARE(inFront.data(), sheet.data());
+
+    // Once the sheet is done, the launch opens: the changed file asks first.
+    if (sheet)
+        sheet->close();
+    if (file == QLatin1String("a.curv")) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.count(ScriptedDialogs::Kind::Alert), 1, 5000);
+        QCOMPARE(dialogs.calls.first().text, reopen);
+        QCOMPARE(dialogs.calls.first().parent.data(), a.data());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), (QStringList{"a.curv", "untitled", file}), 5000);
+    }
 }
 
 FLEX_APP_TEST_MAIN(tst_Launches)

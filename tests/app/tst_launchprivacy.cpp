@@ -2,8 +2,8 @@
 // user's own runtime folder, and without one there is no hand-over at all, each launch running on
 // its own; a launch hands nothing to a listener of another user, and the listener takes nothing
 // from one; a lock that is not a regular file blocks no start. The listener keeps few connections
-// open, and listens again once Qt has closed it. What another user plants is planted by a child
-// that becomes "nobody", which needs the test to run as root.
+// open, listens again once Qt has closed it, and removes no socket but its own. What another user
+// plants is planted by a child that becomes "nobody", which needs the test to run as root.
 
 #include "AppFixture.h"
 #include "LaunchFixture.h"
@@ -166,6 +166,8 @@ private slots:
     void listenerRefusesAnotherUser();
     void connectionsBeyondTheLimitCloseAtOnce();
     void listensAgainAfterItStopped();
+    void endingLeavesAnotherListenersSocket_data();
+    void endingLeavesAnotherListenersSocket();
 
 private:
     QTemporaryDir dir;
@@ -522,6 +524,40 @@ void tst_LaunchPrivacy::listensAgainAfterItStopped()
     QVERIFY(s.waitForConnected(2000));
     s.write(LaunchHandover::message({QStringLiteral("/tmp/a.curv")}));
     QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
+    QCOMPARE(s.readAll(), QByteArray("OK"));
+    QCOMPARE(launched.size(), 1);
+}
+
+void tst_LaunchPrivacy::endingLeavesAnotherListenersSocket_data()
+{
+    QTest::addColumn<bool>("watched"); // the first listener's watch has looked meanwhile
+
+    QTest::newRow("at once") << false;
+    QTest::newRow("after the watch looked") << true;
+}
+
+void tst_LaunchPrivacy::endingLeavesAnotherListenersSocket()
+{
+    // The socket file of a running program is removed, and a later launch, finding nobody,
+    // listens there itself. When the first program ends, the second stays reachable.
+    QFETCH(bool, watched);
+    QTemporaryDir own;
+    const QString path = own.filePath(QStringLiteral("s"));
+    auto first = std::make_unique<LaunchHandover>();
+    QVERIFY(first->listen(path));
+    QCOMPARE(::unlink(QFile::encodeName(path).constData()), 0);
+    LaunchHandover second;
+    QVERIFY(second.listen(path));
+    if (watched)
+        QTest::qWait(1500);
+    first.reset();
+    QVERIFY(listening(path));
+    QSignalSpy launched(&second, &LaunchHandover::launched);
+    QLocalSocket s;
+    s.connectToServer(path);
+    QVERIFY(s.waitForConnected(2000));
+    s.write(LaunchHandover::message({QStringLiteral("/tmp/a.curv")}));
+    QTRY_COMPARE_WITH_TIMEOUT(s.bytesAvailable(), qint64(2), 5000);
     QCOMPARE(s.readAll(), QByteArray("OK"));
     QCOMPARE(launched.size(), 1);
 }
