@@ -39,9 +39,13 @@ QString NativePath(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
+    // Qt gives back a name the system refused to resolve (one longer than a name may be) as it
+    // stands, relative: only an absolute answer is the system's.
+    const auto resolved = [](const QString &p) {
+        const QString canonical = QFileInfo(p).canonicalFilePath();
+        return QDir::isAbsolutePath(canonical) ? canonical : QString();
+    };
+    if (const QString canonical = resolved(path); !canonical.isEmpty())
         return canonical;
     // The folder as written, not as QFileInfo cleans it: "a/link/.." is the folder above the
     // link's target, not "a".
@@ -51,11 +55,10 @@ QString NativePath(const QString &path)
         const QString folder = slash < 0 ? QStringLiteral(".")
             : slash == 0                 ? QStringLiteral("/")
                                          : path.left(slash);
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
-        if (!realFolder.isEmpty())
+        if (const QString realFolder = resolved(folder); !realFolder.isEmpty())
             return QDir(realFolder).filePath(name);
     }
-    return QDir::cleanPath(info.absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 CurveVersion CheckCurveVersion(const QJsonObject &curve)
