@@ -921,6 +921,7 @@ bool FlexApp::OpenFile(const QString &path)
         winOpenMultiple::instance()->file = absolutePath(path);
         winOpenMultiple::instance()->curves = r.curves;
         winOpenMultiple::instance()->positions = r.positions;
+        winOpenMultiple::instance()->digest = r.digest;
         winOpenMultiple::instance()->UpdateList();
         bringForward(winOpenMultiple::instance());
         return true;
@@ -979,7 +980,8 @@ bool FlexApp::OpenCollectionCurve(const QString &curveJsonText, const QString &f
 }
 
 int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                                  bool asCopy, const QList<qsizetype> &positions)
+                                  bool asCopy, const QList<qsizetype> &positions,
+                                  const QByteArray &readDigest)
 {
     const QString key = CurveFile::NativePath(filePath);
     QList<QPointer<winCurveEditor>> openedNow;
@@ -1035,6 +1037,14 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
         if (created)
             bringForward(target);
         ++opened;
+    }
+    // The windows were filled from the file as it was read; another program may have written it
+    // while the user picked.
+    if (opened > 0 && !asCopy && !readDigest.isEmpty()) {
+        const CurveFile::FileBytes now = CurveFile::readBytes(filePath);
+        if (now.failure != CurveFile::FileBytes::Failure::None
+            || CurveFile::Digest(now.bytes) != readDigest)
+            winCurveEditor::fileChangedOnDisk(filePath);
     }
     return opened;
 }

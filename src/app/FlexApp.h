@@ -150,7 +150,8 @@ public:
     bool OpenCollectionCurve(const QString &curveJsonText, const QString &filePath,
                              bool asCopy) override;
     int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                             bool asCopy, const QList<qsizetype> &positions = {}) override;
+                             bool asCopy, const QList<qsizetype> &positions = {},
+                             const QByteArray &readDigest = {}) override;
 
     // The updater; made by the open event.
     Updater *sparkle = nullptr;

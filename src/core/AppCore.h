@@ -104,11 +104,16 @@ public:
     // press is never reused for a later one. `positions` gives, for each curve, its place in the
     // file's collection array, so that the window saves into that entry; a curve without one
     // (the list is shorter, or the place is -1) is looked for by its text when the window saves.
+    // `readDigest`, when given, is CurveFile::Digest of the bytes the curves were read from: the
+    // user may take a while to pick them, and a file that holds something else by then is looked
+    // at as after a change on disk, so that a window whose curve it no longer holds shows so.
     // Returns how many opened.
     virtual int OpenCollectionCurves(const QStringList &curveJsonTexts, const QString &filePath,
-                                     bool asCopy, const QList<qsizetype> &positions = {})
+                                     bool asCopy, const QList<qsizetype> &positions = {},
+                                     const QByteArray &readDigest = {})
     {
         Q_UNUSED(positions);
+        Q_UNUSED(readDigest);
         int opened = 0;
         for (const QString &text : curveJsonTexts)
             opened += OpenCollectionCurve(text, filePath, asCopy) ? 1 : 0;

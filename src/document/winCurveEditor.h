@@ -253,6 +253,11 @@ public:
     // as a one-curve collection. False when the user cancelled or the save failed; after a failed
     // save the window keeps the file and format it had before.
     bool SaveCurveAs(const QString &initialFolder = {});
+    // The file at `path` may hold something else than its windows last saw there (another
+    // program wrote it): it is read, and each window on it shows as saved only while the file
+    // holds its curve. The file watch calls it; so may whoever filled windows from bytes read
+    // a while ago.
+    static void fileChangedOnDisk(const QString &path);
     // Stacks the sidebar for the curve's kind, from the top of contentRect down.
     void ArrangeSidebar();
     // Shows the curve in every control: mode, panels, number, label, guide option, then the
@@ -326,8 +331,7 @@ private:
     // The file watch takes the file as it stands now for what this program wrote.
     static void fileWritten(const QString &path, const QByteArray &bytes,
                             const winCurveEditor *writer);
-    // The same after the file changed on disk, whoever changed it.
-    static void fileChangedOnDisk(const QString &path);
+    // The same after the file changed on disk (fileChangedOnDisk).
     // Both: the windows on `path` but `except` follow `bytes`, what the file holds now.
     static void followFileBytes(const QString &path, const QByteArray &bytes,
                                 const winCurveEditor *except);

@@ -276,13 +276,14 @@ void winOpenMultiple::btnOpen_Action()
     // The question waits for the user, and the window may be filled again meanwhile: what opens
     // is what was asked about, and rows of a later fill stay for the user to pick from.
     const QString from = file;
+    const QByteArray read = digest;
     const bool copies = openAsCopy;
     const int fill = m_fills;
     if (!MayOpenAtOnce(this, texts.size()))
         return; // Cancel opens nothing and leaves the rows as they are, to tick fewer
     if (!texts.isEmpty()) {
         if (AppCore *app = App())
-            app->OpenCollectionCurves(texts, from, copies, places);
+            app->OpenCollectionCurves(texts, from, copies, places, read);
     }
     if (fill == m_fills)
         done(QDialog::Accepted);

@@ -63,6 +63,8 @@ public:
     // The collection file the curves come from, as the system resolves its name
     // (CurveFile::NativePath).
     QString file;
+    // CurveFile::Digest of the bytes `curves` were read from; empty when not known.
+    QByteArray digest;
     // Open the ticked curves as unsaved copies instead of as curves of `file`.
     bool openAsCopy = false;
 

@@ -151,6 +151,8 @@ private slots:
     void reopeningAnEntryWindow();
     void openedFileWrittenByAnotherProgram_data();
     void openedFileWrittenByAnotherProgram();
+    void fileWrittenWhileThePickerIsUp_data();
+    void fileWrittenWhileThePickerIsUp();
     void theFileWrittenIsTheFileRead_data();
     void theFileWrittenIsTheFileRead();
 
@@ -1131,6 +1133,56 @@ void tst_OpenFile::openedFileWrittenByAnotherProgram()
         QCOMPARE(f.readAll(), theirs);
     else
         QCOMPARE(describedFile(path), QStringList{"single 4 Four"});
+}
+
+void tst_OpenFile::fileWrittenWhileThePickerIsUp_data()
+{
+    QTest::addColumn<QByteArray>("theirs");   // written while the picker was up; empty: removed
+    QTest::addColumn<QStringList>("windows"); // the windows of the two ticked rows afterwards
+
+    const QByteArray front = curveText(1, "Front");
+    const QByteArray back = curveText(2, "Back");
+    const QByteArray side = curveText(3, "Side");
+    QTest::newRow("the second ticked curve taken out")
+        << collection({front, side})
+        << QStringList{"pick.curv|path|group|clean|1", "pick.curv|path|group|modified|2"};
+    QTest::newRow("the second ticked curve renamed")
+        << collection({front, curveText(2, "Renamed"), side})
+        << QStringList{"pick.curv|path|group|clean|1", "pick.curv|path|group|modified|2"};
+    QTest::newRow("control: a curve added, the ticked ones kept")
+        << collection({front, back, side, curveText(4, "New")})
+        << QStringList{"pick.curv|path|group|clean|1", "pick.curv|path|group|clean|2"};
+    QTest::newRow("the file gone")
+        << QByteArray()
+        << QStringList{"pick.curv|path|group|modified|1", "pick.curv|path|group|modified|2"};
+    QTest::newRow("control: nothing written")
+        << collection({front, back, side})
+        << QStringList{"pick.curv|path|group|clean|1", "pick.curv|path|group|clean|2"};
+}
+
+void tst_OpenFile::fileWrittenWhileThePickerIsUp()
+{
+    // The picker shows the curves as the file held them when it was read; the user takes a while
+    // to tick them, and the windows the rows open show as saved only while the file holds them.
+    QFETCH(QByteArray, theirs);
+    QFETCH(QStringList, windows);
+
+    const QString path =
+        write(QStringLiteral("pick.curv"),
+              collection({curveText(1, "Front"), curveText(2, "Back"), curveText(3, "Side")}));
+    ScriptedDialogs dialogs;
+    QVERIFY(flexApp()->OpenFile(path));
+    winOpenMultiple *pick = shownPicker();
+    QVERIFY(pick);
+    tick(pick, 0);
+    tick(pick, 1);
+    if (theirs.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        write(QStringLiteral("pick.curv"), theirs);
+    QTest::mouseClick(pick->btnOpen(), Qt::LeftButton);
+    QCOMPARE(described(path), windows);
+    QVERIFY(dialogs.messages().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

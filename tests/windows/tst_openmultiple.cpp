@@ -31,7 +31,8 @@ public:
     QList<OpenRequest> requests;
 
     int OpenCollectionCurves(const QStringList &texts, const QString &filePath, bool asCopy,
-                             const QList<qsizetype> &positions = {}) override
+                             const QList<qsizetype> &positions = {},
+                             const QByteArray & = {}) override
     {
         requests.append({texts, filePath, asCopy, positions});
         return int(texts.size());
