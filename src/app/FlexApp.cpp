@@ -58,10 +58,10 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// The file a name reaches, as the system resolves it: what a window keeps and a launch hands over.
-QString absolutePath(const QString &path)
+// Whether the window, open and not closing, shows the file whose CurveFile::NativePath is `key`.
+bool showsFile(const winCurveEditor *w, const QString &key)
 {
-    return CurveFile::NativePath(path);
+    return w && !w->Closing && !w->File.isEmpty() && CurveFile::NativePath(w->File) == key;
 }
 
 } // namespace
@@ -341,7 +341,7 @@ std::optional<int> FlexApp::_HandToRunningProgram(const QStringList &files)
 {
     QStringList paths;
     for (const QString &f : files)
-        paths << absolutePath(f);
+        paths << CurveFile::NativePath(f);
     const QString socket = LaunchHandover::socketPath();
     if (socket.isEmpty()) {
         // Anywhere else another user could listen in place of this program, or block its start.
@@ -398,7 +398,7 @@ QWidget *FlexApp::sheetBeforeNextLaunch() const
         return nullptr;
     const QString key = CurveFile::NativePath(m_waitingLaunches.first().paths.first());
     for (const QPointer<winCurveEditor> &w : std::as_const(windows)) {
-        if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
+        if (!showsFile(w, key))
             continue;
         for (QObject *child : w->children()) {
             auto *sheet = qobject_cast<QWidget *>(child);
@@ -880,7 +880,7 @@ bool FlexApp::OpenFile(const QString &path)
     // each step.
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const QPointer<winCurveEditor> w = windows.at(i);
-        if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
+        if (!showsFile(w, key))
             continue;
         if (!w->ContentsChanged()) {
             bringForward(w);
@@ -918,7 +918,7 @@ bool FlexApp::OpenFile(const QString &path)
 
     if (r.kind == CurveFileRead::Kind::Collection && r.curves.size() != 1) {
         winOpenMultiple::instance()->openAsCopy = asCopy;
-        winOpenMultiple::instance()->file = absolutePath(path);
+        winOpenMultiple::instance()->file = CurveFile::NativePath(path);
         winOpenMultiple::instance()->curves = r.curves;
         winOpenMultiple::instance()->positions = r.positions;
         winOpenMultiple::instance()->digest = r.digest;
@@ -957,13 +957,13 @@ bool FlexApp::OpenFile(const QString &path)
     if (asCopy) {
         target->setTitle(QStringLiteral("copy of ") + fileName(path));
     } else if (partOfCollection) {
-        target->File = absolutePath(path);
+        target->File = CurveFile::NativePath(path);
         target->FileFormat = QStringLiteral("group");
         target->GroupEntry = winCurveEditor::CollectionEntry{
             r.positions.value(0, -1),
             CollectionContent::entryText(r.curves.constFirst()->AsJSON())};
     } else {
-        target->File = absolutePath(path);
+        target->File = CurveFile::NativePath(path);
         target->FileFormat = QStringLiteral("json");
         target->GroupEntry = {};
     }
@@ -1001,7 +1001,7 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
         if (!asCopy) {
             for (qsizetype i = 0; i < windows.size(); ++i) {
                 winCurveEditor *w = windows.at(i);
-                if (!w || w->Closing || w->File.isEmpty() || CurveFile::NativePath(w->File) != key)
+                if (!showsFile(w, key))
                     continue;
                 if (w->editor()->curve->id != row.id || w->ContentsChanged()
                     || openedNow.contains(w))
@@ -1022,7 +1022,7 @@ int FlexApp::OpenCollectionCurves(const QStringList &curveJsonTexts, const QStri
             } else {
                 target->setContentsChanged(false);
                 target->setTitle(fileName(filePath));
-                target->File = absolutePath(filePath);
+                target->File = key;
                 target->FileFormat = QStringLiteral("group");
             }
         }

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 enum class Reply { None, Replace, Keep };
@@ -120,6 +122,28 @@ private:
     }
 
     QTimer timer;
+};
+
+// Looks at Qt's message box once it shows, with `look`, then answers it with Return.
+class BoxReader
+{
+public:
+    explicit BoxReader(std::function<void(QMessageBox *)> look) : m_look(std::move(look))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_timer.stop();
+            m_look(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    std::function<void(QMessageBox *)> m_look;
+    QTimer m_timer;
 };
 
 } // namespace
@@ -285,21 +309,14 @@ void TestDialogs::messageShowsItsDetail()
 
     QStringList seen;
     bool plain = true;
-    QTimer reader;
-    connect(&reader, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        reader.stop();
+    const BoxReader reader([&](QMessageBox *box) {
         for (const QLabel *l : box->findChildren<QLabel *>()) {
             if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
                 continue;
             seen << l->text();
             plain = plain && l->textFormat() == Qt::PlainText;
         }
-        QTest::keyClick(box, Qt::Key_Return);
     });
-    reader.start(20);
     Dialogs::message(nullptr, QStringLiteral("File read error."), detail);
     seen.sort();
     shown.sort();
@@ -362,12 +379,7 @@ void TestDialogs::quotedInputFitsItsBox()
     QFETCH(QString, input);
     QStringList overflowing;
     bool seen = false;
-    QTimer reader;
-    connect(&reader, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        reader.stop();
+    const BoxReader reader([&](QMessageBox *box) {
         seen = true;
         const QRect screen = box->screen()->availableGeometry();
         if (box->frameGeometry().width() > screen.width())
@@ -380,9 +392,7 @@ void TestDialogs::quotedInputFitsItsBox()
                     overflowing << word;
             }
         }
-        QTest::keyClick(box, Qt::Key_Return);
     });
-    reader.start(20);
     Dialogs::message(nullptr,
                      Dialogs::quoted(input)
                          + QStringLiteral(" is not an IP address. Type the "
