@@ -176,8 +176,9 @@ ConnectConsole::ConnectConsole(QWidget *parent) : QDialog(parent)
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setFont(PanelFont(12, false));
-    // Return presses Connect even while Cancel has the focus.
-    m_btnCancel->setAutoDefault(false);
+    // Return presses the button that has the focus, as in every dialog here: a focused Cancel
+    // cancels. From anywhere else it presses Connect.
+    m_btnCancel->setAutoDefault(true);
     m_btnCancel->setGeometry(12, 108, 80, 20);
     connect(m_btnCancel, &QPushButton::clicked, this, &ConnectConsole::btnCancel_Action);
 

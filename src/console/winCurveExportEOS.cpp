@@ -82,8 +82,9 @@ winCurveExportEOS::winCurveExportEOS(QWidget *parent) : QDialog(parent)
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setFont(PanelFont(12, false));
-    // Return presses Export Now even while Cancel has the focus.
-    m_btnCancel->setAutoDefault(false);
+    // Return presses the button that has the focus, as in every dialog here: a focused Cancel
+    // cancels. From anywhere else it presses Export Now.
+    m_btnCancel->setAutoDefault(true);
     place(m_btnCancel, {289, 174, 80, 20}, false, false, true, true);
     connect(m_btnCancel, &QPushButton::clicked, this, &winCurveExportEOS::btnCancel_Action);
 

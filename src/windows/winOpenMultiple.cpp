@@ -134,7 +134,9 @@ winOpenMultiple::winOpenMultiple() : QDialog(nullptr)
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setFont(PanelFont(12, false));
-    m_btnCancel->setAutoDefault(false);
+    // Return presses the button that has the focus, as in every dialog here: a focused Cancel
+    // cancels. From anywhere else it presses Open.
+    m_btnCancel->setAutoDefault(true);
     connect(m_btnCancel, &QPushButton::clicked, this, &winOpenMultiple::btnCancel_Action);
 
     m_selectAll = new TickBox(QStringLiteral("Select All"), this);

@@ -7,6 +7,7 @@
 
 #include "app/FlexApp.h"
 #include "core/UserDefaults.h"
+#include "windows/winOpenMultiple.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -37,6 +38,17 @@ inline void deleteAllWindows()
         delete w.data();
     if (AppCore *app = App())
         app->RemoveClosingWindows();
+}
+
+// The window that picks a collection's curves, while it is up.
+inline winOpenMultiple *shownPicker()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *pick = qobject_cast<winOpenMultiple *>(w);
+        if (pick && pick->isVisible() && !pick->isClosed())
+            return pick;
+    }
+    return nullptr;
 }
 
 #define FLEX_APP_TEST_MAIN(TestObject)                                                             \

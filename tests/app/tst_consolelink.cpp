@@ -12,6 +12,9 @@
 //   modified state.
 // - Export Curve via OSC by its shortcut: first the connect sheet, then the export sheet, Return
 //   pressing Connect and Export Now.
+// - Return in the connect sheet, the export sheet and the window that picks a collection's
+//   curves: on a Cancel reached with Tab it cancels (nothing connected, sent or opened), from a
+//   field or the list it presses the sheet's default button.
 //
 // The connect sheet always connects to port 3032, so every test here needs 127.0.0.1:3032 for its
 // stand-in console (ctest runs the tests that need it one at a time). A test that finds the port
@@ -32,9 +35,11 @@
 #include "model/Numbers.h"
 #include "model/cCurve.h"
 #include "ui/ScriptedDialogs.h"
+#include "windows/winOpenMultiple.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +102,21 @@ void typeInto(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+// Presses Tab in `window` until `target` has the focus, as a keyboard user does; false when it
+// never comes round to it.
+bool tabTo(QWidget *window, QWidget *target)
+{
+    for (int tabs = 0; tabs < 12; ++tabs) {
+        QWidget *focus = window->focusWidget();
+        if (!focus)
+            return false;
+        if (focus == target)
+            return true;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return window->focusWidget() == target;
+}
+
 // The window's strip as the user reads it: "page 1, address, show, user" or "page 0".
 QString strip(const winCurveEditor *w)
 {
@@ -123,6 +143,8 @@ private slots:
     void workedExport();
     void exportViaOscByItsShortcut_data();
     void exportViaOscByItsShortcut();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
 
 private:
     winCurveEditor *frontWindow();
@@ -459,6 +481,114 @@ void tst_ConsoleLink::exportViaOscByItsShortcut()
     QCOMPARE(w->editor()->curve->id, 250);
     QCOMPARE(w->editor()->curve->label, QStringLiteral("Über slow"));
     QVERIFY(!w->ContentsChanged());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Return in the sheets and the picker
+
+void tst_ConsoleLink::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("window"); // "connect", "export" or "picker"
+    QTest::addColumn<bool>("onCancel");  // Tab to Cancel first, else Return where the typing was
+
+    for (const char *window : {"connect", "export", "picker"}) {
+        QTest::addRow("%s: Tab to Cancel, Return cancels", window) << window << true;
+        QTest::addRow("%s: Return from the field presses the default button", window)
+            << window << false;
+    }
+}
+
+void tst_ConsoleLink::returnPressesTheFocusedButton()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, onCancel);
+    TestConsole console;
+    console.slip = true;
+    console.user = 1;
+    QVERIFY2(listenOnConsolePort(console), qPrintable(portTakenMessage()));
+
+    if (window == QLatin1String("picker")) {
+        QFile file(dir.filePath(QStringLiteral("pick.curv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"object":"FlexigraphCollection","version":1.0,"collection":[)"
+                   R"({"object":"FlexigraphCurve","version":1.0,"id":1,"label":"One","data":)"
+                   R"({"mode":"bezier","controlPoints":[{"x":0.3,"y":0.6}]}},)"
+                   R"({"object":"FlexigraphCurve","version":1.0,"id":2,"label":"Two","data":)"
+                   R"({"mode":"bezier","controlPoints":[{"x":0.6,"y":0.3}]}}]})");
+        file.close();
+        QVERIFY(flexApp()->OpenFile(file.fileName()));
+        QPointer<winOpenMultiple> pick = shownPicker();
+        QVERIFY(pick);
+        QVERIFY(QTest::qWaitForWindowExposed(pick));
+        // A row ticked with the keys, as the list offers it.
+        pick->list()->setFocus(Qt::MouseFocusReason);
+        pick->list()->setCurrentItem(pick->list()->topLevelItem(1));
+        QTest::keyClick(pick->list(), Qt::Key_Space);
+        QCOMPARE(pick->list()->topLevelItem(1)->checkState(0), Qt::Checked);
+        if (onCancel)
+            QVERIFY(tabTo(pick, pick->btnCancel()));
+        QTest::keyClick(pick->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!pick || pick->isClosed());
+        const QList<winCurveEditor *> opened = liveWindows();
+        if (onCancel) {
+            QVERIFY(opened.isEmpty());
+        } else {
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first()->editor()->curve->label, QStringLiteral("Two"));
+        }
+        return;
+    }
+
+    winCurveEditor *w = frontWindow();
+    if (window == QLatin1String("connect")) {
+        QTest::mouseClick(w->btnConsoleConnect(), Qt::LeftButton);
+        QPointer<ConnectConsole> sheet =
+            qobject_cast<ConnectConsole *>(flexApp()->connectWindow.data());
+        QVERIFY(sheet && sheet->isVisible());
+        typeInto(sheet->tfIP(), QStringLiteral("127.0.0.1"));
+        if (onCancel)
+            QVERIFY(tabTo(sheet, sheet->btnCancel()));
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        if (onCancel) {
+            QTest::qWait(300);
+            QCOMPARE(console.connections, 0);
+            QVERIFY(!flexApp()->ConsoleIsConnected());
+        } else {
+            QTRY_VERIFY(flexApp()->ConsoleIsConnected());
+            QCOMPARE(console.connections, 1);
+        }
+        return;
+    }
+
+    // The export sheet, over a saved window connected to the console.
+    QVERIFY(saved(w, QStringLiteral("return-%1.curv").arg(onCancel)));
+    QVERIFY(connectThroughTheWindow(w, console));
+    QTest::mouseClick(w->btnConsoleSave(), Qt::LeftButton);
+    QCOMPARE(flexApp()->exportWindows.size(), 1);
+    QPointer<winCurveExportEOS> sheet = flexApp()->exportWindows.first();
+    QVERIFY(sheet && sheet->isVisible());
+    typeInto(sheet->tfCurveNumber(), QStringLiteral("12"));
+    if (onCancel)
+        QVERIFY(tabTo(sheet, sheet->btnCancel()));
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet);
+    const cCurve &curve = *w->editor()->curve;
+    if (onCancel) {
+        QTest::qWait(300);
+        QCOMPARE(console.received, QByteArray());
+        QCOMPARE(curve.id, 1);
+        QCOMPARE(w->tfCurveNumber()->text(), QStringLiteral("1"));
+        QVERIFY(!w->ContentsChanged());
+    } else {
+        const QByteArray label =
+            TestOSC::message("/eos/set/curve/12/label", "s", TestOSC::str("Untitled Curve"));
+        QTRY_VERIFY(console.packets().contains(label));
+        QCOMPARE(console.packets().last(), label);
+        QVERIFY(console.packets().contains(TestOSC::message("/eos/newcmd/Blind/Curve/12/Enter")));
+        QCOMPARE(curve.id, 12);
+        QCOMPARE(w->tfCurveNumber()->text(), QStringLiteral("12"));
+    }
 }
 
 FLEX_APP_TEST_MAIN(tst_ConsoleLink)

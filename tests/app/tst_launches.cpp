@@ -62,16 +62,6 @@ QStringList titles()
     return out;
 }
 
-winOpenMultiple *shownPicker()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *pick = qobject_cast<winOpenMultiple *>(w);
-        if (pick && pick->isVisible() && !pick->isClosed())
-            return pick;
-    }
-    return nullptr;
-}
-
 // Changes the curve number the way a user does, so the window has unsaved changes.
 void changeTheNumber(winCurveEditor *w)
 {

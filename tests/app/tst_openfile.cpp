@@ -160,7 +160,6 @@ private:
     QString write(const QString &name, const QByteArray &bytes);
     QList<winCurveEditor *> docWindows() const;
     QStringList described(const QString &path) const;
-    winOpenMultiple *shownPicker() const;
     void tick(winOpenMultiple *w, int row);
 
     QTemporaryDir dir;
@@ -204,16 +203,6 @@ QStringList tst_OpenFile::described(const QString &path) const
     for (const winCurveEditor *w : docWindows())
         out << describe(w, path);
     return out;
-}
-
-winOpenMultiple *tst_OpenFile::shownPicker() const
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *pick = qobject_cast<winOpenMultiple *>(w);
-        if (pick && pick->isVisible() && !pick->isClosed())
-            return pick;
-    }
-    return nullptr;
 }
 
 void tst_OpenFile::tick(winOpenMultiple *w, int row)

@@ -582,9 +582,8 @@ void TestConnectConsole::returnAndEscape()
     auto window = documentWindow();
     QPointer<ConnectConsole> sheet = ConnectConsole::Open(window.get());
     typeAddress(sheet, QStringLiteral("127.0.0.1"));
-    // Return presses Connect, also while Cancel has the focus.
-    sheet->btnCancel()->setFocus();
-    QTest::keyClick(sheet->btnCancel(), Qt::Key_Return);
+    // Return in the address field presses Connect.
+    QTest::keyClick(sheet->tfIP(), Qt::Key_Return);
     QCOMPARE(app->connection.Address, QStringLiteral("127.0.0.1"));
     QCOMPARE(app->connection.Port, quint16(3032));
     QTRY_COMPARE(app->count("disconnected"), 1);

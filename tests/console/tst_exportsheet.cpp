@@ -435,9 +435,8 @@ void TestExportSheet::returnPressesExportNow()
     Fixture f;
     QPointer<winCurveExportEOS> sheet = f.open(f.contents());
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    // Even from Cancel, which must not take Return for itself.
-    sheet->btnCancel()->setFocus();
-    QTest::keyClick(sheet->btnCancel(), Qt::Key_Return);
+    sheet->tfCurveNumber()->setFocus();
+    QTest::keyClick(sheet->tfCurveNumber(), Qt::Key_Return);
     QTRY_VERIFY(!sheet);
     QCOMPARE(f.exported.size(), 1);
     QTRY_COMPARE(f.console.packets().size(), 105);

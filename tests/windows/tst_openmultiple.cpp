@@ -452,8 +452,8 @@ void tst_OpenMultiple::returnPressesOpenOnlyWhenEnabled()
     QVERIFY(app.requests.isEmpty());
 
     toggleRow(w, 1);
-    w->btnCancel()->setFocus();
-    QTest::keyClick(w->btnCancel(), Qt::Key_Return); // the default button, not the focused one
+    w->list()->setFocus();
+    QTest::keyClick(w->list(), Qt::Key_Return);
     QVERIFY(w->isClosed());
     QCOMPARE(app.requests.size(), 1);
     QCOMPARE(app.requests.first().texts, QStringList{textOf(*w->curves[1])});
