@@ -8,7 +8,9 @@
 // - the motion profile decides its step bound before the loops as the loops would, and its
 //   points-only form (the curve's) reports to the bit what the full form reports;
 // - the text found for the whole value and for each element of a collection's array reads as
-//   exactly the value the reader read there.
+//   exactly the value the reader read there;
+// - the top-level object's members are listed once each, under the name the reader finds them
+//   by, each with a text that reads as the reader's value, and none is left out.
 #include "model/BezierSamples.h"
 #include "model/JsonSource.h"
 #include "model/JsonWriter.h"
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <bit>
@@ -149,6 +152,26 @@ QJsonValue parseValue(const QByteArray &text)
     return QJsonDocument::fromJson('[' + text + ']').array().at(0);
 }
 
+// Whether the reader can find each of these members by its name. It keeps a name written plainly
+// as UTF-8 and one written with an escape as UTF-16, and does not order the two kinds alike where
+// a surrogate meets a code unit from U+D800 up. Among two names that hold such units, one of them
+// a surrogate, it can miss a member by its own name or keep a name twice, and nothing can be told
+// from what it finds; the program refuses to write such a collection back.
+bool readerFindsByName(const QList<Json::MemberSource> &members)
+{
+    bool surrogate = false;
+    int high = 0; // names with a code unit from U+D800 up
+    for (const Json::MemberSource &m : members) {
+        bool any = false;
+        for (const QChar c : m.name) {
+            surrogate = surrogate || c.isSurrogate();
+            any = any || c.unicode() >= 0xD800;
+        }
+        high += any;
+    }
+    return !(surrogate && high >= 2);
+}
+
 // `value` is what the reader read from `text`; text it refused is no case.
 void checkSources(const QByteArray &text, const QJsonValue &value)
 {
@@ -157,6 +180,21 @@ void checkSources(const QByteArray &text, const QJsonValue &value)
     check(parse(Json::valueSource(text)) == value, "the value's own text");
     if (!value.isObject())
         return;
+    const QJsonObject object = value.toObject();
+    const std::optional<QList<Json::MemberSource>> members = Json::memberSources(text);
+    check(members.has_value(), "an object's members are found");
+    QSet<QString> names;
+    for (const Json::MemberSource &m : *members) {
+        check(!names.contains(m.name), "a member listed once");
+        names.insert(m.name);
+    }
+    if (!readerFindsByName(*members))
+        return;
+    for (const Json::MemberSource &m : *members) {
+        check(object.contains(m.name), "a member under the name the reader finds it by");
+        check(parseValue(m.value) == object.value(m.name), "each member's own text");
+    }
+    check(members->size() == object.size(), "no member left out");
     const QJsonValue array = value.toObject().value(QLatin1String("collection"));
     const std::optional<QList<QByteArray>> sources =
         Json::arrayElementSources(text, QStringLiteral("collection"));

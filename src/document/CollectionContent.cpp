@@ -20,6 +20,12 @@ Json::Object collectionOf(const Json::Array &merged, const QList<Json::MemberSou
     return o;
 }
 
+// A value's own text, read on its own (as an array's element, so that any value reads).
+QJsonValue valueOf(const QByteArray &source)
+{
+    return QJsonDocument::fromJson('[' + source + ']').array().at(0);
+}
+
 bool builderWrites(const QString &member)
 {
     return member == QLatin1String("object") || member == QLatin1String("version")
@@ -83,13 +89,27 @@ CollectionContent ReadCollectionContent(const QJsonObject &root, const QByteArra
     const QJsonArray array = root.value(QLatin1String("collection")).toArray();
     const std::optional<QList<QByteArray>> sources =
         Json::arrayElementSources(text, QStringLiteral("collection"));
-    // Both read the same text; should they ever disagree, nothing is written back from it.
-    if (!sources || sources->size() != array.size()) {
-        content.status = CollectionRead::Status::Malformed;
-        return content;
-    }
     const std::optional<QList<Json::MemberSource>> members = Json::memberSources(text);
-    if (!members) {
+    // Both read the same text, and what goes back must be what the reader read: the entries the
+    // user was shown, and every member under the name the reader finds it by, once. Should the
+    // two ever disagree, nothing is written back from it: a save would put another member's
+    // curves in place of those shown, or lose a member.
+    const auto readAlike = [&] {
+        if (!sources || !members || sources->size() != array.size()
+            || members->size() != root.size())
+            return false;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (valueOf(sources->at(i)) != array.at(i))
+                return false;
+        }
+        for (const Json::MemberSource &m : *members) {
+            if (!root.contains(m.name)
+                || (!builderWrites(m.name) && valueOf(m.value) != root.value(m.name)))
+                return false;
+        }
+        return true;
+    };
+    if (!readAlike()) {
         content.status = CollectionRead::Status::Malformed;
         return content;
     }

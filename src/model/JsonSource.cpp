@@ -90,10 +90,15 @@ private:
     qsizetype m_at = 0;
 };
 
-// A member name's text as the reader reads it, escapes and all.
+// A member name as the reader keys it, escapes and all. Qt finds a member by the characters of
+// its name, a leading U+FEFF included, yet a name written as plain UTF-8 turns into a QString
+// without its leading byte-order mark: "\xEF\xBB\xBFcollection" would read as "collection", a
+// name it is not found under. Decoded behind a character of our own, the mark is no longer
+// leading and stays.
 QString nameOf(const QByteArray &quoted)
 {
-    return QJsonDocument::fromJson('[' + quoted + ']').array().at(0).toString();
+    const QByteArray behind = "[\"_" + quoted.mid(1) + ']';
+    return QJsonDocument::fromJson(behind).array().at(0).toString().mid(1);
 }
 
 // Calls `member` with the name and the cursor on the first character of the value, for each

@@ -4,7 +4,9 @@
 //
 // Both functions take text that QJsonDocument has read as a whole (the caller parsed it first),
 // and find the values QJsonDocument finds: a byte-order mark and the blanks around a value are no
-// part of it, and of a member named twice in one object the last counts.
+// part of it, a member is known by the name QJsonObject::value finds it under (a name that
+// starts with a byte-order mark keeps it), and of a member named twice in one object the last
+// counts.
 
 #include <QByteArray>
 #include <QList>
@@ -21,7 +23,7 @@ QByteArray valueSource(const QByteArray &text);
 // holds. Nothing when the top level is no object or that member is missing or no array.
 std::optional<QList<QByteArray>> arrayElementSources(const QByteArray &text, const QString &key);
 
-// The top-level object's members in the order they stand, each its name as the reader reads it
+// The top-level object's members in the order they stand, each its name as the reader keys it
 // and its value's own text. A name given twice is listed once, where it first stands, with the
 // last value, as the reader keeps it. Nothing when the top level is no object.
 struct MemberSource

@@ -134,6 +134,7 @@ enum class Setup {
     GroupDamaged,
     GroupSingleCurve,
     GroupEmpty,
+    GroupNamesUnfound,
 };
 
 } // namespace
@@ -673,6 +674,11 @@ void TestDocumentSave::membersOfTheCollectionStay_data()
     QTest::addColumn<QByteArrayList>("kept"); // the members as the save writes them, in order
     QTest::addColumn<bool>("saveInto");       // Save Curve Into, else a group Save with Ctrl+S
 
+    // The reader takes "collection" from the plain member; one whose name starts with a raw
+    // byte-order mark is another member, and its curves are no entries of the collection.
+    const QByteArray marked = "\"\xEF\xBB\xBF" "collection\":["
+        + compactCurveText(3, "Three", "0.3", "0.3") + ','
+        + compactCurveText(4, "Four", "0.4", "0.4") + ']';
     const struct
     {
         const char *name;
@@ -697,6 +703,10 @@ void TestDocumentSave::membersOfTheCollectionStay_data()
          R"("meta":1)",
          R"("meta":2)",
          {R"("meta":2)"}},
+        {"a name that starts with a raw byte-order mark, behind the entries", QByteArray(), marked,
+         {marked}},
+        {"a name that starts with a raw byte-order mark, ahead of the entries", marked,
+         QByteArray(), {marked}},
     };
     for (const auto &row : rows) {
         QTest::addRow("Save Into: %s", row.name) << row.before << row.after << row.kept << true;
@@ -803,6 +813,10 @@ void TestDocumentSave::failedSave_data()
                                                   << "not a Flexigraph collection file";
     QTest::newRow("group file empty") << Setup::GroupEmpty << "group"
                                       << "not a Flexigraph collection file";
+    // Qt cannot find one of these members by its own name: what it read there cannot be told.
+    QTest::newRow("group file with members the reader cannot find by name")
+        << Setup::GroupNamesUnfound << "group"
+        << "not a Flexigraph collection file";
 }
 
 void TestDocumentSave::failedSave()
@@ -839,6 +853,11 @@ void TestDocumentSave::failedSave()
         break;
     case Setup::GroupEmpty:
         content = " \n ";
+        break;
+    case Setup::GroupNamesUnfound:
+        content = R"({"object":"FlexigraphCollection","version":1.0,"collection":[)"
+            + compactCurveText(7, "Other", "0.5", "0.5") + R"(],"\ud83d\ude00":1,)"
+            + "\"\xEF\xBF\xBE\":2}";
         break;
     }
     if (setup != Setup::MissingGroupFile)

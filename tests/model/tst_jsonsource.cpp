@@ -54,6 +54,10 @@ void TestJsonSource::elements_data()
         << QByteArray(R"({"c":[1],"d":0,"c":[2,3]})") << Sources(L{"2", "3"});
     QTest::newRow("the name written with an escape")
         << QByteArray(R"({"\u0063":[true]})") << Sources(L{"true"});
+    QTest::newRow("a name that starts with a raw byte-order mark is another name, behind")
+        << QByteArray("{\"c\":[1,2],\"\xEF\xBB\xBF" "c\":[3,4]}") << Sources(L{"1", "2"});
+    QTest::newRow("a name that starts with a raw byte-order mark is another name, ahead")
+        << QByteArray("{\"\xEF\xBB\xBF" "c\":[3,4],\"c\":[1,2]}") << Sources(L{"1", "2"});
     QTest::newRow("empty array") << QByteArray(R"({"c":[ ]})") << Sources(L{});
     QTest::newRow("missing") << QByteArray(R"({"cc":[1]})") << Sources();
     QTest::newRow("not an array") << QByteArray(R"({"c":{"0":1}})") << Sources();
@@ -87,6 +91,21 @@ void TestJsonSource::members_data()
         << Members(QStringList{R"(m={"v":2})", "n=true"});
     QTest::newRow("a name with escapes, as a reader reads it")
         << QByteArray(R"({"m\u00e9ta\/\"x\"":null})") << Members(QStringList{"méta/\"x\"=null"});
+    // Qt finds such a member under its name with the mark (U+FEFF), though a QString made of
+    // the name's UTF-8 would drop it.
+    const QString mark(QChar(0xFEFF));
+    QTest::newRow("a name that starts with a raw byte-order mark, behind the plain one")
+        << QByteArray("{\"collection\":[1],\"\xEF\xBB\xBF" "collection\":[2]}")
+        << Members(QStringList{"collection=[1]", mark + "collection=[2]"});
+    QTest::newRow("a name that starts with a raw byte-order mark, ahead of the plain one")
+        << QByteArray("{\"\xEF\xBB\xBF" "collection\":[2],\"collection\":[1]}")
+        << Members(QStringList{mark + "collection=[2]", "collection=[1]"});
+    QTest::newRow("two raw marks: both belong to the name")
+        << QByteArray("{\"\xEF\xBB\xBF\xEF\xBB\xBF" "c\":0}")
+        << Members(QStringList{mark + mark + "c=0"});
+    QTest::newRow("the mark raw and as an escape: one name, named twice")
+        << QByteArray("{\"\xEF\xBB\xBF" "c\":1,\"c\":2,\"\\ufeffc\":3}")
+        << Members(QStringList{mark + "c=3", "c=2"});
     QTest::newRow("no members") << QByteArray(" { } ") << Members(QStringList{});
     QTest::newRow("the top level an array") << QByteArray(R"([{"a":1}])") << Members();
 }
