@@ -20,11 +20,21 @@ void appendHex4(QByteArray &out, unsigned u)
 // Walks the UTF-16 code units rather than converting the whole text to UTF-8 first: a lone
 // surrogate has no UTF-8 form (the conversion would write "?"), but its \uXXXX escape reads back
 // as the same code unit, so the text survives a write and a read unchanged.
-void appendString(QByteArray &out, const QString &s)
+// For the same reason a string value that starts with U+FEFF writes that mark as an escape: Qt
+// reads a leading byte-order mark of a string written as UTF-8 as no part of it. A member's name
+// keeps the mark as UTF-8, as its file had it: the reader finds a member by every character of
+// its name, the mark included.
+enum class StringRole { Value, Name };
+void appendString(QByteArray &out, const QString &s, StringRole role = StringRole::Value)
 {
     out += '"';
     const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    if (role == StringRole::Value && n > 0 && s.at(0).unicode() == 0xFEFF) {
+        appendHex4(out, 0xFEFF);
+        i = 1;
+    }
+    for (; i < n; ++i) {
         const char16_t c = s.at(i).unicode();
         switch (c) {
         case '"':
@@ -135,7 +145,7 @@ public:
                 out += '\n';
                 indent(out, level + 1);
             }
-            appendString(out, m.key);
+            appendString(out, m.key, StringRole::Name);
             out += ':';
             if (!value(m.value, level + 1))
                 return false;

@@ -111,6 +111,14 @@ private slots:
             << QString(low) + high << QByteArray(R"("\udc00\ud800")");
         QTest::newRow("two highs, then a pair")
             << QString(high) + high + low << QStringLiteral("\"\\ud800\U00010000\"").toUtf8();
+        // Qt's reader drops a leading byte-order mark of a string written as UTF-8.
+        const QChar mark(char16_t(0xFEFF));
+        QTest::newRow("a leading byte-order mark") << QString(mark) + QStringLiteral("Slow")
+                                                   << QByteArray(R"("\ufeffSlow")");
+        QTest::newRow("two leading marks: the first escaped")
+            << QString(mark) + mark << QByteArray("\"\\ufeff\xEF\xBB\xBF\"");
+        QTest::newRow("a mark inside, as UTF-8")
+            << QStringLiteral("a") + mark << QByteArray("\"a\xEF\xBB\xBF\"");
     }
 
     void strings()
