@@ -463,7 +463,9 @@ void LaunchHandover::listenAgain()
         return;
     // Not listening any more (Qt closes a server that cannot accept), or its socket file gone or
     // replaced. As at a start: under the lock, and only where nobody listens. A program started
-    // while this one could not be reached has taken its place and keeps it.
+    // while this one could not be reached has taken its place and keeps it while it runs; the
+    // watch goes on, and once that program's socket is gone or dead this one listens again, or
+    // the launches after it would each start a program of their own.
     StartLock lock(m_socketPath + QStringLiteral(".lock"));
     if (!lock.tryLock(0))
         return;
@@ -473,7 +475,6 @@ void LaunchHandover::listenAgain()
         probe.abort();
         m_server->close();
         m_socketFile.reset();
-        m_watch->stop();
         return;
     }
     const QLocalSocket::LocalSocketError e = probe.error();

@@ -26,8 +26,9 @@
 // word, as a busy program's are: their launch asks again.
 //
 // The listener keeps its socket file in view. Should it go (a cleaner, a tidy user) or be replaced,
-// the listener puts its own back within a second, unless another program listens there by then;
-// and it removes the file only while it is still its own.
+// the listener puts its own back within a second, unless another program listens there by then:
+// that program takes the launches while it runs, and within a second of its socket going or
+// dying the listener takes them again. It removes the file only while it is still its own.
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -6,7 +6,8 @@
 // never gets lost; the running program answers before it opens anything, and a launch waits for a
 // busy one rather than run a second program. Then what the listener refuses, and how a launch says
 // so; launches that arrive just as the program ends; the files named at start, which open as a
-// launch's do; a socket file removed while the program runs; and what a sheet or a question holds.
+// launch's do; a socket file removed while the program runs, also when a second program takes
+// the place until it ends; and what a sheet or a question holds.
 
 #include "AppFixture.h"
 #include "LaunchFixture.h"
@@ -1196,6 +1197,10 @@ void tst_Launches::socketFileGone_data()
     QTest::newRow("a socket nobody listens at") << "stale" << true;
     QTest::newRow("a plain file") << "file" << true;
     QTest::newRow("control: a program that listens there keeps its place") << "listener" << false;
+    QTest::newRow("a second program took the place, then was killed: its socket stays, dead")
+        << "program killed" << true;
+    QTest::newRow("a second program took the place, then ended: its socket file went")
+        << "program ended" << true;
 }
 
 void tst_Launches::socketFileGone()
@@ -1206,13 +1211,25 @@ void tst_Launches::socketFileGone()
     QFETCH(bool, takenBack);
 
     writeCurve(QStringLiteral("b.curv"), 2);
+    writeCurve(QStringLiteral("c.curv"), 3);
     ScriptedDialogs dialogs;
     const QString path = LaunchHandover::socketPath();
     const QByteArray name = QFile::encodeName(path);
     QVERIFY(listening(path));
     QCOMPARE(::unlink(name.constData()), 0);
     int other = -1;
-    if (there == QLatin1String("stale")) {
+    QProcess second;
+    if (there.startsWith(QLatin1String("program"))) {
+        // A launch while this program cannot answer (its event loop held here, as a stopped
+        // program's is): it finds nobody at the path and runs, listening there itself.
+        startLaunch(second, {QStringLiteral("c.curv")});
+        QVERIFY(second.waitForStarted(10000));
+        const QDeadlineTimer up(20000);
+        while (!listening(path) && !up.hasExpired() && second.state() == QProcess::Running)
+            QThread::msleep(50);
+        QVERIFY(listening(path));
+        QCOMPARE(second.state(), QProcess::Running);
+    } else if (there == QLatin1String("stale")) {
         QVERIFY(leaveStaleSocket(path));
     } else if (there == QLatin1String("file")) {
         QFile f(path);
@@ -1226,16 +1243,23 @@ void tst_Launches::socketFileGone()
     };
     ::lstat(name.constData(), &before);
 
-    if (!takenBack) {
+    if (!takenBack || second.state() == QProcess::Running) {
+        // Whoever listens there keeps the place while it runs.
         QTest::qWait(2500);
         struct stat after
         {
         };
         QCOMPARE(::lstat(name.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
-        ::close(other);
-        ::unlink(name.constData());
-        return;
+        if (!takenBack) {
+            ::close(other);
+            ::unlink(name.constData());
+            return;
+        }
+        second.kill();
+        QVERIFY(second.waitForFinished(10000));
+        if (there == QLatin1String("program ended"))
+            QCOMPARE(::unlink(name.constData()), 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(listening(path), 3000);
     QString errors;
