@@ -146,12 +146,6 @@ QJsonValue parse(const QByteArray &text)
     return QJsonValue();
 }
 
-// A value's text read on its own, as the element of an array (so that any value reads).
-QJsonValue parseValue(const QByteArray &text)
-{
-    return QJsonDocument::fromJson('[' + text + ']').array().at(0);
-}
-
 // Whether the reader can find each of these members by its name. It keeps a name written plainly
 // as UTF-8 and one written with an escape as UTF-16, and does not order the two kinds alike where
 // a surrogate meets a code unit from U+D800 up. Among two names that hold such units, one of them
@@ -192,7 +186,7 @@ void checkSources(const QByteArray &text, const QJsonValue &value)
         return;
     for (const Json::MemberSource &m : *members) {
         check(object.contains(m.name), "a member under the name the reader finds it by");
-        check(parseValue(m.value) == object.value(m.name), "each member's own text");
+        check(Json::readValue(m.value) == object.value(m.name), "each member's own text");
     }
     check(members->size() == object.size(), "no member left out");
     const QJsonValue array = value.toObject().value(QLatin1String("collection"));
@@ -204,7 +198,7 @@ void checkSources(const QByteArray &text, const QJsonValue &value)
     const QJsonArray elements = array.toArray();
     check(sources->size() == elements.size(), "one text an element");
     for (qsizetype i = 0; i < elements.size(); ++i)
-        check(parseValue(sources->at(i)) == elements.at(i), "each element's own text");
+        check(Json::readValue(sources->at(i)) == elements.at(i), "each element's own text");
 }
 
 } // namespace

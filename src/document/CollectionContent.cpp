@@ -20,12 +20,6 @@ Json::Object collectionOf(const Json::Array &merged, const QList<Json::MemberSou
     return o;
 }
 
-// A value's own text, read on its own (as an array's element, so that any value reads).
-QJsonValue valueOf(const QByteArray &source)
-{
-    return QJsonDocument::fromJson('[' + source + ']').array().at(0);
-}
-
 bool builderWrites(const QString &member)
 {
     return member == QLatin1String("object") || member == QLatin1String("version")
@@ -99,12 +93,12 @@ CollectionContent ReadCollectionContent(const QJsonObject &root, const QByteArra
             || members->size() != root.size())
             return false;
         for (qsizetype i = 0; i < array.size(); ++i) {
-            if (valueOf(sources->at(i)) != array.at(i))
+            if (Json::readValue(sources->at(i)) != array.at(i))
                 return false;
         }
         for (const Json::MemberSource &m : *members) {
             if (!root.contains(m.name)
-                || (!builderWrites(m.name) && valueOf(m.value) != root.value(m.name)))
+                || (!builderWrites(m.name) && Json::readValue(m.value) != root.value(m.name)))
                 return false;
         }
         return true;

@@ -97,8 +97,7 @@ private:
 // leading and stays.
 QString nameOf(const QByteArray &quoted)
 {
-    const QByteArray behind = "[\"_" + quoted.mid(1) + ']';
-    return QJsonDocument::fromJson(behind).array().at(0).toString().mid(1);
+    return readValue("\"_" + quoted.mid(1)).toString().mid(1);
 }
 
 // Calls `member` with the name and the cursor on the first character of the value, for each
@@ -132,6 +131,11 @@ bool forEachMember(Cursor &c, Member member)
 }
 
 } // namespace
+
+QJsonValue readValue(const QByteArray &source)
+{
+    return QJsonDocument::fromJson('[' + source + ']').array().at(0);
+}
 
 QByteArray valueSource(const QByteArray &text)
 {

@@ -9,6 +9,7 @@
 // counts.
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,10 @@ namespace Json {
 
 // The top-level value's own text.
 QByteArray valueSource(const QByteArray &text);
+
+// What the reader reads from one value's own text (as an array's element, so that any value
+// reads, not only an object or an array); undefined when the text is no JSON value.
+QJsonValue readValue(const QByteArray &source);
 
 // The text of each element, in order, of the array that the top-level object's member `key`
 // holds. Nothing when the top level is no object or that member is missing or no array.
